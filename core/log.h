@@ -1,0 +1,37 @@
+#pragma once
+// Logging entry points for code without windows. Lines go to the installed log
+// sink (the log window in the programs, a capture in tests); lines posted from
+// other threads are delivered on the main thread.
+
+#include <QString>
+#include <functional>
+
+enum TLogLevel : int {
+  llError = 0,
+  llInfo = 1,
+  llWarning = 2,
+  llDebug = 3,
+  llTrace = 4,
+};
+
+class TLogSink {
+public:
+  virtual ~TLogSink() = default;
+  // Called on the main thread only.
+  virtual void AddLogLine(int level, const QString& text, bool show) = 0;
+};
+
+// The sink that receives lines; nullptr restores the default (standard error).
+// Returns the previous sink.
+TLogSink* SetLogSink(TLogSink* sink);
+
+// Debug and trace lines are written only when debug logging is on.
+bool LogDebugEnabled();
+void SetLogDebugEnabled(bool on);
+
+void AddLogLine(int level, const QString& text, bool show);
+void LogError(const QString& text);
+void LogInfo(const QString& text);
+void LogWarning(const QString& text);
+void LogDebug(const QString& text);
+void LogTrace(const QString& text);
