@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include "core/dateutils.h"
 #include "core/timeconverter.h"
 
@@ -149,4 +151,24 @@ TEST(DateUtils, NowOffsetTimeUsesTheGlobalOffset)
   const double offset = -330 / kMinutesPerDay;
   EXPECT_GE(shifted, before + offset - 1e-9);
   EXPECT_LE(shifted, after + offset + 1e-9);
+}
+
+TEST(DateUtils, TimeZoneBiasIsStandardTime)
+{
+  const QByteArray old = qgetenv("TZ");
+  struct Case { const char* zone; int32_t minutes; int32_t hours; };
+  const Case cases[] = {{"Asia/Kolkata", -330, -5}, {"America/New_York", 300, 5},
+                        {"UTC", 0, 0}, {"Australia/Adelaide", -570, -9}};
+  for (const auto& c : cases)
+    if (!QTimeZone::isTimeZoneIdAvailable(c.zone))
+      GTEST_SKIP() << "no time zone data for " << c.zone;
+  for (const auto& c : cases) {
+    qputenv("TZ", c.zone);
+    EXPECT_EQ(TimeZoneBiasMinutes(), c.minutes) << c.zone;
+    EXPECT_EQ(TimeZoneBiasHours(), c.hours) << c.zone;
+  }
+  if (old.isEmpty())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", old);
 }
