@@ -42,8 +42,10 @@ QString RootDirFromProgramDir(const QString& programDir)
   const QStringList parts = dir.split('/');
   for (int i = 0; i < parts.size(); ++i) {
     if (parts[i].compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0) {
-      QStringList head = parts.mid(0, i);
-      return head.join('/') + '/';
+      // A relative "bin/..." lies in the current folder.
+      if (i == 0)
+        return QStringLiteral("./");
+      return parts.mid(0, i).join('/') + '/';
     }
   }
   return QString();
@@ -59,7 +61,7 @@ QString GetRootDir()
 
 QString ResolveNoCase(const QString& folder, const QString& name)
 {
-  const QString base = folder;
+  const QString base = WithSlash(folder);
   if (name.isEmpty())
     return base;
   const QString direct = base + name;

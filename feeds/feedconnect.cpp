@@ -1,0 +1,47 @@
+#include "feeds/feedconnect.h"
+
+#include "core/log.h"
+
+const QString kESignalNotAvailable = QStringLiteral("eSignal feed is not available");
+const QString kQuoteComClientError = QStringLiteral(
+    "Error connecting to Quote Com.\n\r"
+    "Run Qv Installer to assure Quote Com utility is installed correctly.");
+const QString kInteractiveBrokersNotAvailable =
+    QStringLiteral("Interactive Brokers feed is not available");
+
+FeedKind FeedKindFromInt(int32_t value)
+{
+  switch (value) {
+  case 1: return FeedKind::QuoteCom;
+  case 2: return FeedKind::ESignal;
+  case 3: return FeedKind::InteractiveBrokers;
+  default: return FeedKind::None;
+  }
+}
+
+// No eSignal facade can be created yet, so none ever exists.
+bool EnsureESignalConnected()
+{
+  LogWarning(kESignalNotAvailable);
+  return false;
+}
+
+bool ConnectESignal()
+{
+  LogWarning(kESignalNotAvailable);
+  return false;
+}
+
+// The client cannot be created; the error is logged and the caller carries on
+// without the feed.
+bool ConnectQuoteCom()
+{
+  LogError(kQuoteComClientError);
+  return false;
+}
+
+bool ConnectInteractiveBrokers()
+{
+  LogWarning(kInteractiveBrokersNotAvailable);
+  return false;
+}

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "feeds/feedconnect.h"
+#include "support/testsupport.h"
+
+TEST(FeedConnect, AbsentFeedsAnswerNotConnectedAndLog)
+{
+  struct Case { bool (*connect)(); const QString& text; int level; };
+  const Case cases[] = {
+      {EnsureESignalConnected, kESignalNotAvailable, llWarning},
+      {ConnectESignal, kESignalNotAvailable, llWarning},
+      {ConnectQuoteCom, kQuoteComClientError, llError},
+      {ConnectInteractiveBrokers, kInteractiveBrokersNotAvailable, llWarning},
+  };
+  for (const auto& c : cases) {
+    TLogCapture log;
+    EXPECT_FALSE(c.connect()) << c.text.toStdString();
+    ASSERT_EQ(log.Lines().size(), 1u) << c.text.toStdString();
+    EXPECT_EQ(log.Lines()[0].text, c.text);
+    EXPECT_EQ(log.Lines()[0].level, c.level);
+  }
+  EXPECT_TRUE(kQuoteComClientError.startsWith("Error connecting to Quote Com."));
+  EXPECT_FALSE(kQuoteComClientError.contains("terminate"));
+}
+
+TEST(FeedConnect, FeedKindFromStoredValue)
+{
+  struct Case { int32_t value; FeedKind kind; };
+  const Case cases[] = {{0, FeedKind::None}, {1, FeedKind::QuoteCom}, {2, FeedKind::ESignal},
+                        {3, FeedKind::InteractiveBrokers}, {4, FeedKind::None},
+                        {-1, FeedKind::None}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FeedKindFromInt(c.value), c.kind) << c.value;
+  EXPECT_EQ(static_cast<int32_t>(FeedKind::ESignal), 2);
+}
