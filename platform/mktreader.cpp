@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,16 +141,15 @@ bool ParseFloat(const char* b, const char* e, float& v)
 
 int Decimals(const char* b, const char* e)
 {
-  const void* dot = std::memchr(b, '.', static_cast<size_t>(e - b));
-  if (!dot)
-    return 0;
-  const char* p = static_cast<const char*>(dot) + 1;
-  int n = 0;
-  while (p < e && IsDigit(*p)) {
+  const char* p = b;
+  while (p < e && *p != '.')
     ++p;
-    ++n;
-  }
-  return n;
+  if (p == e)
+    return 0;
+  const char* q = ++p;
+  while (q < e && IsDigit(*q))
+    ++q;
+  return static_cast<int>(q - p);
 }
 
 enum TSeparator { sepComma, sepTab, sepBlanks };
@@ -173,20 +173,20 @@ int SplitFields(const char* b, const char* e, TSeparator sep, TField* fields)
     return n;
   }
   const char c = sep == sepComma ? ',' : '\t';
-  const char* p = b;
-  while (n < kMaxFields) {
-    const void* hit = std::memchr(p, c, static_cast<size_t>(e - p));
-    const char* fe = hit ? static_cast<const char*>(hit) : e;
-    const char* fb = p;
-    const char* te = fe;
-    while (fb < te && IsBlank(*fb))
-      ++fb;
-    while (te > fb && IsBlank(te[-1]))
-      --te;
-    fields[n++] = {fb, te};
-    if (!hit)
-      break;
-    p = fe + 1;
+  const char* fb = b;
+  for (const char* p = b;; ++p) {
+    if (p == e || *p == c) {
+      const char* s = fb;
+      const char* te = p;
+      while (s < te && IsBlank(*s))
+        ++s;
+      while (te > s && IsBlank(te[-1]))
+        --te;
+      fields[n++] = {s, te};
+      if (p == e || n == kMaxFields)
+        break;
+      fb = p + 1;
+    }
   }
   return n;
 }
@@ -240,40 +240,44 @@ bool SameNoCase(const char* a, const char* b)
   return *a == *b;
 }
 
-// Whole file into buf; a result code.
-int32_t ReadWholeFile(const std::string& path, std::string& buf)
-{
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? mktFileNotFound : mktCantAccessFile;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return mktCantAccessFile;
+// A file mapped for reading; a result code.
+class TMappedFile {
+public:
+  ~TMappedFile()
+  {
+    if (data_ && size_)
+      ::munmap(data_, size_);
   }
-  try {
-    buf.resize(static_cast<size_t>(st.st_size));
-  } catch (const std::bad_alloc&) {
-    ::close(fd);
-    return mktMemAllocFailed;
-  }
-  size_t got = 0;
-  while (got < buf.size()) {
-    const ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
-    if (r < 0 && errno == EINTR)
-      continue;
-    if (r < 0) {
+  int32_t Open(const std::string& path)
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      return errno == ENOENT || errno == ENOTDIR ? mktFileNotFound : mktCantAccessFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return mktFileRead;
+      return mktCantAccessFile;
     }
-    if (r == 0)
-      break;
-    got += static_cast<size_t>(r);
+    size_ = static_cast<size_t>(st.st_size);
+    if (size_ > 0) {
+      void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (m == MAP_FAILED) {
+        size_ = 0;
+        ::close(fd);
+        return mktFileRead;
+      }
+      data_ = static_cast<char*>(m);
+    }
+    ::close(fd);
+    return mktSuccessful;
   }
-  buf.resize(got);
-  ::close(fd);
-  return mktSuccessful;
-}
+  const char* Data() const { return data_ ? data_ : ""; }
+  size_t Size() const { return size_; }
+
+private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -408,13 +412,13 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
   if (path.empty() || !*file)
     return mktInvalidParam;
 
-  std::string buf;
-  const int32_t rc = ReadWholeFile(path, buf);
+  TMappedFile mapped;
+  const int32_t rc = mapped.Open(path);
   if (rc != mktSuccessful)
     return rc;
   TMktParseResult parsed;
   try {
-    parsed = ParseMktText(buf.data(), buf.size(), SameNoCase(vendor, "TXT"));
+    parsed = ParseMktText(mapped.Data(), mapped.Size(), SameNoCase(vendor, "TXT"));
   } catch (const std::bad_alloc&) {
     return mktMemAllocFailed;
   }
