@@ -203,6 +203,7 @@ inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
   const double cycleStart = cycles(0);
 
   double base = std::log(std::max(opt.startPrice, tick * 100));
+  const double home = base;   // long runs drift back towards the start price
   double drift = 0.0;
   int regimeLeft = 0;
   double prevClose = std::exp(base);
@@ -240,7 +241,7 @@ inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
       drift = rnd.Normal() * sigma * 0.08;
     }
     --regimeLeft;
-    base += drift + rnd.Normal() * sigma;
+    base += drift + rnd.Normal() * sigma - 0.002 * (base - home);
     if (base < std::log(tick * 50))
       base = std::log(tick * 50) + std::fabs(drift);
     const double cyc = cycles(i) - cycleStart;
