@@ -443,11 +443,12 @@ std::unique_ptr<TVirBarTemplate> TBarList::BuildTemplate() const
 
 int32_t TBarList::IntradayInterval() const
 {
-  const int32_t count = Count();
+  // Over the real bars: the future bars only repeat the template.
+  const int32_t count = realCount_;
   if (interval_ != 'I' || count <= 2)
     return 360;
   int32_t best = 360;
-  for (int32_t a = 2; a <= count - 1; ++a) {
+  for (int32_t a = 2; a <= count; ++a) {
     const TBar& p = bars_[static_cast<size_t>(a - 2)];
     const TBar& q = bars_[static_cast<size_t>(a - 1)];
     if (p.Day() != q.Day())
