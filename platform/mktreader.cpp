@@ -1,0 +1,457 @@
+#include "platform/mktreader.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxFields = 8;
+
+struct TField {
+  const char* b;
+  const char* e;
+};
+
+inline bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t';
+}
+
+inline bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+int64_t CivilToUnixDays(int y, int m, int d)
+{
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t mp = m > 2 ? m - 3 : m + 9;
+  const int64_t doy = (153 * mp + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+bool ValidCivil(int y, int m, int d)
+{
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+    return false;
+  int dim = kDays[m - 1];
+  if (m == 2 && (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)))
+    dim = 29;
+  return d <= dim;
+}
+
+// Reads 1..maxDigits digits at p.
+bool ReadNumber(const char*& p, const char* e, int minDigits, int maxDigits, int& value)
+{
+  int n = 0;
+  int v = 0;
+  while (p < e && IsDigit(*p) && n < maxDigits) {
+    v = v * 10 + (*p - '0');
+    ++p;
+    ++n;
+  }
+  if (n < minDigits)
+    return false;
+  value = v;
+  return true;
+}
+
+// yyyy-mm-dd, mm/dd/yyyy or yyyymmdd; the day count from 1970-01-01.
+bool ParseDate(const char* b, const char* e, int64_t& days)
+{
+  int y = 0, m = 0, d = 0;
+  const char* p = b;
+  const char* q = b;
+  while (q < e && IsDigit(*q))
+    ++q;
+  const long lead = q - b;
+  if (lead == 8 && q == e) {
+    if (!ReadNumber(p, e, 4, 4, y) || !ReadNumber(p, e, 2, 2, m) || !ReadNumber(p, e, 2, 2, d))
+      return false;
+  } else if (lead == 4 && q < e && *q == '-') {
+    ReadNumber(p, e, 4, 4, y);
+    ++p;
+    if (!ReadNumber(p, e, 1, 2, m) || p >= e || *p != '-')
+      return false;
+    ++p;
+    if (!ReadNumber(p, e, 1, 2, d))
+      return false;
+  } else if ((lead == 1 || lead == 2) && q < e && *q == '/') {
+    if (!ReadNumber(p, e, 1, 2, m) || p >= e || *p != '/')
+      return false;
+    ++p;
+    if (!ReadNumber(p, e, 1, 2, d) || p >= e || *p != '/')
+      return false;
+    ++p;
+    if (!ReadNumber(p, e, 4, 4, y))
+      return false;
+  } else {
+    return false;
+  }
+  if (p != e || !ValidCivil(y, m, d))
+    return false;
+  days = CivilToUnixDays(y, m, d);
+  return true;
+}
+
+// hh:mm or hh:mm:ss; seconds of the day.
+bool ParseTime(const char* b, const char* e, int& seconds)
+{
+  int h = 0, m = 0, s = 0;
+  const char* p = b;
+  if (!ReadNumber(p, e, 1, 2, h) || p >= e || *p != ':')
+    return false;
+  ++p;
+  if (!ReadNumber(p, e, 2, 2, m))
+    return false;
+  if (p < e) {
+    if (*p != ':')
+      return false;
+    ++p;
+    if (!ReadNumber(p, e, 2, 2, s))
+      return false;
+  }
+  if (p != e || h > 23 || m > 59 || s > 59)
+    return false;
+  seconds = (h * 60 + m) * 60 + s;
+  return true;
+}
+
+bool ParseFloat(const char* b, const char* e, float& v)
+{
+  if (b == e)
+    return false;
+  const auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+int Decimals(const char* b, const char* e)
+{
+  const char* p = b;
+  while (p < e && *p != '.')
+    ++p;
+  if (p == e)
+    return 0;
+  const char* q = ++p;
+  while (q < e && IsDigit(*q))
+    ++q;
+  return static_cast<int>(q - p);
+}
+
+enum TSeparator { sepComma, sepTab, sepBlanks };
+
+// Splits a trimmed line into at most kMaxFields fields; returns their count.
+int SplitFields(const char* b, const char* e, TSeparator sep, TField* fields)
+{
+  int n = 0;
+  if (sep == sepBlanks) {
+    const char* p = b;
+    while (p < e && n < kMaxFields) {
+      while (p < e && IsBlank(*p))
+        ++p;
+      if (p >= e)
+        break;
+      const char* s = p;
+      while (p < e && !IsBlank(*p))
+        ++p;
+      fields[n++] = {s, p};
+    }
+    return n;
+  }
+  const char c = sep == sepComma ? ',' : '\t';
+  const char* fb = b;
+  for (const char* p = b;; ++p) {
+    if (p == e || *p == c) {
+      const char* s = fb;
+      const char* te = p;
+      while (s < te && IsBlank(*s))
+        ++s;
+      while (te > s && IsBlank(te[-1]))
+        --te;
+      fields[n++] = {s, te};
+      if (p == e || n == kMaxFields)
+        break;
+      fb = p + 1;
+    }
+  }
+  return n;
+}
+
+char IntervalFromDateGaps(const std::vector<TMktBarRecord>& recs)
+{
+  std::vector<double> gaps;
+  const size_t limit = std::min<size_t>(recs.size(), 2001);
+  for (size_t i = 1; i < limit; ++i) {
+    const double g = recs[i].date - recs[i - 1].date;
+    if (g > 0)
+      gaps.push_back(g);
+  }
+  if (gaps.empty())
+    return 'D';
+  auto mid = gaps.begin() + static_cast<long>(gaps.size() / 2);
+  std::nth_element(gaps.begin(), mid, gaps.end());
+  const double median = *mid;
+  if (median <= 4.5)
+    return 'D';
+  if (median <= 11.5)
+    return 'W';
+  if (median <= 45.5)
+    return 'M';
+  return 'A';
+}
+
+struct TOpenState {
+  bool open = false;
+  std::vector<TMktBarRecord> records;
+  size_t next = 0;
+};
+
+TOpenState& OpenState()
+{
+  static TOpenState state;
+  return state;
+}
+
+bool SameNoCase(const char* a, const char* b)
+{
+  for (; *a && *b; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z')
+      x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z')
+      y = static_cast<char>(y - 'a' + 'A');
+    if (x != y)
+      return false;
+  }
+  return *a == *b;
+}
+
+// A file mapped for reading; a result code.
+class TMappedFile {
+public:
+  ~TMappedFile()
+  {
+    if (data_ && size_)
+      ::munmap(data_, size_);
+  }
+  int32_t Open(const std::string& path)
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      return errno == ENOENT || errno == ENOTDIR ? mktFileNotFound : mktCantAccessFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return mktCantAccessFile;
+    }
+    size_ = static_cast<size_t>(st.st_size);
+    if (size_ > 0) {
+      void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (m == MAP_FAILED) {
+        size_ = 0;
+        ::close(fd);
+        return mktFileRead;
+      }
+      data_ = static_cast<char*>(m);
+    }
+    ::close(fd);
+    return mktSuccessful;
+  }
+  const char* Data() const { return data_ ? data_ : ""; }
+  size_t Size() const { return size_; }
+
+private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+}  // namespace
+
+TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSeparators)
+{
+  TMktParseResult res;
+  const char* p = data;
+  const char* end = data + size;
+  if (size >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+    p += 3;
+
+  res.records.reserve(static_cast<size_t>(std::count(p, end, '\n')) + 1);
+
+  bool headerSeen = false;
+  bool layoutKnown = false;
+  TSeparator sep = sepComma;
+  bool hasTime = false;
+  int maxDecimals = 0;
+  bool anySeconds = false, anyNonMidnight = false, repeatedTime = false, repeatedDate = false;
+  int64_t lastDays = std::numeric_limits<int64_t>::min();
+  int lastSeconds = -1;
+  size_t lineNo = 0;
+  TField f[kMaxFields];
+
+  while (p < end) {
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* le = nl ? static_cast<const char*>(nl) : end;
+    const char* next = nl ? le + 1 : end;
+    ++lineNo;
+    const char* b = p;
+    const char* e = le;
+    p = next;
+    while (e > b && (e[-1] == '\r' || IsBlank(e[-1])))
+      --e;
+    while (b < e && IsBlank(*b))
+      ++b;
+    if (b == e)
+      continue;
+    if (!headerSeen) {
+      headerSeen = true;
+      if (!IsDigit(*b))
+        continue;
+    }
+    if (!layoutKnown) {
+      const size_t len = static_cast<size_t>(e - b);
+      if (std::memchr(b, ',', len) || !allowBlankSeparators)
+        sep = sepComma;
+      else if (std::memchr(b, '\t', len))
+        sep = sepTab;
+      else
+        sep = sepBlanks;
+      const int n = SplitFields(b, e, sep, f);
+      hasTime = n >= 2 && std::memchr(f[1].b, ':', static_cast<size_t>(f[1].e - f[1].b));
+      layoutKnown = true;
+    }
+
+    const int n = SplitFields(b, e, sep, f);
+    const int first = hasTime ? 2 : 1;
+    TMktBarRecord rec{};
+    int64_t days = 0;
+    int seconds = 0;
+    bool ok = n >= first + 4 && ParseDate(f[0].b, f[0].e, days) &&
+              (!hasTime || ParseTime(f[1].b, f[1].e, seconds)) &&
+              ParseFloat(f[first].b, f[first].e, rec.open) &&
+              ParseFloat(f[first + 1].b, f[first + 1].e, rec.high) &&
+              ParseFloat(f[first + 2].b, f[first + 2].e, rec.low) &&
+              ParseFloat(f[first + 3].b, f[first + 3].e, rec.close);
+    if (ok && n > first + 4 && f[first + 4].b != f[first + 4].e)
+      ok = ParseFloat(f[first + 4].b, f[first + 4].e, rec.volume);
+    if (ok && n > first + 5 && f[first + 5].b != f[first + 5].e)
+      ok = ParseFloat(f[first + 5].b, f[first + 5].e, rec.openInterest);
+    if (!ok) {
+      res.badLine = lineNo;
+      break;
+    }
+    for (int k = first; k < first + 4; ++k)
+      maxDecimals = std::max(maxDecimals, Decimals(f[k].b, f[k].e));
+    if (hasTime) {
+      if (seconds % 60 != 0)
+        anySeconds = true;
+      if (seconds != 0)
+        anyNonMidnight = true;
+      if (days == lastDays) {
+        repeatedDate = true;
+        if (seconds == lastSeconds)
+          repeatedTime = true;
+      }
+      lastDays = days;
+      lastSeconds = seconds;
+    }
+    rec.date = static_cast<double>(days + 25569) + seconds / 86400.0;
+    res.records.push_back(rec);
+  }
+
+  if (res.records.empty()) {
+    res.result = res.badLine ? mktFileRead : mktRecordNotFound;
+    return res;
+  }
+  res.priceFormat = std::min(maxDecimals, 7);
+  if (hasTime && (anyNonMidnight || repeatedDate))
+    res.interval = anySeconds || repeatedTime ? 'T' : 'I';
+  else
+    res.interval = IntervalFromDateGaps(res.records);
+  return res;
+}
+
+std::string MktFilePath(const char* vendor, const char* dir, const char* file)
+{
+  if (!vendor || !dir || !file)
+    return {};
+  const bool qlk = SameNoCase(vendor, "QLK");
+  if (!qlk && !SameNoCase(vendor, "QVI") && !SameNoCase(vendor, "TXT"))
+    return {};
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/')
+    path += '/';
+  path += file;
+  if (qlk)
+    path += ".csv";
+  return path;
+}
+
+int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
+                    TMktRequest* request)
+{
+  TOpenState& st = OpenState();
+  if (!request)
+    return mktInvalidParam;
+  if (st.open)
+    return mktFileAlreadyOpen;
+  const std::string path = MktFilePath(vendor, dir, file);
+  if (path.empty() || !*file)
+    return mktInvalidParam;
+
+  TMappedFile mapped;
+  const int32_t rc = mapped.Open(path);
+  if (rc != mktSuccessful)
+    return rc;
+  TMktParseResult parsed;
+  try {
+    parsed = ParseMktText(mapped.Data(), mapped.Size(), SameNoCase(vendor, "TXT"));
+  } catch (const std::bad_alloc&) {
+    return mktMemAllocFailed;
+  }
+  if (parsed.badLine)
+    qWarning("Price file %s: line %zu is unreadable; reading ends before it", path.c_str(),
+             parsed.badLine);
+  if (parsed.result != mktSuccessful)
+    return parsed.result;
+  if (parsed.records.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    return mktMemAllocFailed;
+
+  request->priceFormat = parsed.priceFormat;
+  request->barCount = static_cast<int32_t>(parsed.records.size());
+  request->interval = parsed.interval;
+  st.records = std::move(parsed.records);
+  st.next = 0;
+  st.open = true;
+  return 1;
+}
+
+int32_t MktReadBar(TMktBarRecord* bar)
+{
+  TOpenState& st = OpenState();
+  if (!st.open || !bar || st.next >= st.records.size())
+    return 0;
+  *bar = st.records[st.next++];
+  return 1;
+}
+
+void MktFileClose()
+{
+  TOpenState& st = OpenState();
+  st.open = false;
+  st.records = {};
+  st.next = 0;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Market-data reader: opens one price file by vendor code, folder and file name,
+// reports its price format, interval and record count, then hands out one bar
+// record after another. One file is open at a time.
+//
+// Vendor codes served: "QLK" (folder/file + ".csv"), "QVI" and "TXT" (folder/file
+// as given). All read text price files with a header line and the columns date,
+// [time], open, high, low, close, [volume], [open interest].
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Result codes of the reader (0 and below); > 0 from MktFileOpen is success.
+enum TMktResult : int32_t {
+  mktSuccessful = 0,
+  mktInvalidParam = -1,
+  mktCantAccessFile = -2,
+  mktFileAlreadyOpen = -3,
+  mktMemAllocFailed = -4,
+  mktFileRead = -5,
+  mktFileWrite = -6,
+  mktFileSeek = -7,
+  mktFileExists = -8,
+  mktInvalidPath = -9,
+  mktFileNotFound = -10,
+  mktRecordNotFound = -11,
+  mktObjectNotCreated = -12,
+  mktFunctionUndefined = -13,
+  mktStackUnderflow = -14,
+  mktItemListFull = -15,
+  mktNoGraphicsFound = -16,
+  mktNoFontsFound = -17,
+  mktChartsUninitialized = -18,
+  mktMaxLinesExceeded = -19,
+  mktMaxGridsExceeded = -20,
+  mktTruncatedMatchFound = -21,
+};
+
+// Buffer sizes of the texts handed to MktFileOpen (NUL included).
+constexpr size_t kMktVendorSize = 16;
+constexpr size_t kMktDirSize = 256;
+constexpr size_t kMktFileSize = 60;
+
+// Read request record (32 bytes, little-endian).
+struct TMktRequest {
+  int32_t priceFormat;          // out: price format code
+  int32_t barCount;             // in: GenTick bars; out: records in the file
+  uint8_t reserved8[8];
+  uint8_t genTickIsDay;         // in
+  uint8_t genTickIsEvening;     // in
+  uint8_t genTickIsBarsPerDay;  // in
+  uint8_t reserved19;
+  uint8_t genTickExtendPct;     // in, percent
+  uint8_t reserved21[3];
+  int32_t interval;             // out: 'D', 'W', 'M', 'A', 'I' or 'T'
+  uint8_t reserved28[4];
+};
+static_assert(sizeof(TMktRequest) == 32);
+static_assert(offsetof(TMktRequest, priceFormat) == 0);
+static_assert(offsetof(TMktRequest, barCount) == 4);
+static_assert(offsetof(TMktRequest, genTickIsDay) == 16);
+static_assert(offsetof(TMktRequest, genTickIsEvening) == 17);
+static_assert(offsetof(TMktRequest, genTickIsBarsPerDay) == 18);
+static_assert(offsetof(TMktRequest, genTickExtendPct) == 20);
+static_assert(offsetof(TMktRequest, interval) == 24);
+
+// Bar record (32 bytes, little-endian).
+struct TMktBarRecord {
+  double date;   // days from 1899-12-30, time as fraction
+  float open;
+  float high;
+  float low;
+  float close;
+  float volume;
+  float openInterest;
+};
+static_assert(sizeof(TMktBarRecord) == 32);
+static_assert(offsetof(TMktBarRecord, date) == 0);
+static_assert(offsetof(TMktBarRecord, open) == 8);
+static_assert(offsetof(TMktBarRecord, high) == 12);
+static_assert(offsetof(TMktBarRecord, low) == 16);
+static_assert(offsetof(TMktBarRecord, close) == 20);
+static_assert(offsetof(TMktBarRecord, volume) == 24);
+static_assert(offsetof(TMktBarRecord, openInterest) == 28);
+
+// What the text parser found in a price file.
+struct TMktParseResult {
+  int32_t result = mktSuccessful;    // mktSuccessful or a failure code
+  int32_t priceFormat = 0;           // decimals seen, 0..7
+  char interval = 0;                 // 'D', 'W', 'M', 'A', 'I' or 'T'
+  std::vector<TMktBarRecord> records;
+  size_t badLine = 0;                // 1-based line that ended the read; 0 = none
+};
+
+// Parses the text of a price file. allowBlankSeparators: tab or blank-separated
+// columns are accepted besides commas. Rows after the last good row are dropped.
+TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSeparators);
+
+// The file a vendor code serves for folder and file; empty for an unknown vendor.
+std::string MktFilePath(const char* vendor, const char* dir, const char* file);
+
+// The three reader calls. MktFileOpen: > 0 when the file is open and the request's
+// out fields are set, else a result code. MktReadBar: nonzero while a bar was
+// delivered. MktFileClose: closes the open file.
+int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
+                    TMktRequest* request);
+int32_t MktReadBar(TMktBarRecord* bar);
+void MktFileClose();

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <string>
+
+#include "core/datetime.h"
+#include "platform/mktreader.h"
+#include "support/testsupport.h"
+
+namespace {
+
+TMktParseResult Parse(const std::string& text, bool blanks = false)
+{
+  return ParseMktText(text.data(), text.size(), blanks);
+}
+
+TEST(MktReaderTest, LayoutsIntervalsAndFormats)
+{
+  const struct {
+    const char* name;
+    std::string text;
+    bool blanks;
+    char interval;
+    int32_t format;
+    size_t count;
+    TDateTime firstDate;
+  } cases[] = {
+      {"iso daily", "Date,Open,High,Low,Close,Volume,OI\n2024-01-02,1.5,2.25,1,2,10,5\n"
+                    "2024-01-03,2,3,1.75,2.5,11,6\n2024-01-04,2,3,1,2,1,1\n",
+       false, 'D', 2, 3, EncodeDate(2024, 1, 2)},
+      {"us daily, no volume", "Date,Open,High,Low,Close\n1/2/2024,10,11,9,10\n01/03/2024,10,11,9,10.125\n",
+       false, 'D', 3, 2, EncodeDate(2024, 1, 2)},
+      {"compact weekly", "Date,O,H,L,C\n20240105,1,1,1,1\n20240112,1,1,1,1\n20240119,1,1,1,1\n",
+       false, 'W', 0, 3, EncodeDate(2024, 1, 5)},
+      {"monthly", "Date,O,H,L,C\n2024-01-31,1,1,1,1\n2024-02-29,1,1,1,1\n2024-03-28,1,1,1,1\n",
+       false, 'M', 0, 3, EncodeDate(2024, 1, 31)},
+      {"yearly", "Date,O,H,L,C\n2021-12-31,1,1,1,1\n2022-12-30,1,1,1,1\n", false, 'A', 0, 2,
+       EncodeDate(2021, 12, 31)},
+      {"intraday", "Date,Time,O,H,L,C,V\r\n2024-01-02,09:30,1.0,1,1,1,5\r\n2024-01-02,09:35:00,1,1,1,1,5\r\n",
+       false, 'I', 1, 2, EncodeDateTime(2024, 1, 2, 9, 30)},
+      {"tick by seconds", "Date,Time,O,H,L,C\n2024-01-02,9:30:05,1,1,1,1\n2024-01-02,9:30:09,1,1,1,1\n",
+       false, 'T', 0, 2, EncodeDateTime(2024, 1, 2, 9, 30, 5)},
+      {"tick by repeats", "Date,Time,O,H,L,C\n2024-01-02,09:30,1,1,1,1\n2024-01-02,09:30,1,1,1,1\n",
+       false, 'T', 0, 2, EncodeDateTime(2024, 1, 2, 9, 30)},
+      {"midnight times are daily", "Date,Time,O,H,L,C\n2024-01-02,00:00,1,1,1,1\n2024-01-03,00:00,1,1,1,1\n",
+       false, 'D', 0, 2, EncodeDate(2024, 1, 2)},
+      {"tabs", "Date\tOpen\tHigh\tLow\tClose\n2024-01-02\t1.25\t2\t1\t2\n", true, 'D', 2, 1,
+       EncodeDate(2024, 1, 2)},
+      {"blanks", "Date Open High Low Close\n  2024-01-02   1.25  2 1    2  \n", true, 'D', 2, 1,
+       EncodeDate(2024, 1, 2)},
+      {"spaces around commas", "\xEF\xBB\xBF" "Date,Open,High,Low,Close\n2024-01-02 , 1 , 2 , 0.5 , 1.5\n",
+       false, 'D', 1, 1, EncodeDate(2024, 1, 2)},
+      {"no header", "2024-01-02,1,2,0.5,1.5\n", false, 'D', 1, 1, EncodeDate(2024, 1, 2)},
+      {"eight decimals cap at seven", "Date,O,H,L,C\n2024-01-02,0.12345678,1,0,1\n", false, 'D', 7, 1,
+       EncodeDate(2024, 1, 2)},
+  };
+  for (const auto& c : cases) {
+    const TMktParseResult r = Parse(c.text, c.blanks);
+    EXPECT_EQ(r.result, mktSuccessful) << c.name;
+    EXPECT_EQ(r.badLine, 0u) << c.name;
+    EXPECT_EQ(r.interval, c.interval) << c.name;
+    EXPECT_EQ(r.priceFormat, c.format) << c.name;
+    ASSERT_EQ(r.records.size(), c.count) << c.name;
+    EXPECT_NEAR(r.records[0].date, c.firstDate, 1e-9) << c.name;
+  }
+}
+
+TEST(MktReaderTest, RecordValues)
+{
+  const TMktParseResult r = Parse("Date,Time,O,H,L,C,V,OI\n2024-01-02,13:45,101.25,102.5,-0.75,1e2,12345,678\n"
+                                  "2024-01-02,13:50,1,2,0,1,,\n");
+  ASSERT_EQ(r.records.size(), 2u);
+  const TMktBarRecord& a = r.records[0];
+  EXPECT_EQ(a.date, EncodeDate(2024, 1, 2) + (13 * 60 + 45) * 60 / 86400.0);
+  EXPECT_EQ(a.open, 101.25f);
+  EXPECT_EQ(a.high, 102.5f);
+  EXPECT_EQ(a.low, -0.75f);
+  EXPECT_EQ(a.close, 100.0f);
+  EXPECT_EQ(a.volume, 12345.0f);
+  EXPECT_EQ(a.openInterest, 678.0f);
+  EXPECT_EQ(r.records[1].volume, 0.0f);   // empty fields
+  EXPECT_EQ(r.records[1].openInterest, 0.0f);
+}
+
+TEST(MktReaderTest, BadRowsEndTheRead)
+{
+  const std::string head = "Date,Open,High,Low,Close\n2024-01-02,1,2,0.5,1.5\n";
+  const struct {
+    const char* name;
+    std::string tail;
+  } cases[] = {
+      {"impossible date", "2023-02-29,1,1,1,1\n"},
+      {"month 13", "2024-13-01,1,1,1,1\n"},
+      {"too few prices", "2024-01-03,1,2,0.5\n"},
+      {"text price", "2024-01-03,1,abc,0.5,1\n"},
+      {"not a number", "2024-01-03,1,nan,0.5,1\n"},
+      {"infinite", "2024-01-03,1,inf,0.5,1\n"},
+      {"junk after a number", "2024-01-03,1,2x,0.5,1\n"},
+      {"truncated", "2024-01-03,1,2,0."},
+      {"blanks without the TXT vendor", "2024-01-03 1 2 0.5 1\n"},
+  };
+  for (const auto& c : cases) {
+    const TMktParseResult r = Parse(head + c.tail + "2024-01-04,1,2,0.5,1.5\n");
+    EXPECT_EQ(r.result, mktSuccessful) << c.name;
+    EXPECT_EQ(r.records.size(), 1u) << c.name;
+    EXPECT_EQ(r.badLine, 3u) << c.name;
+  }
+  EXPECT_EQ(Parse("Date,Open,High,Low,Close\n").result, mktRecordNotFound);
+  EXPECT_EQ(Parse("").result, mktRecordNotFound);
+  EXPECT_EQ(Parse("Date,Open\n12:00,x\n").result, mktFileRead);
+  const std::string binary("\x00\xff\x01\n\x02,\x03\n", 8);
+  EXPECT_NE(Parse(binary).result, mktSuccessful);
+}
+
+class MktFileTest : public ::testing::Test {
+protected:
+  void TearDown() override { MktFileClose(); }
+  TTempRoot root_;
+};
+
+TEST_F(MktFileTest, VendorsChooseThePath)
+{
+  root_.WriteFile("es.csv", "Date,O,H,L,C\n2024-01-02,1,2,0.5,1.5\n2024-01-03,1,2,0.5,1.5\n");
+  const std::string dir = root_.Path().toStdString();
+  const struct {
+    const char* vendor;
+    const char* file;
+    int32_t result;
+  } cases[] = {
+      {"QLK", "es", 1},         {"qlk", "es", 1},          {"QVI", "es.csv", 1},
+      {"TXT", "es.csv", 1},     {"QLK", "es.csv", mktFileNotFound}, {"QVI", "es", mktFileNotFound},
+      {"MS", "es.csv", mktInvalidParam}, {"GT", "es.csv", mktInvalidParam}, {"", "es.csv", mktInvalidParam},
+      {"QVI", "", mktInvalidParam},
+  };
+  for (const auto& c : cases) {
+    TMktRequest req{};
+    EXPECT_EQ(MktFileOpen(c.vendor, dir.c_str(), c.file, &req), c.result) << c.vendor << " " << c.file;
+    if (c.result > 0) {
+      EXPECT_EQ(req.barCount, 2);
+      EXPECT_EQ(req.interval, 'D');
+      EXPECT_EQ(req.priceFormat, 1);
+    }
+    MktFileClose();
+  }
+  EXPECT_EQ(MktFilePath("QLK", "a/b/", "c"), "a/b/c.csv");
+  EXPECT_EQ(MktFilePath("QVI", "a/b", "c.prn"), "a/b/c.prn");
+  EXPECT_EQ(MktFilePath("XYZ", "a", "c"), "");
+}
+
+TEST_F(MktFileTest, OneFileAtATimeAndReadsInOrder)
+{
+  root_.WriteFile("a.csv", "Date,O,H,L,C\n2024-01-02,1,2,0.5,1.5\n2024-01-03,2,3,1.5,2.5\n");
+  const std::string dir = root_.Path().toStdString();
+  TMktRequest req{};
+  ASSERT_GT(MktFileOpen("QVI", dir.c_str(), "a.csv", &req), 0);
+  TMktRequest other{};
+  EXPECT_EQ(MktFileOpen("QVI", dir.c_str(), "a.csv", &other), mktFileAlreadyOpen);
+  TMktBarRecord bar{};
+  ASSERT_NE(MktReadBar(&bar), 0);
+  EXPECT_EQ(bar.close, 1.5f);
+  ASSERT_NE(MktReadBar(&bar), 0);
+  EXPECT_EQ(bar.close, 2.5f);
+  EXPECT_EQ(MktReadBar(&bar), 0);
+  MktFileClose();
+  EXPECT_EQ(MktReadBar(&bar), 0);
+  EXPECT_EQ(MktFileOpen("QVI", dir.c_str(), "a.csv", nullptr), mktInvalidParam);
+  EXPECT_EQ(MktFileOpen("QVI", dir.c_str(), ".", &req), mktCantAccessFile);   // a folder
+}
+
+#ifdef TESS_PRICEGEN
+QByteArray RunPricegen(const QStringList& args)
+{
+  QProcess p;
+  p.start(QStringLiteral(TESS_PRICEGEN), args);
+  EXPECT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QFile f(args.last());
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return f.readAll();
+}
+
+TEST_F(MktFileTest, GeneratedFilesAreDeterministicAndReadBack)
+{
+  const struct {
+    const char* interval;
+    const char* decimals;
+    const char* extra;
+    const char* extraValue;
+    bool blanks;
+  } cases[] = {
+      {"D", "2", "--date", "iso", false}, {"W", "4", "--date", "us", false},
+      {"M", "0", "--date", "compact", false}, {"I", "2", "--minutes", "5", false},
+      {"D", "3", "--separator", "tab", true},
+  };
+  for (const auto& c : cases) {
+    const QString out = root_.FilePath(QString("gen_%1_%2.txt").arg(c.interval, c.extraValue));
+    const QStringList args = {"--seed", "42", "--interval", c.interval, "--bars", "300", "--decimals",
+                              c.decimals, c.extra, c.extraValue, "--out", out};
+    const QByteArray first = RunPricegen(args);
+    EXPECT_EQ(RunPricegen(args), first) << c.interval;
+    QStringList reseeded = args;
+    reseeded[1] = "43";
+    EXPECT_NE(RunPricegen(reseeded), first) << c.interval;
+
+    const TMktParseResult r = ParseMktText(first.constData(), static_cast<size_t>(first.size()), c.blanks);
+    EXPECT_EQ(r.result, mktSuccessful) << c.interval;
+    EXPECT_EQ(r.badLine, 0u) << c.interval;
+    EXPECT_EQ(r.records.size(), 300u) << c.interval;
+    EXPECT_EQ(r.interval, c.interval[0]) << c.interval;
+    EXPECT_EQ(r.priceFormat, QByteArray(c.decimals).toInt()) << c.interval;
+    bool sane = true;
+    for (size_t i = 0; i < r.records.size(); ++i) {
+      const TMktBarRecord& b = r.records[i];
+      sane = sane && b.low > 0 && b.low <= std::min(b.open, b.close) &&
+             b.high >= std::max(b.open, b.close) && b.volume > 0 &&
+             (i == 0 || b.date > r.records[i - 1].date);
+    }
+    EXPECT_TRUE(sane) << c.interval;
+  }
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,106 @@
+// pricegen: writes a seeded, realistic price file.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pricegenerator.h"
+
+namespace {
+
+void Usage()
+{
+  std::fputs(
+      "usage: pricegen [options] --out FILE\n"
+      "  --seed N           random seed (default 1)\n"
+      "  --interval D|W|M|I daily, weekly, monthly or intraday (default D)\n"
+      "  --minutes N        intraday bar length in minutes (default 5)\n"
+      "  --bars N           number of bars (default 1000)\n"
+      "  --start YYYY-MM-DD first date (default 2000-01-03)\n"
+      "  --decimals N       decimals of the prices, 0..7 (default 2)\n"
+      "  --price X          starting price (default 100)\n"
+      "  --separator comma|tab|blank  column separator (default comma)\n"
+      "  --date iso|us|compact        yyyy-mm-dd, mm/dd/yyyy or yyyymmdd (default iso)\n",
+      stderr);
+}
+
+bool ToLong(const char* s, long long& v)
+{
+  char* end = nullptr;
+  v = std::strtoll(s, &end, 10);
+  return end != s && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  TPriceGenOptions opt;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "pricegen: %s needs a value\n", a.c_str());
+      return 2;
+    }
+    const char* v = argv[++i];
+    long long n = 0;
+    bool ok = true;
+    if (a == "--seed") {
+      ok = ToLong(v, n);
+      opt.seed = static_cast<uint64_t>(n);
+    } else if (a == "--interval") {
+      ok = std::strlen(v) == 1 && std::strchr("DWMI", v[0]);
+      opt.interval = v[0];
+    } else if (a == "--minutes") {
+      ok = ToLong(v, n) && n >= 1 && n <= 390;
+      opt.minutes = static_cast<int>(n);
+    } else if (a == "--bars") {
+      ok = ToLong(v, n) && n >= 0;
+      opt.bars = n;
+    } else if (a == "--start") {
+      ok = std::sscanf(v, "%d-%d-%d", &opt.year, &opt.month, &opt.day) == 3 && opt.year >= 1900 &&
+           opt.year <= 9000 && opt.month >= 1 && opt.month <= 12 && opt.day >= 1 &&
+           opt.day <= pricegen::TDay::DaysInMonth(opt.year, opt.month);
+    } else if (a == "--decimals") {
+      ok = ToLong(v, n) && n >= 0 && n <= 7;
+      opt.decimals = static_cast<int>(n);
+    } else if (a == "--price") {
+      char* end = nullptr;
+      opt.startPrice = std::strtod(v, &end);
+      ok = end != v && *end == '\0' && opt.startPrice > 0;
+    } else if (a == "--separator") {
+      const std::string s = v;
+      ok = s == "comma" || s == "tab" || s == "blank";
+      opt.separator = s == "tab" ? '\t' : s == "blank" ? ' ' : ',';
+    } else if (a == "--date") {
+      const std::string s = v;
+      ok = s == "iso" || s == "us" || s == "compact";
+      opt.dateStyle = s == "us" ? 1 : s == "compact" ? 2 : 0;
+    } else if (a == "--out") {
+      out = v;
+    } else {
+      std::fprintf(stderr, "pricegen: unknown option %s\n", a.c_str());
+      Usage();
+      return 2;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "pricegen: bad value for %s: %s\n", a.c_str(), v);
+      return 2;
+    }
+  }
+  if (out.empty()) {
+    Usage();
+    return 2;
+  }
+  if (!WritePriceFile(opt, out)) {
+    std::fprintf(stderr, "pricegen: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
