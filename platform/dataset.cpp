@@ -114,6 +114,12 @@ QVariant Normalized(const TFieldDef& f, const QVariant& v)
   return v;
 }
 
+// An existing file is opened without the right to create it.
+QString FileUri(const QString& path, bool exists)
+{
+  return "file:" + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) + (exists ? "?mode=rw" : "?mode=rwc");
+}
+
 QString SqlType(const TFieldDef& f)
 {
   switch (f.type) {
@@ -203,8 +209,9 @@ bool TDbSession::OpenTable(const TTableDef& def)
   t->def = def;
   if (!db_) {
     t->schema = QStringLiteral("main");
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | (exists ? 0 : SQLITE_OPEN_CREATE);
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
+    // Created only through the URI's mode, so that attached files may be created too.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(FileUri(path, exists).toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
       const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
       sqlite3_close_v2(db_);
       db_ = nullptr;
@@ -214,13 +221,15 @@ bool TDbSession::OpenTable(const TTableDef& def)
     sqlite3_extended_result_codes(db_, 1);
   } else {
     t->schema = QStringLiteral("t%1").arg(tables_.size());
-    const QString uri = "file:" + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
-                        (exists ? "?mode=rw" : "?mode=rwc");
+    const QString uri = FileUri(path, exists);
     TStmt attach(*this, "ATTACH DATABASE ? AS " + t->schema);
     const QByteArray u = uri.toUtf8();
     sqlite3_bind_text(*attach, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(*attach) != SQLITE_DONE)
-      throw EDataSetError("Cannot open table file \"" + path + "\": " + QString::fromUtf8(sqlite3_errmsg(db_)));
+    if (sqlite3_step(*attach) != SQLITE_DONE) {
+      const bool notDb = (sqlite3_errcode(db_) & 0xff) == SQLITE_NOTADB;
+      throw EDataSetError((notDb ? "Damaged table file \"" : "Cannot open table file \"") + path + "\": " +
+                          QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
   }
 
   try {
