@@ -209,18 +209,13 @@ bool ReadListInto(const TIniFile& ini, const QString& section, QStringList& stri
   return sorted;
 }
 
-// Erases the section and writes the items, "last item" and, when asked, "Sorted".
-void WriteList(TIniFile& ini, const QString& section, const QStringList& strings,
-               const bool* sorted)
+QList<QPair<QString, QString>> ListValues(const QStringList& strings)
 {
-  bool ok = ini.EraseSection(section);
-  for (int i = 0; ok && i < strings.size(); ++i)
-    ok = ini.WriteString(section, QString::number(i), strings[i]);
-  if (ok)
-    ok = ini.WriteInteger(section, kLastItem, static_cast<int32_t>(strings.size()) - 1);
-  if (ok && sorted)
-    ok = ini.WriteBool(section, kSorted, *sorted);
-  CheckWrite(ok, ini);
+  QList<QPair<QString, QString>> values;
+  for (int i = 0; i < strings.size(); ++i)
+    values.append({QString::number(i), strings[i]});
+  values.append({kLastItem, QString::number(strings.size() - 1)});
+  return values;
 }
 }  // namespace
 
@@ -234,12 +229,7 @@ void AddToMruList(const QString& section, const QString& item)
       items.removeAt(i);
   items.prepend(item);
   // Keys beyond the new end are left as they were; "last item" bounds the list.
-  bool ok = true;
-  for (int i = 0; ok && i < items.size(); ++i)
-    ok = ini.WriteString(section, QString::number(i), items[i]);
-  if (ok)
-    ok = ini.WriteInteger(section, kLastItem, static_cast<int32_t>(items.size()) - 1);
-  CheckWrite(ok, ini);
+  CheckWrite(ini.WriteSection(section, ListValues(items), false), ini);
 }
 
 bool LoadIniList(const QString& section, QStringList& strings)
@@ -256,7 +246,9 @@ bool AppendIniList(const QString& section, QStringList& strings)
 void SaveIniList(const QString& section, const QStringList& strings, bool sorted)
 {
   TIniFile ini(GetIniPath());
-  WriteList(ini, section, strings, &sorted);
+  QList<QPair<QString, QString>> values = ListValues(strings);
+  values.append({kSorted, sorted ? QStringLiteral("1") : QStringLiteral("0")});
+  CheckWrite(ini.WriteSection(section, values, true), ini);
 }
 
 void WritePathSetting(const QString& key, const QString& path)

@@ -260,11 +260,9 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+void TIniFile::ApplyWrite(Content& c, const QString& section, const QString& key,
+                          const QString& value)
 {
-  const QString path = ResolvedPath();
-  Stamp stamp;
-  Content c = Load(path, &stamp);
   const int header = FindSection(c, section);
   if (header < 0) {
     if (!c.lines.empty() && !c.lines.back().raw.trimmed().isEmpty())
@@ -285,7 +283,40 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     }
   }
   c.finalEol = true;
+}
+
+bool TIniFile::ApplyErase(Content& c, const QString& section)
+{
+  int header = FindSection(c, section);
+  const bool found = header >= 0;
+  while (header >= 0) {
+    const int end = SectionEnd(c, header);
+    c.lines.erase(c.lines.begin() + header, c.lines.begin() + end);
+    header = FindSection(c, section);
+  }
+  return found;
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+  const QString path = ResolvedPath();
+  Stamp stamp;
+  Content c = Load(path, &stamp);
+  ApplyWrite(c, section, key, value);
   return Store(path, c);
+}
+
+bool TIniFile::WriteSection(const QString& section, const QList<QPair<QString, QString>>& values,
+                            bool eraseFirst)
+{
+  const QString path = ResolvedPath();
+  Stamp stamp;
+  Content c = Load(path, &stamp);
+  bool changed = eraseFirst && ApplyErase(c, section);
+  for (const auto& kv : values)
+    ApplyWrite(c, section, kv.first, kv.second);
+  changed = changed || !values.isEmpty();
+  return changed ? Store(path, c) : true;
 }
 
 bool TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value)
@@ -358,15 +389,7 @@ bool TIniFile::EraseSection(const QString& section)
   const QString path = ResolvedPath();
   Stamp stamp;
   Content c = Load(path, &stamp);
-  int header = FindSection(c, section);
-  if (header < 0)
-    return true;
-  while (header >= 0) {
-    const int end = SectionEnd(c, header);
-    c.lines.erase(c.lines.begin() + header, c.lines.begin() + end);
-    header = FindSection(c, section);
-  }
-  return Store(path, c);
+  return ApplyErase(c, section) ? Store(path, c) : true;
 }
 
 bool TIniFile::DeleteKey(const QString& section, const QString& key)

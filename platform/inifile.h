@@ -10,6 +10,8 @@
 // regard to case in its folder; a missing folder is created on write.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -44,6 +46,10 @@ public:
   QStringList ReadSectionValues(const QString& section) const;
   bool SectionExists(const QString& section) const;
   bool ValueExists(const QString& section, const QString& key) const;
+
+  // Writes the keys in one rewrite of the file, the section erased first when asked.
+  bool WriteSection(const QString& section, const QList<QPair<QString, QString>>& values,
+                    bool eraseFirst);
 
   // Removes every section of that name with all its lines.
   bool EraseSection(const QString& section);
@@ -83,6 +89,9 @@ private:
   static int FindSection(const Content& c, const QString& section);
   static int SectionEnd(const Content& c, int header);
   static int FindKey(const Content& c, int header, const QString& key);
+  static void ApplyWrite(Content& c, const QString& section, const QString& key,
+                         const QString& value);
+  static bool ApplyErase(Content& c, const QString& section);
 
   // The file as on disk now (cached while its stamp is unchanged).
   const Content& Current() const;
