@@ -152,7 +152,8 @@ QString FormatPrice(int32_t code, bool keepBlanks, bool fractionOnly, float pric
   v = std::fabs(v);
 
   double w, f;
-  if (code < 0 && code != -7 && code != -8 && fractionOnly) {
+  // -11 shows the whole part only, so it never counts in fractions.
+  if (code < 0 && code != -7 && code != -8 && code != -11 && fractionOnly) {
     w = 0;
     f = v;
   } else {
