@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <random>
@@ -240,6 +241,8 @@ TEST(PriceFormat, NoTenthsDigitOfTen)
       const QString text = FormatPrice(code, false, false, x);
       ASSERT_GE(text.size(), 4);
       ASSERT_TRUE(text.startsWith(QLatin1String("7")) || text.startsWith(QLatin1String("8")))
+          << text.toStdString();
+      EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
           << text.toStdString();
       const int t = text.mid(text.size() - 3, 2).toInt();
       EXPECT_LT(t, 32) << text.toStdString();
