@@ -9,7 +9,17 @@
 namespace {
 class TStderrSink : public TLogSink {
 public:
-  void AddLogLine(int level, const QString& text, bool) override
+  bool InitLogDebugFromArguments(const QStringList& arguments)
+{
+  bool on = false;
+  for (const QString& arg : arguments)
+    if (arg.compare(QLatin1String("DEBUG"), Qt::CaseInsensitive) == 0)
+      on = true;
+  SetLogDebugEnabled(on);
+  return on;
+}
+
+void AddLogLine(int level, const QString& text, bool) override
   {
     static const char* const kNames[] = {"error", "info", "warning", "debug", "trace"};
     const char* name = level >= 0 && level <= 4 ? kNames[level] : "log";
