@@ -9,17 +9,7 @@
 namespace {
 class TStderrSink : public TLogSink {
 public:
-  bool InitLogDebugFromArguments(const QStringList& arguments)
-{
-  bool on = false;
-  for (const QString& arg : arguments)
-    if (arg.compare(QLatin1String("DEBUG"), Qt::CaseInsensitive) == 0)
-      on = true;
-  SetLogDebugEnabled(on);
-  return on;
-}
-
-void AddLogLine(int level, const QString& text, bool) override
+  void AddLogLine(int level, const QString& text, bool) override
   {
     static const char* const kNames[] = {"error", "info", "warning", "debug", "trace"};
     const char* name = level >= 0 && level <= 4 ? kNames[level] : "log";
@@ -57,6 +47,16 @@ bool LogDebugEnabled()
 void SetLogDebugEnabled(bool on)
 {
   g_debug.store(on);
+}
+
+bool InitLogDebugFromArguments(const QStringList& arguments)
+{
+  bool on = false;
+  for (const QString& arg : arguments)
+    if (arg.compare(QLatin1String("DEBUG"), Qt::CaseInsensitive) == 0)
+      on = true;
+  SetLogDebugEnabled(on);
+  return on;
 }
 
 void AddLogLine(int level, const QString& text, bool show)
