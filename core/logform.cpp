@@ -9,9 +9,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/qvinifile.h"
+
 namespace {
-TLogSettingReader g_readSetting = nullptr;
-TLogSettingWriter g_writeSetting = nullptr;
+TLogSettingReader g_readSetting = ReadGlobalBool;
+TLogSettingWriter g_writeSetting = WriteGlobalBool;
 TLogForm* g_logForm = nullptr;
 
 const char* const kSection = "log";
@@ -20,8 +22,8 @@ const char* const kStayOnTopKey = "stayOnTop";
 
 void SetLogFormSettingsHooks(TLogSettingReader reader, TLogSettingWriter writer)
 {
-  g_readSetting = reader;
-  g_writeSetting = writer;
+  g_readSetting = reader ? reader : ReadGlobalBool;
+  g_writeSetting = writer ? writer : WriteGlobalBool;
 }
 
 bool TLogForm::ReadStayOnTop()

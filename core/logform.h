@@ -12,8 +12,8 @@ class QTextEdit;
 class QToolButton;
 class QPushButton;
 
-// Settings access of the window ([log] "stayOnTop"); the program wires it to the
-// settings file. Unset, the window reads the default and writes nothing.
+// Settings access of the window ([log] "stayOnTop"): QV.INI through
+// ReadGlobalBool/WriteGlobalBool unless replaced (nullptr restores them).
 using TLogSettingReader = bool (*)(const QString& section, const QString& key,
                                    bool defaultValue);
 using TLogSettingWriter = void (*)(const QString& section, const QString& key, bool value);
