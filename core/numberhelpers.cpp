@@ -40,13 +40,22 @@ bool ParseCNumber(const QString& text, double& out)
 }
 }  // namespace
 
-double StrToFloatAnySep(const QString& s)
+bool TryStrToFloatAnySep(const QString& s, double& value)
 {
   QString t = s.trimmed();
   if (!t.contains('.') && t.contains(','))
     t.replace(',', '.');
   double v = 0;
-  if (!ParseCNumber(t, v))
+  if (!ParseCNumber(t, v) || !std::isfinite(v))
+    return false;
+  value = v;
+  return true;
+}
+
+double StrToFloatAnySep(const QString& s)
+{
+  double v = 0;
+  if (!TryStrToFloatAnySep(s, v))
     throw EConvertError(s);
   return v;
 }

@@ -15,6 +15,8 @@ public:
 // "." is the decimal mark when s holds one, else ","; blanks around s are
 // ignored. Raises EConvertError for anything that is no number.
 double StrToFloatAnySep(const QString& s);
+// The same conversion without raising: false (value untouched) for no number.
+bool TryStrToFloatAnySep(const QString& s, double& value);
 
 // The number found in s: its digits, the first "." (after a "0" when no digit
 // or sign came before it) and a "-" only when nothing was kept before it;
