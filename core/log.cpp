@@ -49,6 +49,16 @@ void SetLogDebugEnabled(bool on)
   g_debug.store(on);
 }
 
+bool InitLogDebugFromArguments(const QStringList& arguments)
+{
+  bool on = false;
+  for (const QString& arg : arguments)
+    if (arg.compare(QLatin1String("DEBUG"), Qt::CaseInsensitive) == 0)
+      on = true;
+  SetLogDebugEnabled(on);
+  return on;
+}
+
 void AddLogLine(int level, const QString& text, bool show)
 {
   if (level >= llDebug && !LogDebugEnabled())

@@ -4,6 +4,7 @@
 // other threads are delivered on the main thread.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 enum TLogLevel : int {
@@ -28,6 +29,9 @@ TLogSink* SetLogSink(TLogSink* sink);
 // Debug and trace lines are written only when debug logging is on.
 bool LogDebugEnabled();
 void SetLogDebugEnabled(bool on);
+// Turns debug logging on when any argument, the program path included, is
+// "DEBUG" in any case, off otherwise. Returns the new state.
+bool InitLogDebugFromArguments(const QStringList& arguments);
 
 void AddLogLine(int level, const QString& text, bool show);
 void LogError(const QString& text);

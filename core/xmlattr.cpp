@@ -1,5 +1,7 @@
 #include "core/xmlattr.h"
 
+#include "core/numberhelpers.h"
+
 #include <QDate>
 #include <QFile>
 #include <QLocale>
@@ -34,26 +36,6 @@ bool ParseInt64(const QString& text, int64_t& value)
     return false;
   const auto r = std::from_chars(first, last, value);
   return r.ec == std::errc() && r.ptr == last;
-}
-
-// A number whose decimal mark is "." when the text holds one, else ",".
-bool ParseFloatAnyMark(const QString& text, double& value)
-{
-  QByteArray s = text.trimmed().toLatin1();
-  if (!s.contains('.'))
-    s.replace(',', '.');
-  const char* first = s.constData();
-  const char* last = first + s.size();
-  if (first != last && *first == '+')
-    ++first;
-  if (first == last)
-    return false;
-  double v = 0;
-  const auto r = std::from_chars(first, last, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-    return false;
-  value = v;
-  return true;
 }
 
 void SetAttrText(pugi::xml_node& element, const char* name, const char* text)
@@ -153,7 +135,7 @@ bool XmlAttrBool(const pugi::xml_node& element, const char* name, bool def)
   if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
     return false;
   double v = 0;
-  if (!ParseFloatAnyMark(text, v))
+  if (!TryStrToFloatAnySep(text, v))
     return def;
   return v != 0;
 }
@@ -161,7 +143,7 @@ bool XmlAttrBool(const pugi::xml_node& element, const char* name, bool def)
 double XmlAttrFloat(const pugi::xml_node& element, const char* name, double def)
 {
   double v = 0;
-  return ParseFloatAnyMark(AttrText(element, name), v) ? v : def;
+  return TryStrToFloatAnySep(AttrText(element, name), v) ? v : def;
 }
 
 QChar XmlAttrChar(const pugi::xml_node& element, const char* name, QChar def)

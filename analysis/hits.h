@@ -1,0 +1,34 @@
+#pragma once
+// The hits of a study on one chart: (bar, kind) in the order they were added,
+// with a per-bar index so painting finds a bar's first hit at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+struct THit {
+  int32_t Bar = 0;  // 1-based
+  uint8_t Kind = 0;
+};
+
+class THits {
+public:
+  // Appends a hit and answers its index.
+  int Add(int32_t bar, uint8_t kind);
+  void Clear();
+  int Count() const { return int(hits_.size()); }
+  const THit& Item(int index) const { return hits_[size_t(index)]; }
+  // True and the kind of the first hit added at the bar.
+  bool FindHit(int32_t bar, uint8_t& kind) const;
+
+private:
+  std::vector<THit> hits_;
+  std::unordered_map<int32_t, size_t> firstAtBar_;
+};
+
+// Appends a hit; answers its index.
+int AddHit(THits& hits, int32_t bar, uint8_t kind);
+// A hit whose kind comes from a trend code: 0 down gives kind 1, 1 flat kind 0,
+// 2 up kind 2; other codes kind 0.
+int AddMappedHit(THits& hits, int32_t bar, uint8_t trendCode);

@@ -1,0 +1,242 @@
+#include "drawing/line.h"
+
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QScreen>
+#include <cmath>
+
+#include "core/dateutils.h"
+#include "core/xmlattr.h"
+#include "drawing/viewcalls.h"
+
+namespace {
+
+// Read for a missing "time1F" / "time2F"; the older text attribute is used then.
+constexpr double kNoFloatDate = -2147483647.0;
+
+TDateTime ReadPointDate(const pugi::xml_node& element, const char* floatName,
+                        const char* textName)
+{
+  const double value = XmlAttrFloat(element, floatName, kNoFloatDate);
+  if (value != kNoFloatDate)
+    return value;
+  return XmlAttrDate(element, textName, TodayDate());
+}
+
+}  // namespace
+
+TLine::TLine(TChartView* view) : view_(view), width_(1) {}
+
+TLine::TLine(TChartView* view, const TChartPoint& point)
+  : view_(view), point1_(point), point2_(point)
+{
+}
+
+TLine::~TLine() = default;
+
+void TLine::DrawShape(QPainter&) {}
+bool TLine::MayUseFutureBars() const { return false; }
+
+void TLine::WriteAttributes(pugi::xml_node& element) const
+{
+  XmlSetAttrInt(element, "width", width_);
+  XmlSetAttrColor(element, "color", color_);
+  XmlSetAttrInt(element, "penStyle", penStyle_);
+  XmlSetAttrInt(element, "extension", extension_);
+  XmlSetAttrInt(element, "labelType", labelType_);
+  XmlSetAttrStr(element, "text", text_);
+  XmlSetAttrFloat(element, "time1F", double(point1_.Date));
+  XmlSetAttrFloat(element, "price1", point1_.Price);
+  XmlSetAttrFloat(element, "time2F", double(point2_.Date));
+  XmlSetAttrFloat(element, "price2", point2_.Price);
+}
+
+void TLine::ReadAttributes(const pugi::xml_node& element)
+{
+  width_ = XmlAttrInt(element, "width", 1);
+  color_ = XmlAttrColor(element, "color", 0);
+  penStyle_ = uint8_t(XmlAttrInt(element, "penStyle", 0));
+  extension_ = uint8_t(XmlAttrInt(element, "extension", 1));
+  labelType_ = uint8_t(XmlAttrInt(element, "labelType", 1));
+  text_ = XmlAttrStr(element, "text", QString());
+  point1_ = TChartPoint();
+  point2_ = TChartPoint();
+  point1_.Date = ReadPointDate(element, "time1F", "time1");
+  point1_.Price = float(XmlAttrFloat(element, "price1", 0.0));
+  point2_.Date = ReadPointDate(element, "time2F", "time2");
+  point2_.Price = float(XmlAttrFloat(element, "price2", 0.0));
+}
+
+void TLine::CopyTo(TLine& target) const
+{
+  target.point1_ = point1_;
+  target.point2_ = point2_;
+  target.color_ = color_;
+  target.penStyle_ = penStyle_;
+  target.rectangle_ = rectangle_;
+  target.extension_ = extension_;
+  target.labelType_ = labelType_;
+  target.text_ = text_;
+  target.width_ = width_;
+}
+
+QString TLine::TagName() const { return QStringLiteral("line"); }
+
+std::unique_ptr<TLine> TLine::Clone() const
+{
+  auto copy = std::make_unique<TLine>(view_);
+  CopyTo(*copy);
+  return copy;
+}
+
+bool TLine::CanCopyOrMove() const { return false; }
+void TLine::DrawPriceLabel(QPainter&, int, int) {}
+
+void TLine::Draw(QPainter& painter)
+{
+  if (OutsideLoadedBars())
+    return;
+  painter.save();
+  UpdateDrawnWidth();
+  QPen pen(ColorToQColor(color_));
+  pen.setStyle(PenStyleToQt(penStyle_));
+  pen.setWidth(ScaleToDevice(drawnWidth_, painter));
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setPen(pen);
+  DrawShape(painter);
+  painter.restore();
+}
+
+void TLine::DrawText(QPainter&) {}
+bool TLine::HasPriceLabel() const { return false; }
+TLine* TLine::HitTest(int, int, int&) { return nullptr; }
+int32_t TLine::PixelOffset(const TChartPoint&) const { return 0; }
+float TLine::PriceOffset(const TChartPoint&) const { return 0.0f; }
+void TLine::Remove(TLine*) {}
+void TLine::SetDatePoint(const TChartPoint&) {}
+void TLine::SetPrice1(float price) { point1_.Price = price; }
+void TLine::SetPrice2(float price) { point2_.Price = price; }
+
+void TLine::SetSecondPoint(const TChartPoint& point)
+{
+  point2_ = point;
+  ViewUpdateOverlay(view_);
+}
+
+bool TLine::DateOutside(TDateTime date, bool futureBars) const
+{
+  if (CompareTime(true, date, FirstBarDate()) > 0)
+    return true;
+  const TDateTime last = futureBars ? LastSlotDate() : LastBarDate();
+  return CompareTime(true, date, last) < 0;
+}
+
+bool TLine::OutsideLoadedBars() const
+{
+  const bool future = MayUseFutureBars();
+  return DateOutside(point1_.Date, future) || DateOutside(point2_.Date, future);
+}
+
+void TLine::DropOutsideLoadedBars() {}
+void TLine::UpdateOnNewBars() {}
+bool TLine::CanAlert() const { return false; }
+int32_t TLine::AlertKind() const { return 1; }
+QString TLine::AlertDescription() const { return QString(); }
+QString TLine::AlertName() const { return QString(); }
+QString TLine::AlertFormula() const { return QString(); }
+bool TLine::CanChangeColor() const { return true; }
+bool TLine::CanErase() const { return true; }
+bool TLine::IsGroup() const { return false; }
+bool TLine::IsFibonacciSet() const { return false; }
+bool TLine::CanThicken() const { return false; }
+bool TLine::CanMoveSelection() const { return false; }
+bool TLine::CanMoveGroupVertically() const { return false; }
+
+void TLine::MoveBy(int right, int up)
+{
+  const TDateTime dateStep = ViewDateAtX(view_, 205) - ViewDateAtX(view_, 200);
+  const float priceStep = ViewPriceAtY(view_, 200) - ViewPriceAtY(view_, 205);
+  point1_.Date += right * dateStep;
+  point2_.Date += right * dateStep;
+  point1_.Price += float(up) * priceStep;
+  point2_.Price += float(up) * priceStep;
+}
+
+void TLine::WriteElement(pugi::xml_node& parent) const
+{
+  pugi::xml_node element = parent.append_child(TagName().toUtf8().constData());
+  WriteAttributes(element);
+}
+
+void TLine::ReadElement(const pugi::xml_node& element) { ReadAttributes(element); }
+
+QString TLine::HintText() const { return QString(); }
+
+void TLine::Highlight()
+{
+  highlight_ = 1;
+  UpdateDrawnWidth();
+  ViewRepaint(view_);
+}
+
+void TLine::Unhighlight()
+{
+  highlight_ = 0;
+  UpdateDrawnWidth();
+  ViewRepaint(view_);
+}
+
+int32_t TLine::BarOf(TDateTime date) const { return ViewBarOfDate(view_, date); }
+int32_t TLine::BarNear(TDateTime date) const { return ViewBarNearDate(view_, date); }
+int32_t TLine::XPixel(TDateTime date) const { return ViewXOfDate(view_, date); }
+
+void TLine::SetPrices(float price)
+{
+  point1_.Price = price;
+  point2_.Price = price;
+}
+
+void TLine::SetDates(TDateTime date)
+{
+  point1_.Date = date;
+  point2_.Date = date;
+}
+
+void TLine::Shift(float dateDelta, float priceDelta)
+{
+  point1_.Date += dateDelta;
+  point2_.Date += dateDelta;
+  point1_.Price += priceDelta;
+  point2_.Price += priceDelta;
+}
+
+bool TLine::IsAbove(const TChartPoint& point) const
+{
+  const double span = point2_.Date - point1_.Date;
+  if (span == 0.0)
+    return true;
+  const double slope = double(point2_.Price - point1_.Price) / span;
+  const double lineAt = point1_.Price + slope * (point.Date - point1_.Date);
+  return point.Price > lineAt;
+}
+
+TDateTime TLine::FirstBarDate() const { return ViewBarDate(view_, 1); }
+TDateTime TLine::LastBarDate() const { return ViewBarDate(view_, ViewBarCount(view_)); }
+TDateTime TLine::LastSlotDate() const { return ViewBarDate(view_, ViewSlotCount(view_)); }
+
+void TLine::UpdateDrawnWidth() { drawnWidth_ = highlight_ ? 3 : width_; }
+
+int TLine::ScaleToDevice(int pixels, const QPainter& painter)
+{
+  const QPaintDevice* device = painter.device();
+  if (!device)
+    return pixels;
+  int screenDpi = 96;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    screenDpi = qRound(screen->logicalDotsPerInchX());
+  if (screenDpi <= 0)
+    return pixels;
+  return int(std::lround(double(pixels) * device->logicalDpiX() / screenDpi));
+}

@@ -1,0 +1,256 @@
+#include "drawing/lineset.h"
+
+#include <QHash>
+
+#include "core/log.h"
+
+namespace {
+
+QHash<QString, TLineFactory>& Registry()
+{
+  static QHash<QString, TLineFactory> kinds{
+    {QStringLiteral("line"), [](TChartView* v) { return std::make_unique<TLine>(v); }},
+    {QStringLiteral("lineSet"), [](TChartView* v) { return std::make_unique<TLineSet>(v); }},
+  };
+  return kinds;
+}
+
+}  // namespace
+
+void RegisterLineKind(const QString& tag, TLineFactory factory)
+{
+  Registry().insert(tag, std::move(factory));
+}
+
+std::unique_ptr<TLine> CreateLineFromXml(TChartView* view, const pugi::xml_node& element)
+{
+  const auto it = Registry().constFind(QString::fromUtf8(element.name()));
+  if (it == Registry().constEnd() || !*it)
+    return nullptr;
+  std::unique_ptr<TLine> object = (*it)(view);
+  if (object)
+    object->ReadElement(element);
+  return object;
+}
+
+TLineSet::TLineSet(TChartView* view) : TLine(view)
+{
+  TLine::SetColor(clSilver);
+}
+
+TLineSet::~TLineSet()
+{
+  while (!members_.empty())
+    members_.pop_back();
+}
+
+QString TLineSet::TagName() const { return QStringLiteral("lineSet"); }
+
+void TLineSet::DrawPriceLabel(QPainter& painter, int left, int top)
+{
+  for (const auto& m : members_)
+    m->DrawPriceLabel(painter, left, top);
+}
+
+void TLineSet::Draw(QPainter& painter)
+{
+  if (OutsideLoadedBars())
+    return;
+  for (const auto& m : members_)
+    m->Draw(painter);
+  UpdateDrawnWidth();
+}
+
+bool TLineSet::HasPriceLabel() const
+{
+  for (const auto& m : members_)
+    if (m->HasPriceLabel())
+      return true;
+  return false;
+}
+
+TLine* TLineSet::HitTest(int x, int y, int& distance)
+{
+  TLine* found = nullptr;
+  for (const auto& m : members_) {
+    if (TLine* hit = m->HitTest(x, y, distance))
+      found = hit;
+  }
+  return found;
+}
+
+void TLineSet::Remove(TLine* object)
+{
+  for (size_t i = members_.size(); i-- > 0;) {
+    TLine* member = members_[i].get();
+    if (member == object) {
+      members_.erase(members_.begin() + ptrdiff_t(i));
+      continue;
+    }
+    if (auto* nested = dynamic_cast<TLineSet*>(member)) {
+      const int before = nested->Count();
+      nested->Remove(object);
+      if (before > 0 && nested->Count() == 0)
+        members_.erase(members_.begin() + ptrdiff_t(i));
+    }
+  }
+}
+
+void TLineSet::SetPrice1(float price)
+{
+  for (const auto& m : members_)
+    m->SetPrice1(price);
+}
+
+void TLineSet::SetPrice2(float price)
+{
+  for (const auto& m : members_)
+    m->SetPrice2(price);
+}
+
+bool TLineSet::OutsideLoadedBars() const
+{
+  if (outsideRule_ == 1 || outsideRule_ == 2) {
+    if (members_.empty())
+      return true;
+    const TLine& first = *members_.front();
+    if (DateOutside(first.Point1().Date, false))
+      return true;
+    return outsideRule_ == 1 && DateOutside(first.Point2().Date, false);
+  }
+  for (const auto& m : members_)
+    if (!m->OutsideLoadedBars())
+      return false;
+  return true;
+}
+
+void TLineSet::DropOutsideLoadedBars()
+{
+  if (OutsideLoadedBars()) {
+    Clear();
+    return;
+  }
+  for (size_t i = members_.size(); i-- > 0;) {
+    if (i < members_.size() && members_[i]->OutsideLoadedBars())
+      Remove(members_[i].get());
+  }
+}
+
+void TLineSet::UpdateOnNewBars()
+{
+  for (size_t i = members_.size(); i-- > 0;)
+    members_[i]->UpdateOnNewBars();
+}
+
+void TLineSet::WriteElement(pugi::xml_node& parent) const
+{
+  pugi::xml_node element = parent.append_child(TagName().toUtf8().constData());
+  WriteAttributes(element);
+  WriteMembers(element);
+}
+
+void TLineSet::ReadElement(const pugi::xml_node& element)
+{
+  ReadAttributes(element);
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    std::unique_ptr<TLine> object = CreateLineFromXml(View(), child);
+    if (!object) {
+      LogWarning(QStringLiteral("Unknown chart object element skipped: %1")
+                   .arg(QString::fromUtf8(child.name())));
+      continue;
+    }
+    Add(std::move(object));
+  }
+}
+
+void TLineSet::Add(std::unique_ptr<TLine> object)
+{
+  if (object)
+    members_.push_back(std::move(object));
+}
+
+void TLineSet::Insert(int index, std::unique_ptr<TLine> object)
+{
+  if (!object)
+    return;
+  const size_t at = index < 0 ? 0 : std::min(size_t(index), members_.size());
+  members_.insert(members_.begin() + ptrdiff_t(at), std::move(object));
+}
+
+std::unique_ptr<TLine> TLineSet::Extract(TLine* object)
+{
+  for (auto it = members_.begin(); it != members_.end(); ++it) {
+    if (it->get() == object) {
+      std::unique_ptr<TLine> out = std::move(*it);
+      members_.erase(it);
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+TLineSet* TLineSet::FindBarLabelSet() const
+{
+  for (const auto& m : members_)
+    if (m->TagName() == QLatin1String("barLabelSet"))
+      return dynamic_cast<TLineSet*>(m.get());
+  return nullptr;
+}
+
+TLineSet* TLineSet::FindOwnerSet(const TLine* object)
+{
+  for (const auto& m : members_)
+    if (m.get() == object)
+      return this;
+  for (const auto& m : members_) {
+    if (auto* nested = dynamic_cast<TLineSet*>(m.get()))
+      if (TLineSet* owner = nested->FindOwnerSet(object))
+        return owner;
+  }
+  return nullptr;
+}
+
+void TLineSet::RemoveByTag(const QString& tag)
+{
+  for (size_t i = members_.size(); i-- > 0;)
+    if (members_[i]->TagName() == tag)
+      members_.erase(members_.begin() + ptrdiff_t(i));
+}
+
+void TLineSet::RemoveLastDayProjections() { RemoveByTag(QStringLiteral("ldProjPrice")); }
+void TLineSet::RemovePreviousDayLevels() { RemoveByTag(QStringLiteral("pdl")); }
+
+void TLineSet::SetWidth(int32_t width)
+{
+  TLine::SetWidth(width);
+  for (const auto& m : members_)
+    m->SetWidth(width);
+}
+
+void TLineSet::SetColor(TColor color)
+{
+  TLine::SetColor(color);
+  for (const auto& m : members_)
+    m->SetColor(color);
+}
+
+void TLineSet::Clear()
+{
+  while (!members_.empty())
+    members_.pop_back();
+}
+
+void TLineSet::RemoveAllExcept(const TLine* object)
+{
+  for (size_t i = members_.size(); i-- > 0;)
+    if (members_[i].get() != object)
+      members_.erase(members_.begin() + ptrdiff_t(i));
+}
+
+void TLineSet::WriteMembers(pugi::xml_node& parent) const
+{
+  for (size_t i = members_.size(); i-- > 0;)
+    members_[i]->WriteElement(parent);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Chart objects drawn, hit-tested and saved together; a set owns its members,
+// which may be sets themselves. Members are read back from XML through a
+// registry of element names.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "drawing/line.h"
+
+class TLineSet : public TLine {
+public:
+  // An empty set: colour silver, pen style 0, width 1, outside rule 0.
+  explicit TLineSet(TChartView* view);
+  ~TLineSet() override;  // frees the members, last first
+
+  QString TagName() const override;  // "lineSet"
+  void DrawPriceLabel(QPainter& painter, int left, int top) override;
+  // Draws the members in list order unless the set lies outside the loaded bars.
+  void Draw(QPainter& painter) override;
+  bool HasPriceLabel() const override;
+  // The nearest member strictly within distance; on a tie the earlier one.
+  TLine* HitTest(int x, int y, int& distance) override;
+  // Frees the object, also from a nested set; a nested set emptied by it goes too.
+  void Remove(TLine* object) override;
+  void SetPrice1(float price) override;
+  void SetPrice2(float price) override;
+  bool OutsideLoadedBars() const override;
+  void DropOutsideLoadedBars() override;
+  void UpdateOnNewBars() override;
+  // The set's element with one child per member, last member first.
+  void WriteElement(pugi::xml_node& parent) const override;
+  // Reads the set's attributes and appends the members found in the element.
+  void ReadElement(const pugi::xml_node& element) override;
+  // Appends the object; the set owns it from then on.
+  virtual void Add(std::unique_ptr<TLine> object);
+
+  void Insert(int index, std::unique_ptr<TLine> object);
+  // Takes the object out without freeing it; null when it is no direct member.
+  std::unique_ptr<TLine> Extract(TLine* object);
+  TLine* Item(int index) const { return members_[size_t(index)].get(); }
+  int Count() const { return int(members_.size()); }
+
+  // The first member that is a bar-label set, or null.
+  TLineSet* FindBarLabelSet() const;
+  // This set or a nested one (depth first, member order) that directly holds the object.
+  TLineSet* FindOwnerSet(const TLine* object);
+  void RemoveLastDayProjections();
+  void RemovePreviousDayLevels();
+  // The set and each direct member take the value.
+  void SetWidth(int32_t width);
+  void SetColor(TColor color);
+  void Clear();
+  void RemoveAllExcept(const TLine* object);
+  // Each member's element into parent, last member first, no element for the set.
+  void WriteMembers(pugi::xml_node& parent) const;
+
+  // 0: outside when every member is; 1: the first member's points; 2: its point 1.
+  uint8_t OutsideRule() const { return outsideRule_; }
+  void SetOutsideRule(uint8_t rule) { outsideRule_ = rule; }
+
+private:
+  void RemoveByTag(const QString& tag);
+
+  std::vector<std::unique_ptr<TLine>> members_;
+  uint8_t outsideRule_ = 0;
+};
+
+// Makes an empty object of one element name; ReadElement then fills it.
+using TLineFactory = std::function<std::unique_ptr<TLine>(TChartView* view)>;
+
+// Registers (or replaces) the kind read from elements named tag. "line" and
+// "lineSet" are known from the start.
+void RegisterLineKind(const QString& tag, TLineFactory factory);
+// A new object read from the element, or null for an unknown element name.
+std::unique_ptr<TLine> CreateLineFromXml(TChartView* view, const pugi::xml_node& element);

@@ -1,0 +1,184 @@
+#include "drawing/linetool.h"
+
+#include <QPainter>
+
+#include "drawing/lineset.h"
+#include "drawing/viewcalls.h"
+
+namespace {
+
+int32_t gSnapWeight = 5;
+std::unique_ptr<TLineTool> gCurrentTool;
+
+}  // namespace
+
+int32_t ToolSnapWeight() { return gSnapWeight; }
+void SetToolSnapWeight(int32_t weight) { gSnapWeight = weight; }
+
+TLineTool* CurrentLineTool() { return gCurrentTool.get(); }
+
+void SetCurrentLineTool(std::unique_ptr<TLineTool> tool)
+{
+  gCurrentTool.reset();  // the old tool goes before the new one takes over
+  gCurrentTool = std::move(tool);
+}
+
+void FreeCurrentLineTool() { gCurrentTool.reset(); }
+
+TLineTool::TLineTool(TChartView* view)
+  : target_(ViewUserLineSet(view)), snapPercent_(ToolSnapWeight()), view_(view)
+{
+  TLineTool::SetCursor();
+}
+
+TLineTool::~TLineTool()
+{
+  if (element_)
+    FreeElement(element_.release());
+  scratch_.reset();
+  ViewSetMouseMode(view_, 0);
+  ViewUpdateOverlay(view_);
+}
+
+void TLineTool::SetCursor()
+{
+  // No cursor over the chart while a crosshair stands in for it.
+  ViewSetCursor(view_, UsesCrosshair() ? -1 : cursorId_);
+}
+
+void TLineTool::ClearLabelTexts(const TChartPoint&) { SetLabelTexts(QString(), QString()); }
+bool TLineTool::UsesCrosshair() const { return false; }
+
+void TLineTool::MouseMove(int x, int y, bool snapToPivots)
+{
+  const TChartPoint point = PointFromMouse(x, y, snapToPivots);
+  switch (state_) {
+  case tsFirstPoint: TrackBeforeFirst(point); break;
+  case tsSecondPoint: TrackAfterFirst(point); break;
+  case tsThirdPoint: TrackAfterSecond(point); break;
+  default: break;
+  }
+}
+
+void TLineTool::SpareHook() {}
+void TLineTool::PageDownKey() {}
+
+uint8_t TLineTool::FirstPoint(const TChartPoint& point)
+{
+  SetElement(std::make_unique<TLine>(view_, point));
+  return tsSecondPoint;
+}
+
+uint8_t TLineTool::SecondPoint(const TChartPoint& point)
+{
+  if (element_) {
+    element_->SetPoint2(point);
+    AddToTarget(TakeElement());
+  }
+  return tsFinished;
+}
+
+uint8_t TLineTool::ThirdPoint(const TChartPoint&) { return tsFinished; }
+void TLineTool::TrackBeforeFirst(const TChartPoint&) {}
+
+void TLineTool::TrackAfterFirst(const TChartPoint& point)
+{
+  if (element_)
+    element_->SetSecondPoint(point);
+}
+
+void TLineTool::TrackAfterSecond(const TChartPoint& point) { TrackAfterFirst(point); }
+void TLineTool::RedrawBeforeFirst(QPainter&) {}
+
+void TLineTool::RedrawAfterFirst(QPainter& painter)
+{
+  if (scratch_)
+    scratch_->Draw(painter);
+  else if (element_)
+    element_->Draw(painter);
+}
+
+void TLineTool::RedrawAfterSecond(QPainter& painter) { RedrawAfterFirst(painter); }
+
+uint8_t TLineTool::MouseClick(int x, int y, bool snapToPivots)
+{
+  const TChartPoint point = PointFromMouse(x, y, snapToPivots);
+  switch (state_) {
+  case tsFirstPoint: state_ = FirstPoint(point); break;
+  case tsSecondPoint: state_ = SecondPoint(point); break;
+  case tsThirdPoint: state_ = ThirdPoint(point); break;
+  default: break;
+  }
+  return state_;
+}
+
+void TLineTool::RepaintRubberBand(QPainter& painter)
+{
+  switch (state_) {
+  case tsFirstPoint: RedrawBeforeFirst(painter); break;
+  case tsSecondPoint: RedrawAfterFirst(painter); break;
+  case tsThirdPoint: RedrawAfterSecond(painter); break;
+  default: break;
+  }
+}
+
+TChartPoint TLineTool::PointFromMouse(int x, int y, bool snapToPivots) const
+{
+  TChartPoint point;
+  point.X = x;
+  point.Y = y;
+  point.Price = ViewPriceAtY(view_, y);
+  const int32_t bar = ViewBarOfDate(view_, ViewDateAtX(view_, x));
+  point.Date = ViewBarDate(view_, bar);
+  TDateTime swingDate = 0.0;
+  if (snapToPivots && ViewPrimarySwingDateNearBar(view_, bar, swingDate))
+    point.Date = swingDate;
+  return point;
+}
+
+void TLineTool::PushUndo() { ViewPushUndo(view_); }
+
+void TLineTool::AddToTarget(std::unique_ptr<TLine> object)
+{
+  if (!object || !target_)
+    return;
+  PushUndo();
+  target_->Add(std::move(object));
+}
+
+void TLineTool::FreeElement(TLine* object)
+{
+  if (!object)
+    return;
+  if (element_.get() == object)
+    element_.release();
+  if (scratch_ && scratch_->FindOwnerSet(object)) {
+    scratch_->Remove(object);
+    return;
+  }
+  delete object;
+}
+
+void TLineTool::RefreshChart() { ViewRepaint(view_); }
+
+void TLineTool::SetLabelTexts(const QString& text1, const QString& text2)
+{
+  label1_ = text1;
+  label2_ = text2;
+}
+
+void TLineTool::SetElement(std::unique_ptr<TLine> element)
+{
+  element_ = std::move(element);
+  ViewUpdateOverlay(view_);
+}
+
+std::unique_ptr<TLine> TLineTool::TakeElement() { return std::move(element_); }
+
+void TLineTool::SetScratchSet(std::unique_ptr<TLineSet> set)
+{
+  scratch_ = std::move(set);
+  ViewUpdateOverlay(view_);
+}
+
+std::unique_ptr<TLineSet> TLineTool::TakeScratchSet() { return std::move(scratch_); }

@@ -1,0 +1,117 @@
+#pragma once
+// The base of the interactive drawing tools: a state machine over the clicks on
+// one chart view. What the tool is building (its element or scratch set) is
+// overlay state, painted over the chart picture by RepaintRubberBand.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "core/colors.h"
+#include "drawing/line.h"
+
+class QPainter;
+class TChartView;
+class TLineSet;
+
+enum : uint8_t {
+  tsFinished = 0,
+  tsFirstPoint = 2,   // waiting for the first point
+  tsSecondPoint = 3,  // waiting for the second point
+  tsThirdPoint = 4,   // waiting for the third point
+};
+
+class TLineTool {
+public:
+  // Cursor id 5, state tsFirstPoint, the target set from the view, snap percent
+  // from ToolSnapWeight(), empty label texts; sets the cursor.
+  explicit TLineTool(TChartView* view);
+  // Frees what is unfinished and sets the view's mouse mode back to 0.
+  virtual ~TLineTool();
+  TLineTool(const TLineTool&) = delete;
+  TLineTool& operator=(const TLineTool&) = delete;
+
+  // Virtual operations, in slot order.
+  virtual void SetCursor();
+  virtual void ClearLabelTexts(const TChartPoint& point);
+  virtual bool UsesCrosshair() const;
+  virtual void MouseMove(int x, int y, bool snapToPivots);
+  virtual void SpareHook();
+  virtual void PageDownKey();
+  virtual uint8_t FirstPoint(const TChartPoint& point);
+  virtual uint8_t SecondPoint(const TChartPoint& point);
+  virtual uint8_t ThirdPoint(const TChartPoint& point);
+  virtual void TrackBeforeFirst(const TChartPoint& point);
+  virtual void TrackAfterFirst(const TChartPoint& point);
+  virtual void TrackAfterSecond(const TChartPoint& point);
+  virtual void RedrawBeforeFirst(QPainter& painter);
+  virtual void RedrawAfterFirst(QPainter& painter);
+  virtual void RedrawAfterSecond(QPainter& painter);
+
+  // Runs the operation of the state with the clicked point and answers the new
+  // state; false-like (0) once finished.
+  uint8_t MouseClick(int x, int y, bool snapToPivots);
+  // Paints the rubber band of the state over a repainted chart.
+  void RepaintRubberBand(QPainter& painter);
+
+  // The chart point at a mouse position: the price at row y, the date of the bar
+  // at column x, or of the nearest primary swing when snapping to pivots.
+  TChartPoint PointFromMouse(int x, int y, bool snapToPivots) const;
+
+  TChartView* View() const { return view_; }
+  TLineSet* TargetSet() const { return target_; }
+  void SetTargetSet(TLineSet* set) { target_ = set; }
+  uint8_t State() const { return state_; }
+  QString LabelText1() const { return label1_; }
+  QString LabelText2() const { return label2_; }
+  int32_t SnapPercent() const { return snapPercent_; }
+  int16_t CursorId() const { return cursorId_; }
+  TColor Color() const { return color_; }
+  TLine* Element() const { return element_.get(); }
+  TLineSet* ScratchSet() const { return scratch_.get(); }
+
+protected:
+  void PushUndo();
+  // An undo snapshot, then the object goes to the target set.
+  void AddToTarget(std::unique_ptr<TLine> object);
+  // Frees the object through the scratch set when there is one.
+  void FreeElement(TLine* object);
+  void RefreshChart();
+
+  void SetState(uint8_t state) { state_ = state; }
+  void SetLabelTexts(const QString& text1, const QString& text2);
+  void SetSnapPercent(int32_t percent) { snapPercent_ = percent; }
+  void SetCursorId(int16_t id) { cursorId_ = id; }
+  void SetToolColor(TColor color) { color_ = color; }
+  void SetElement(std::unique_ptr<TLine> element);
+  std::unique_ptr<TLine> TakeElement();
+  void SetScratchSet(std::unique_ptr<TLineSet> set);
+  std::unique_ptr<TLineSet> TakeScratchSet();
+
+  bool previewValid_ = false;
+  uint8_t modeFlag_ = 0;
+
+private:
+  TLineSet* target_ = nullptr;
+  std::unique_ptr<TLine> element_;
+  std::unique_ptr<TLineSet> scratch_;
+  uint8_t state_ = tsFirstPoint;
+  QString label1_;
+  QString label2_;
+  int32_t snapPercent_ = 5;
+  int16_t cursorId_ = 5;
+  TChartView* view_;
+  TColor color_ = 0;
+};
+
+// The snap weight that new tools take (QV.INI [options] "snap weight", default 5);
+// the main window sets it once when it is created.
+int32_t ToolSnapWeight();
+void SetToolSnapWeight(int32_t weight);
+
+// The one current tool of the program, or null.
+TLineTool* CurrentLineTool();
+// Frees the previous tool and makes this one current.
+void SetCurrentLineTool(std::unique_ptr<TLineTool> tool);
+// Frees the current tool, if any.
+void FreeCurrentLineTool();

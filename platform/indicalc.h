@@ -1,0 +1,110 @@
+#pragma once
+// Indicator library: indicator series over contiguous arrays of 32-bit floats.
+//
+// Conventions shared by every call:
+// - Series are passed by the address of their first item to process; inputs and
+//   outputs are indexed alike (output item i belongs to input item i).
+// - count is the number of items behind every series address; start is the
+//   0-based index of the first valid input item. Items before start are never
+//   read (except by the lag kinds 10 and 11, see below).
+// - Output items before the first item a kind can compute are left untouched, as
+//   is every output when the call fails. A length longer than the data is not an
+//   error: the call succeeds and writes nothing.
+// - Integer parameters given by address may be null, which reads as 0.
+// - Result: 0 on success, negative on failure; -1 "Invalid Param" for a bad kind,
+//   length, count, start or a missing series.
+// - Sums run in double; results are stored as float.
+//
+// Moving-average codes (where a kind takes one): 0 exponential (seeded with the
+// simple average of the first length items, factor 2 / (length + 1)), 2 simple.
+// Every moving average writes its first item at start + length - 1.
+
+#include <cstdint>
+
+constexpr int32_t MktSuccess = 0;
+constexpr int32_t MktInvalidParam = -1;
+
+constexpr int32_t MktMaExponential = 0;
+constexpr int32_t MktMaSimple = 2;
+
+// One input series, one output series.
+//  6  simple moving average, param1 = length
+//  7  volatility: population standard deviation of the log returns of the param1
+//     items ending at the last item (count - 1); writes one value at output[0];
+//     needs param1 >= 2 and param1 items from start, else -1
+//  8  moving average, param1 = average code, *param2 = length
+//  9  moving-average oscillator: average(*param2) - average(*extra), param1 = code;
+//     first item at start + max(fast, slow) - 1
+// 10  rate of change, param1 = length: 100 * (x[i] - x[i-length]) / x[i-length]
+// 11  price ratio, param1 = length: x[i] / x[i-length]
+//     (10 and 11 write from max(start, length): start names the first item to
+//     write and the look-back may reach items before it; a zero base gives 0)
+// 12  RSI with Wilder's smoothing, param1 = length; first item at start + length
+//     (100 * average gain / (average gain + average loss), 50 when both are 0)
+// 15  stochastic of the series, param1 = length: 100 * (x - lowest) / (highest -
+//     lowest) over the length items ending at i, 50 when flat
+int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t kind,
+                      int32_t param1, const int32_t* param2, const int32_t* extra,
+                      int32_t start);
+
+// Three series (the third may be the address of a value).
+//  4  force index: series3[i] = (series1[i] - series1[i-1]) * series2[i]
+//     (closes, volumes, output); first item at start + 1
+int32_t MktIndicatorB(const float* series1, float* series2, float* series3, int32_t count,
+                      uint8_t kind, const int32_t* param1, int32_t param2, int32_t param3,
+                      int32_t param4, int32_t start);
+
+// Highs, lows, closes and an output series.
+//  0  ADX (Wilder), param1 = directional length, param2 = ADX length; first item at
+//     start + param1 + param2 - 1
+//  1  average true range, param1 = average code, param2 = length. The true range
+//     of bar i is max(high[i], close[i-1]) - min(low[i], close[i-1]); the first
+//     bar (start) has no previous close and takes high - low. First item at
+//     start + length - 1; from start + length on, the average no longer holds
+//     the first bar's range.
+//  2  CCI, param1 = length: (tp - average(tp)) / (0.015 * mean deviation) with
+//     tp = (high + low + close) / 3; 0 when the mean deviation is 0
+//  3  smoothed stochastic %K: raw %K over param1, then simple averages over param2
+//     and *extra; first item at start + param1 + param2 + extra - 3
+int32_t MktIndicatorC(const float* highs, const float* lows, const float* closes,
+                      float* output, int32_t count, uint8_t kind, int32_t param1,
+                      int32_t param2, const int32_t* extra, int32_t start);
+
+// Five series (the fourth and fifth may be addresses of values).
+//  0  bands: series2 = series1 * *series4, series3 = series1 * *series5
+//  2  directional indicators (Wilder) of highs, lows, closes (series 1-3): +DI into
+//     series4, -DI into series5, param1 = length; first item at start + length
+//  4  stochastic of highs, lows, closes: %K (simple average over param2 of the raw
+//     %K over param1) into series5, %D (simple average over param3 of %K) into
+//     series4; %K from start + param1 + param2 - 2, %D param3 - 1 later
+int32_t MktIndicatorD(const float* series1, float* series2, float* series3, float* series4,
+                      float* series5, int32_t count, uint8_t kind, int32_t param1,
+                      int32_t param2, int32_t param3, int32_t param4, int32_t start);
+
+// Item by item from start: 0 input1 + input2, 3 input1 - input2.
+int32_t MktOperatorA(const float* input1, const float* input2, float* output, int32_t count,
+                     uint8_t kind, int32_t start);
+
+// Historical volatility ratio: population standard deviation of the log returns
+// over *shortLength returns divided by that over *longLength returns (0 when the
+// long one is 0); first item at start + max(short, long).
+int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t* shortLength,
+               const int32_t* longLength, int32_t start);
+
+// Bollinger bands of the price (price type 0 close, 1 (high + low) / 2,
+// 2 (high + low + close) / 3): middle = average (maCode, length) of the price,
+// deviation = population standard deviation of the price over devLength, upper =
+// middle + upDev * deviation, lower = middle - loDev * deviation, position =
+// (price - lower) / (upper - lower) (0.5 when the bands meet), width = (upper -
+// lower) / middle (0 when middle is 0). All five outputs from
+// start + max(length, devLength) - 1.
+int32_t MktBollinger(const float* highs, const float* lows, const float* closes, float* upper,
+                     float* middle, float* lower, float* position, float* width, int32_t count,
+                     int32_t priceType, int32_t maCode, int32_t length, float upDev,
+                     float loDev, int32_t devLength, int32_t start);
+
+// Least-squares line through the items start .. count - 1 against x = 0, 1, ...:
+// slope per item, intercept at the item start, deviation = root mean square of
+// the residuals. Needs at least two items.
+int32_t MktRegression(const float* prices, int32_t count, int32_t start, float* slope,
+                      float* intercept, float* deviation);

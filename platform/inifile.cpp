@@ -1,0 +1,409 @@
+#include "platform/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace {
+bool SameName(const QString& a, const QString& b)
+{
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Decimal, "$hex" or "0xhex" text with an optional sign; false for anything else.
+bool ParseInteger(const QString& text, int32_t& out)
+{
+  QString s = text.trimmed();
+  if (s.isEmpty())
+    return false;
+  bool negative = false;
+  if (s.startsWith('-') || s.startsWith('+')) {
+    negative = s.startsWith('-');
+    s = s.mid(1);
+  }
+  int base = 10;
+  if (s.startsWith('$')) {
+    base = 16;
+    s = s.mid(1);
+  } else if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+    base = 16;
+    s = s.mid(2);
+  }
+  if (s.isEmpty())
+    return false;
+  for (QChar ch : s) {
+    const bool digit = ch >= '0' && ch <= '9';
+    const bool hex = (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+    if (!digit && !(base == 16 && hex))
+      return false;
+  }
+  bool ok = false;
+  const qlonglong v = s.toLongLong(&ok, base);
+  if (!ok)
+    return false;
+  const qlonglong signedV = negative ? -v : v;
+  if (base == 10) {
+    if (signedV < INT32_MIN || signedV > INT32_MAX)
+      return false;
+    out = static_cast<int32_t>(signedV);
+  } else {
+    // Hex text names the 32 bits, as colour values are often written.
+    if (v > 0xFFFFFFFFLL)
+      return false;
+    out = static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (negative)
+      out = -out;
+  }
+  return true;
+}
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
+
+QString TIniFile::ResolvedPath() const
+{
+  if (fileName_.isEmpty() || QFileInfo::exists(fileName_))
+    return fileName_;
+  const QFileInfo info(fileName_);
+  const QString name = info.fileName();
+  const QDir dir = info.dir();
+  const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& e : entries)
+    if (SameName(e, name))
+      return dir.filePath(e);
+  return fileName_;
+}
+
+TIniFile::Content TIniFile::Parse(const QByteArray& data)
+{
+  Content c;
+  if (data.isEmpty())
+    return c;
+  bool crlf = false;
+  c.finalEol = data.endsWith('\n');
+  QList<QByteArray> rows = data.split('\n');
+  if (c.finalEol)
+    rows.removeLast();
+  bool first = true;
+  for (QByteArray& row : rows) {
+    if (row.endsWith('\r')) {
+      row.chop(1);
+      crlf = true;
+    }
+    Line line;
+    line.raw = row;
+    QByteArray body = row;
+    if (first && body.startsWith("\xEF\xBB\xBF"))
+      body = body.mid(3);
+    first = false;
+    const QString text = QString::fromUtf8(body).trimmed();
+    if (text.startsWith('[')) {
+      const int close = text.indexOf(']');
+      if (close > 0) {
+        line.kind = LineKind::Section;
+        line.name = text.mid(1, close - 1).trimmed();
+      }
+    } else if (!text.startsWith(';')) {
+      const int eq = text.indexOf('=');
+      if (eq > 0) {
+        line.kind = LineKind::Key;
+        line.name = text.left(eq).trimmed();
+        line.value = text.mid(eq + 1).trimmed();
+        if (line.name.isEmpty())
+          line.kind = LineKind::Other;
+      }
+    }
+    c.lines.push_back(std::move(line));
+  }
+  if (crlf)
+    c.eol = "\r\n";
+  return c;
+}
+
+QByteArray TIniFile::Serialize(const Content& c)
+{
+  QByteArray out;
+  for (size_t i = 0; i < c.lines.size(); ++i) {
+    out += c.lines[i].raw;
+    if (i + 1 < c.lines.size() || c.finalEol)
+      out += c.eol;
+  }
+  return out;
+}
+
+TIniFile::Stamp TIniFile::StampOf(const QString& path)
+{
+  Stamp s;
+  s.path = path;
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return s;
+  s.exists = true;
+  s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.size = static_cast<int64_t>(st.st_size);
+  s.inode = static_cast<uint64_t>(st.st_ino);
+  return s;
+}
+
+TIniFile::Line TIniFile::MakeKeyLine(const QString& key, const QString& value)
+{
+  Line l;
+  l.kind = LineKind::Key;
+  l.name = key.trimmed();
+  l.value = value.trimmed();
+  l.raw = (key + '=' + value).toUtf8();
+  return l;
+}
+
+TIniFile::Line TIniFile::MakeSectionLine(const QString& section)
+{
+  Line l;
+  l.kind = LineKind::Section;
+  l.name = section.trimmed();
+  l.raw = ('[' + section + ']').toUtf8();
+  return l;
+}
+
+int TIniFile::FindSection(const Content& c, const QString& section)
+{
+  const QString want = section.trimmed();
+  for (size_t i = 0; i < c.lines.size(); ++i)
+    if (c.lines[i].kind == LineKind::Section && SameName(c.lines[i].name, want))
+      return static_cast<int>(i);
+  return -1;
+}
+
+int TIniFile::SectionEnd(const Content& c, int header)
+{
+  size_t i = static_cast<size_t>(header) + 1;
+  while (i < c.lines.size() && c.lines[i].kind != LineKind::Section)
+    ++i;
+  return static_cast<int>(i);
+}
+
+int TIniFile::FindKey(const Content& c, int header, const QString& key)
+{
+  if (header < 0)
+    return -1;
+  const QString want = key.trimmed();
+  const int end = SectionEnd(c, header);
+  for (int i = header + 1; i < end; ++i)
+    if (c.lines[i].kind == LineKind::Key && SameName(c.lines[i].name, want))
+      return i;
+  return -1;
+}
+
+TIniFile::Content TIniFile::Load(const QString& path, Stamp* stamp) const
+{
+  // Stamp first: a change made while reading shows as a changed stamp next time.
+  *stamp = StampOf(path);
+  if (!stamp->exists)
+    return Content();
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    qWarning("Cannot read settings file %s", qPrintable(path));
+    return Content();
+  }
+  return Parse(f.readAll());
+}
+
+const TIniFile::Content& TIniFile::Current() const
+{
+  const QString path = ResolvedPath();
+  const Stamp now = StampOf(path);
+  if (!cached_ || !(now == cacheStamp_)) {
+    cache_ = Load(path, &cacheStamp_);
+    cached_ = true;
+  }
+  return cache_;
+}
+
+bool TIniFile::Store(const QString& path, const Content& c)
+{
+  const QFileInfo info(path);
+  QDir().mkpath(info.absolutePath());
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) {
+    qWarning("Cannot write settings file %s", qPrintable(path));
+    return false;
+  }
+  f.write(Serialize(c));
+  if (!f.commit()) {
+    qWarning("Cannot write settings file %s", qPrintable(path));
+    return false;
+  }
+  cache_ = c;
+  cacheStamp_ = StampOf(path);
+  cached_ = true;
+  return true;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+  const Content& c = Current();
+  const int k = FindKey(c, FindSection(c, section), key);
+  return k < 0 ? def : c.lines[k].value;
+}
+
+int32_t TIniFile::ReadInteger(const QString& section, const QString& key, int32_t def) const
+{
+  int32_t v = 0;
+  return ParseInteger(ReadString(section, key, QString()), v) ? v : def;
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
+{
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::ApplyWrite(Content& c, const QString& section, const QString& key,
+                          const QString& value)
+{
+  const int header = FindSection(c, section);
+  if (header < 0) {
+    if (!c.lines.empty() && !c.lines.back().raw.trimmed().isEmpty())
+      c.lines.push_back(Line());
+    c.lines.push_back(MakeSectionLine(section.trimmed()));
+    c.lines.push_back(MakeKeyLine(key.trimmed(), value));
+  } else {
+    const int k = FindKey(c, header, key);
+    if (k >= 0) {
+      // The stored spelling of the key stays.
+      c.lines[k] = MakeKeyLine(c.lines[k].name, value);
+    } else {
+      // After the section's last non-blank line.
+      int at = SectionEnd(c, header);
+      while (at > header + 1 && c.lines[at - 1].raw.trimmed().isEmpty())
+        --at;
+      c.lines.insert(c.lines.begin() + at, MakeKeyLine(key.trimmed(), value));
+    }
+  }
+  c.finalEol = true;
+}
+
+bool TIniFile::ApplyErase(Content& c, const QString& section)
+{
+  int header = FindSection(c, section);
+  const bool found = header >= 0;
+  while (header >= 0) {
+    const int end = SectionEnd(c, header);
+    c.lines.erase(c.lines.begin() + header, c.lines.begin() + end);
+    header = FindSection(c, section);
+  }
+  return found;
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+  const QString path = ResolvedPath();
+  Stamp stamp;
+  Content c = Load(path, &stamp);
+  ApplyWrite(c, section, key, value);
+  return Store(path, c);
+}
+
+bool TIniFile::WriteSection(const QString& section, const QList<QPair<QString, QString>>& values,
+                            bool eraseFirst)
+{
+  const QString path = ResolvedPath();
+  Stamp stamp;
+  Content c = Load(path, &stamp);
+  bool changed = eraseFirst && ApplyErase(c, section);
+  for (const auto& kv : values)
+    ApplyWrite(c, section, kv.first, kv.second);
+  changed = changed || !values.isEmpty();
+  return changed ? Store(path, c) : true;
+}
+
+bool TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value)
+{
+  return WriteString(section, key, QString::number(value));
+}
+
+bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+  return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const
+{
+  QStringList keys;
+  const Content& c = Current();
+  const int header = FindSection(c, section);
+  if (header < 0)
+    return keys;
+  const int end = SectionEnd(c, header);
+  for (int i = header + 1; i < end; ++i)
+    if (c.lines[i].kind == LineKind::Key)
+      keys << c.lines[i].name;
+  return keys;
+}
+
+QStringList TIniFile::ReadSections() const
+{
+  QStringList names;
+  QSet<QString> seen;
+  for (const Line& l : Current().lines) {
+    if (l.kind != LineKind::Section)
+      continue;
+    const QString folded = l.name.toLower();
+    if (seen.contains(folded))
+      continue;
+    seen.insert(folded);
+    names << l.name;
+  }
+  return names;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString& section) const
+{
+  QStringList values;
+  const Content& c = Current();
+  const int header = FindSection(c, section);
+  if (header < 0)
+    return values;
+  const int end = SectionEnd(c, header);
+  for (int i = header + 1; i < end; ++i)
+    if (c.lines[i].kind == LineKind::Key)
+      values << c.lines[i].name + '=' + c.lines[i].value;
+  return values;
+}
+
+bool TIniFile::SectionExists(const QString& section) const
+{
+  return FindSection(Current(), section) >= 0;
+}
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const
+{
+  const Content& c = Current();
+  return FindKey(c, FindSection(c, section), key) >= 0;
+}
+
+bool TIniFile::EraseSection(const QString& section)
+{
+  const QString path = ResolvedPath();
+  Stamp stamp;
+  Content c = Load(path, &stamp);
+  return ApplyErase(c, section) ? Store(path, c) : true;
+}
+
+bool TIniFile::DeleteKey(const QString& section, const QString& key)
+{
+  const QString path = ResolvedPath();
+  Stamp stamp;
+  Content c = Load(path, &stamp);
+  const int header = FindSection(c, section);
+  int k = FindKey(c, header, key);
+  if (k < 0)
+    return true;
+  while (k >= 0) {
+    c.lines.erase(c.lines.begin() + k);
+    k = FindKey(c, header, key);
+  }
+  return Store(path, c);
+}

@@ -1,0 +1,36 @@
+#include "portfolio/portfoliolauncher.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include "core/directories.h"
+#include "core/log.h"
+
+QString PortfolioManagerPath()
+{
+  return GetBinDir() + QStringLiteral("Ostrel5");
+}
+
+QStringList PortfolioManagerArguments(uint64_t windowHandle, int mode)
+{
+  QStringList args{QString::number(windowHandle)};
+  if (mode == pmSetupScanner)
+    args << QStringLiteral("SCAN");
+  else if (mode == pmAlertScanner)
+    args << QStringLiteral("ALERTSCAN");
+  return args;
+}
+
+bool LaunchPortfolioManager(uint64_t windowHandle, int mode)
+{
+  const QString program = PortfolioManagerPath();
+  if (!QFileInfo(program).isFile()) {
+    LogError("Portfolio manager not found: " + program);
+    return false;
+  }
+  if (!QProcess::startDetached(program, PortfolioManagerArguments(windowHandle, mode))) {
+    LogError("Unable to start the portfolio manager " + program);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,171 @@
+#include "platform/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+class IniFileTest : public ::testing::Test {
+protected:
+  QString PathOf(const QString& name) const { return dir_.filePath(name); }
+  void Put(const QString& name, const QByteArray& data) const
+  {
+    QFile f(PathOf(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+  }
+  QByteArray Get(const QString& name) const
+  {
+    QFile f(PathOf(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QStringList Entries() const
+  {
+    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+  QTemporaryDir dir_;
+};
+
+const QByteArray kSample =
+    "; tool settings\n"
+    "[CT2Ratios]\n"
+    "R1=1,0.618\n"
+    "r1=0,9.999\n"
+    "Line Color = 255 \n"
+    "quote=\"a b\"\n"
+    "odd line without equals\n"
+    "[ct2ratios]\n"
+    "R2=second section is never seen\n"
+    "[Other]\n"
+    "Empty=\n";
+
+TEST_F(IniFileTest, LookupIgnoresCaseAndFirstMatchWins)
+{
+  Put("a.ini", kSample);
+  const TIniFile ini(PathOf("a.ini"));
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"CT2Ratios", "R1", "1,0.618"},
+      {"ct2RATIOS", "r1", "1,0.618"},
+      {"CT2Ratios", "Line Color", "255"},
+      {"CT2Ratios", "LINE COLOR", "255"},
+      {"CT2Ratios", "quote", "\"a b\""},
+      {"CT2Ratios", "R2", "dflt"},
+      {"CT2Ratios", "odd line without equals", "dflt"},
+      {"Other", "Empty", ""},
+      {"Other", "R1", "dflt"},
+      {"Missing", "R1", "dflt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), QString(c.expected))
+        << c.section << " / " << c.key;
+  EXPECT_EQ(ini.ReadSection("ct2ratios"), QStringList({"R1", "r1", "Line Color", "quote"}));
+  EXPECT_EQ(ini.ReadSections(), QStringList({"CT2Ratios", "Other"}));
+  EXPECT_EQ(ini.ReadSectionValues("Other"), QStringList({"Empty="}));
+  EXPECT_TRUE(ini.SectionExists("OTHER"));
+  EXPECT_FALSE(ini.SectionExists("Missing"));
+  EXPECT_TRUE(ini.ValueExists("other", "empty"));
+  EXPECT_FALSE(ini.ValueExists("Other", "R1"));
+}
+
+TEST_F(IniFileTest, IntegerAndBoolText)
+{
+  Put("n.ini",
+      "[n]\nplain=12\nblanks= -3 \nhex=$FF\nchex=0x10\nword=abc\nempty=\ntrue=True\nzero=0\ntwo=2\n"
+      "huge=99999999999\n");
+  const TIniFile ini(PathOf("n.ini"));
+  struct Case {
+    const char* key;
+    int32_t value;
+  } ints[] = {{"plain", 12}, {"blanks", -3}, {"hex", 255}, {"chex", 16}, {"word", 7},
+              {"empty", 7},  {"true", 7},    {"huge", 7},  {"none", 7}};
+  for (const Case& c : ints)
+    EXPECT_EQ(ini.ReadInteger("n", c.key, 7), c.value) << c.key;
+  EXPECT_FALSE(ini.ReadBool("n", "zero", true));
+  EXPECT_TRUE(ini.ReadBool("n", "two", false));
+  EXPECT_TRUE(ini.ReadBool("n", "true", true));
+  EXPECT_FALSE(ini.ReadBool("n", "true", false));
+  EXPECT_TRUE(ini.ReadBool("n", "none", true));
+}
+
+TEST_F(IniFileTest, WriteKeepsLinesCommentsAndOrder)
+{
+  Put("w.ini", kSample);
+  TIniFile ini(PathOf("w.ini"));
+  ASSERT_TRUE(ini.WriteString("ct2ratios", "R1", "0,1.272"));   // replaces, keeps its spelling
+  ASSERT_TRUE(ini.WriteString("CT2Ratios", "UseInternal", "True"));  // new key in the section
+  ASSERT_TRUE(ini.WriteInteger("New Section", "Count", -4));
+  ASSERT_TRUE(ini.WriteBool("Other", "Flag", true));
+  const QByteArray expected =
+      "; tool settings\n"
+      "[CT2Ratios]\n"
+      "R1=0,1.272\n"
+      "r1=0,9.999\n"
+      "Line Color = 255 \n"
+      "quote=\"a b\"\n"
+      "odd line without equals\n"
+      "UseInternal=True\n"
+      "[ct2ratios]\n"
+      "R2=second section is never seen\n"
+      "[Other]\n"
+      "Empty=\n"
+      "Flag=1\n"
+      "\n"
+      "[New Section]\n"
+      "Count=-4\n";
+  EXPECT_EQ(Get("w.ini"), expected);
+  EXPECT_EQ(Entries(), QStringList({"w.ini"}));  // no temporary file left behind
+}
+
+TEST_F(IniFileTest, EraseAndDelete)
+{
+  Put("e.ini", "\xEF\xBB\xBF[A]\r\nx=1\r\ny=2\r\nX=3\r\n[b]\r\nz=1\r\n[a]\r\nw=9\r\n");
+  TIniFile ini(PathOf("e.ini"));
+  EXPECT_EQ(ini.ReadString("a", "x", ""), "1");  // a leading byte-order mark is not part of the name
+  ASSERT_TRUE(ini.DeleteKey("a", "X"));
+  EXPECT_EQ(ini.ReadSection("A"), QStringList({"y"}));
+  ASSERT_TRUE(ini.EraseSection("A"));
+  EXPECT_FALSE(ini.SectionExists("a"));
+  EXPECT_EQ(ini.ReadSections(), QStringList({"b"}));
+  // Line ends of the file are kept.
+  EXPECT_EQ(Get("e.ini"), QByteArray("[b]\r\nz=1\r\n"));
+}
+
+TEST_F(IniFileTest, SeesAnotherProgramsRewriteAndDoesNotClobberIt)
+{
+  Put("s.ini", "[s]\na=1\n");
+  TIniFile ini(PathOf("s.ini"));
+  EXPECT_EQ(ini.ReadString("s", "a", ""), "1");
+  // Another program replaces the file with the same size and then a longer one.
+  Put("s.ini", "[s]\na=2\n");
+  EXPECT_EQ(ini.ReadString("s", "a", ""), "2");
+  Put("s.ini", "[s]\na=2\nb=other\n");
+  EXPECT_EQ(ini.ReadString("s", "b", ""), "other");
+  Put("s.ini", "[s]\na=2\nb=other\nc=late\n");
+  ASSERT_TRUE(ini.WriteString("s", "d", "ours"));
+  EXPECT_EQ(Get("s.ini"), QByteArray("[s]\na=2\nb=other\nc=late\nd=ours\n"));
+}
+
+TEST_F(IniFileTest, FileNameIgnoresCaseAndMissingFolderIsCreated)
+{
+  Put("QV.ini", "[x]\nk=v\n");
+  TIniFile upper(PathOf("QV.INI"));
+  EXPECT_EQ(upper.ReadString("X", "K", ""), "v");
+  ASSERT_TRUE(upper.WriteString("x", "n", "1"));
+  Put("VuZezo.INI", "");
+  TIniFile mixed(PathOf("VuZezo.Ini"));
+  ASSERT_TRUE(mixed.WriteString("t", "k", "2"));
+  EXPECT_EQ(TIniFile(PathOf("vuzezo.ini")).ReadString("T", "k", ""), "2");
+  EXPECT_EQ(Entries(), QStringList({"QV.ini", "VuZezo.INI"}));
+  EXPECT_EQ(Get("QV.ini"), QByteArray("[x]\nk=v\nn=1\n"));
+
+  TIniFile missing(PathOf("sub/deeper/new.ini"));
+  EXPECT_EQ(missing.ReadString("a", "b", "dflt"), "dflt");
+  ASSERT_TRUE(missing.WriteString("a", "b", "c"));
+  EXPECT_EQ(Get("sub/deeper/new.ini"), QByteArray("[a]\nb=c\n"));
+}
+}  // namespace
