@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+
+#include "core/chartrec.h"
+#include "core/priceformat.h"
 
 namespace {
 
@@ -23,7 +27,37 @@ QString TwoLetterMonth(int month)
   return QString::fromLatin1(kMonths[month - 1]);
 }
 
+TChart::TChart() = default;
 TChart::~TChart() = default;
+
+std::unique_ptr<TChart> TChart::CreateFromRecord(int32_t chartNo, bool& ok, const TLoadRequest& request)
+{
+  auto chart = std::make_unique<TChart>();
+  chart->chartNo_ = chartNo;
+  ok = false;
+  try {
+    chart->record_ = TChartRec::CreateByKey(chartNo);
+  } catch (const std::exception&) {
+    return chart;
+  }
+  chart->bars_ = TBarList::Create(chart.get(), request, ok);
+  return chart;
+}
+
+void TChart::SetBars(std::unique_ptr<TBarList> bars)
+{
+  bars_ = std::move(bars);
+}
+
+void TChart::SetRecord(std::unique_ptr<TChartRec> record)
+{
+  record_ = std::move(record);
+}
+
+bool TChart::IsIntradayRecord() const
+{
+  return record_ && record_->Type == QChar('I');
+}
 
 std::unique_ptr<TChart> TChart::CreateSynthetic(TDateTime date, float open, float high, float low,
                                                 float close, float volume, float openInterest)
@@ -31,20 +65,6 @@ std::unique_ptr<TChart> TChart::CreateSynthetic(TDateTime date, float open, floa
   auto chart = std::make_unique<TChart>();
   chart->bars_ = TBarList::CreateSynthetic(date, open, high, low, close, volume, openInterest);
   return chart;
-}
-
-bool TChart::LoadFromSource(int32_t chartNo, const TChartSource& source, const TLoadRequest& request)
-{
-  chartNo_ = chartNo;
-  source_.name = source.name.left(60);
-  source_.vendor = source.vendor.left(16);
-  source_.dir = source.dir.left(254);
-  source_.file = source.file.left(60);
-  source_.type = source.type;
-  hasSource_ = true;
-  bool ok = false;
-  bars_ = TBarList::Create(this, request, ok);
-  return ok;
 }
 
 bool TChart::Reload()
@@ -59,7 +79,7 @@ bool TChart::IsLive() const
 
 QString TChart::SymbolText() const
 {
-  return source_.name;
+  return GetName();
 }
 
 QString TChart::IntervalText() const
@@ -92,7 +112,7 @@ bool TChart::MatchesText(const QString& text) const
   const long long value = text.toLongLong(&isNumber);
   if (isNumber && value != -1)
     return false;
-  return !text.isEmpty() && source_.name.toUpper().contains(text);
+  return !text.isEmpty() && GetName().toUpper().contains(text);
 }
 
 void TChart::UpdateLastBar(const TBar& tick)
@@ -239,7 +259,7 @@ char TChart::Interval() const
 {
   if (bars_)
     return bars_->Interval();
-  return hasSource_ ? source_.type.toLatin1() : 0;
+  return record_ ? record_->Type.toLatin1() : 0;
 }
 
 int32_t TChart::PriceFormat() const
@@ -252,24 +272,74 @@ TDateTime TChart::StartDate() const
   return bars_ ? bars_->StartDate() : 0.0;
 }
 
+int32_t TChart::PriceDenominator() const
+{
+  return ::PriceDenominator(PriceFormat());
+}
+
+bool TChart::IsFineFraction() const
+{
+  return ::IsFineFraction(PriceFormat());
+}
+
+float TChart::TickSize() const
+{
+  return PriceTickSize(PriceFormat());
+}
+
 QString TChart::GetName() const
 {
-  return source_.name;
+  return record_ ? record_->Name().left(60) : QString();
 }
 
 QString TChart::GetVendor() const
 {
-  return source_.vendor;
+  return record_ ? record_->Vendor.left(16) : QString();
 }
 
 QString TChart::DataDir() const
 {
-  return source_.dir;
+  return record_ ? record_->Dir.left(254) : QString();
 }
 
 QString TChart::DataFile() const
 {
-  return source_.file;
+  return record_ ? record_->File.left(60) : QString();
+}
+
+QString TChart::FormatPrice(bool keepBlanks, bool fractionOnly, float price) const
+{
+  return Cut(::FormatPrice(PriceFormat(), keepBlanks, fractionOnly, price));
+}
+
+QString TChart::OpenText(int32_t n) const
+{
+  return Cut(QStringLiteral("O ") + FormatPrice(false, false, Open(n)));
+}
+
+QString TChart::HighText(int32_t n) const
+{
+  return Cut(QStringLiteral("H ") + FormatPrice(false, false, High(n)));
+}
+
+QString TChart::LowText(int32_t n) const
+{
+  return Cut(QStringLiteral("L ") + FormatPrice(false, false, Low(n)));
+}
+
+QString TChart::CloseText(int32_t n) const
+{
+  return Cut(QStringLiteral("C ") + FormatPrice(false, false, Close(n)));
+}
+
+QString TChart::RangeText(int32_t n) const
+{
+  return Cut(QStringLiteral("R ") + FormatPrice(false, false, Range(n)));
+}
+
+QString TChart::ChangeText(int32_t n) const
+{
+  return FormatPrice(false, false, Change(n));
 }
 
 bool TChart::PivotsAround(int32_t, int32_t, int32_t& next, int32_t& prev) const

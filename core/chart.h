@@ -11,31 +11,23 @@
 #include "core/barlist.h"
 #include "core/dateformat.h"
 
+class TChartRec;
 class TSwingsManager;
-
-// The fields of the chart's record that loading and the texts use.
-struct TChartSource {
-  QString name;     // at most 60
-  QString vendor;   // at most 16
-  QString dir;      // at most 254
-  QString file;     // at most 60
-  QChar type;       // interval letter of the record
-};
 
 class TChart {
 public:
   // A bare chart without bars, record or swing manager.
-  TChart() = default;
+  TChart();
+  // Loads the chart's record and its bars by the request. ok is false when the
+  // record is missing (the chart then has neither record nor bars) or the bars
+  // failed to load (they must then not be used).
+  static std::unique_ptr<TChart> CreateFromRecord(int32_t chartNo, bool& ok, const TLoadRequest& request);
   // A chart without record whose two bars carry these values.
   static std::unique_ptr<TChart> CreateSynthetic(TDateTime date, float open, float high, float low,
                                                  float close, float volume, float openInterest);
   virtual ~TChart();
   TChart(const TChart&) = delete;
   TChart& operator=(const TChart&) = delete;
-
-  // Takes the record fields and loads the bars by the request; false when the
-  // load failed (the bars must then not be used).
-  bool LoadFromSource(int32_t chartNo, const TChartSource& source, const TLoadRequest& request);
 
   // Overridden by the live charts.
   virtual bool Reload();
@@ -52,7 +44,7 @@ public:
 
   int32_t ChartNo() const { return chartNo_; }
   TBarList* Bars() const { return bars_.get(); }
-  bool HasSource() const { return hasSource_; }
+  TChartRec* Record() const { return record_.get(); }
 
   // Bar access: bar numbers are clamped to the list; an empty list gives the
   // dummy bar.
@@ -79,6 +71,9 @@ public:
   bool PriceTradedBetween(float price1, TDateTime date1, float price2, TDateTime date2) const;
   char Interval() const;
   int32_t PriceFormat() const;
+  int32_t PriceDenominator() const;
+  bool IsFineFraction() const;
+  float TickSize() const;
   TDateTime StartDate() const;
   TDateTime LastSlotDate() const { return Bar(TotalBarCount()).Date; }
 
@@ -91,6 +86,15 @@ public:
   void SetSwingsManager(TSwingsManager* manager) { swings_ = manager; }
   TSwingsManager* SwingsManager() const { return swings_; }
   bool PivotsAround(int32_t series, int32_t bar, int32_t& next, int32_t& prev) const;
+
+  // Price texts (at most 20 characters) in the list's price format.
+  QString FormatPrice(bool keepBlanks, bool fractionOnly, float price) const;
+  QString OpenText(int32_t n) const;
+  QString HighText(int32_t n) const;
+  QString LowText(int32_t n) const;
+  QString CloseText(int32_t n) const;
+  QString RangeText(int32_t n) const;
+  QString ChangeText(int32_t n) const;
 
   // Date texts (at most 20 characters) in the given format settings.
   QString BarDateText(int32_t n, const TFormatSettings& fs = DefaultFormatSettings()) const;
@@ -109,16 +113,16 @@ public:
   void ReplaceLastBar(const TBar& bar);
 
 protected:
-  void SetBars(std::unique_ptr<TBarList> bars) { bars_ = std::move(bars); }
+  void SetBars(std::unique_ptr<TBarList> bars);
+  void SetRecord(std::unique_ptr<TChartRec> record);
 
 private:
-  bool IsIntradayRecord() const { return hasSource_ && source_.type == QChar('I'); }
+  bool IsIntradayRecord() const;
 
   bool provisionalPending_ = false;
   int32_t chartNo_ = 0;
   std::unique_ptr<TBarList> bars_;
-  bool hasSource_ = false;
-  TChartSource source_;
+  std::unique_ptr<TChartRec> record_;
   TSwingsManager* swings_ = nullptr;   // not owned
 };
 

@@ -4,6 +4,7 @@
 
 #include "chartfixtures.h"
 #include "core/chart.h"
+#include "core/priceformat.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ protected:
   std::unique_ptr<TChart> Load(const QString& file, const TLoadRequest& request, bool& ok,
                                QChar type = QChar('D'))
   {
-    auto chart = std::make_unique<TChart>();
-    ok = chart->LoadFromSource(7, FileSource(root_, file, type), request);
-    return chart;
+    lastChartNo_ = AddChartRecord(root_, QStringLiteral("Test ") + file, file, type);
+    return TChart::CreateFromRecord(lastChartNo_, ok, request);
   }
   std::unique_ptr<TChart> LoadOk(const QString& file, const TLoadRequest& request, QChar type = QChar('D'))
   {
@@ -41,6 +41,7 @@ protected:
 
   THolidayScope holidays_{QByteArray()};
   TTempRoot root_;
+  int32_t lastChartNo_ = 0;
 };
 
 TEST_F(ChartTest, LoadLastBarsOfAShortFileAndReload)
@@ -53,7 +54,9 @@ TEST_F(ChartTest, LoadLastBarsOfAShortFileAndReload)
     ASSERT_EQ(chart->Bar(n).Number, n);
   EXPECT_EQ(chart->StartDate(), kMon1Jan2024);
   EXPECT_EQ(chart->Interval(), 'D');
-  EXPECT_EQ(chart->ChartNo(), 7);
+  EXPECT_EQ(chart->ChartNo(), lastChartNo_);
+  EXPECT_EQ(chart->DataFile(), "d300.csv");
+  EXPECT_EQ(chart->GetVendor(), "QVI");
 
   ASSERT_TRUE(chart->Bars()->ReloadCount(10));
   EXPECT_EQ(chart->BarCount(), 10);
@@ -73,12 +76,22 @@ TEST_F(ChartTest, LoadLastBarsOfAShortFileAndReload)
   EXPECT_EQ(dated->Bar(1).Date, EncodeDate(2024, 1, 10));
 }
 
-TEST_F(ChartTest, UnreadableFileFailsAndBareChartsDoNotLoad)
+TEST_F(ChartTest, UnreadableFileOrMissingRecordFails)
 {
   bool ok = true;
   auto chart = Load("missing.csv", LastBars(100), ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(chart->BarCount(), 0);
+
+  Write("d.csv", DailyBars(Weekdays(kMon1Jan2024, 3)));
+  ok = true;
+  auto unknown = TChart::CreateFromRecord(lastChartNo_ + 50, ok, LastBars(10));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(unknown->ChartNo(), lastChartNo_ + 50);
+  EXPECT_EQ(unknown->Record(), nullptr);
+  EXPECT_EQ(unknown->Bars(), nullptr);
+  EXPECT_EQ(unknown->BarCount(), 0);
+  EXPECT_EQ(unknown->GetName(), "");
 
   TChart bare;
   EXPECT_FALSE(bare.Reload());
@@ -479,12 +492,32 @@ TEST_F(ChartTest, DateTextsFollowTheRecordTypeAndTheGivenSettings)
   EXPECT_EQ(TwoLetterMonth(13), "");
 }
 
+TEST_F(ChartTest, PriceTextsUseTheListsFormat)
+{
+  std::vector<TFixtureBar> bars = {{EncodeDate(2024, 1, 2), 101.25f, 102.5f, 100.75f, 101.5f, 1},
+                                   {EncodeDate(2024, 1, 3), 101.5f, 103, 101, 102.75f, 1}};
+  Write("p.csv", bars);
+  auto chart = LoadOk("p.csv", LastBars(10));
+  ASSERT_EQ(chart->PriceFormat(), 2);
+  EXPECT_EQ(chart->OpenText(1), "O 101.25");
+  EXPECT_EQ(chart->HighText(1), "H 102.50");
+  EXPECT_EQ(chart->LowText(2), "L 101.00");
+  EXPECT_EQ(chart->CloseText(2), "C 102.75");
+  EXPECT_EQ(chart->RangeText(1), "R 1.75");
+  EXPECT_EQ(chart->ChangeText(2), "1.25");
+  EXPECT_EQ(chart->ChangeText(1), "0.25");
+  EXPECT_EQ(chart->FormatPrice(false, false, 7.5f), FormatPrice(2, false, false, 7.5f));
+  EXPECT_EQ(chart->FormatPrice(false, false, 1e30f).size(), 20);
+  EXPECT_FLOAT_EQ(chart->TickSize(), PriceTickSize(2));
+  EXPECT_EQ(chart->PriceDenominator(), PriceDenominator(2));
+}
+
 TEST_F(ChartTest, IdentityAnswersOfAFileChart)
 {
   Write("d.csv", DailyBars(Weekdays(kMon1Jan2024, 3)));
-  auto chart = std::make_unique<TChart>();
-  TChartSource source{"Crude Oil Cont", "QVI", root_.Path(), "d.csv", QChar('D')};
-  ASSERT_TRUE(chart->LoadFromSource(3, source, LastBars(10)));
+  bool ok = false;
+  auto chart = TChart::CreateFromRecord(AddChartRecord(root_, "Crude Oil Cont", "d.csv"), ok, LastBars(10));
+  ASSERT_TRUE(ok);
   EXPECT_FALSE(chart->IsLive());
   EXPECT_FALSE(chart->AllSessions());
   EXPECT_EQ(chart->FeedKind(), 0);
@@ -508,9 +541,9 @@ TEST_F(ChartTest, IdentityAnswersOfAFileChart)
   for (const TCase& c : cases)
     EXPECT_EQ(chart->MatchesText(c.text), c.matches) << c.text;
 
-  source.name = "-1 Spread";
-  ASSERT_TRUE(chart->LoadFromSource(3, source, LastBars(10)));
-  EXPECT_TRUE(chart->MatchesText("-1"));   // -1 is no chart number
+  auto spread = TChart::CreateFromRecord(AddChartRecord(root_, "-1 Spread", "d.csv"), ok, LastBars(10));
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(spread->MatchesText("-1"));   // -1 is no chart number
 }
 
 TEST(SyntheticChartTest, TwoEqualBarsAndTheirFutureBars)

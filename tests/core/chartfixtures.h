@@ -7,6 +7,7 @@
 
 #include "core/barlist.h"
 #include "core/chart.h"
+#include "core/chartrec.h"
 #include "core/holidays.h"
 #include "support/testsupport.h"
 
@@ -57,9 +58,18 @@ inline std::vector<TDateTime> Weekdays(TDateTime first, int count)
   return days;
 }
 
-inline TChartSource FileSource(const TTempRoot& root, const QString& file, QChar type = QChar('D'))
+// Stores a chart record for a price file of the root; returns its chart number.
+inline int32_t AddChartRecord(const TTempRoot& root, const QString& name, const QString& file,
+                              QChar type = QChar('D'), const QString& vendor = QStringLiteral("QVI"))
 {
-  return TChartSource{QStringLiteral("Test ") + file, QStringLiteral("QVI"), root.Path(), file, type};
+  TChartRec r;
+  r.SetName(name);
+  r.Type = type;
+  r.Vendor = vendor;
+  r.Dir = root.Path();
+  r.File = file;
+  r.Insert();
+  return r.Key();
 }
 
 inline TLoadRequest LastBars(int32_t count)
