@@ -1,0 +1,88 @@
+#include "chart/chartscalecontext.h"
+
+#include <QPainter>
+#include <cmath>
+#include <stdexcept>
+
+#include "chart/paintcontext.h"
+#include "chart/scalemath.h"
+#include "core/log.h"
+
+void TChartScaleContext::Init(int32_t width, int32_t height, int32_t left, int32_t top,
+                              double xSpan, float priceRange, double xOrigin, float topPrice,
+                              bool logScale, float logTop, float logRange)
+{
+  Width = width;
+  Height = height;
+  Left = left;
+  Top = top;
+  XSpan = xSpan;
+  PriceRange = priceRange;
+  XOrigin = xOrigin;
+  TopPrice = topPrice;
+  LogScale = logScale;
+  LogTop = logTop;
+  LogRange = logRange;
+}
+
+double TChartScaleContext::XToPixelF(float x) const
+{
+  return XColumn(x, XOrigin, XSpan, Left, Width);
+}
+
+double TChartScaleContext::PriceToPixelF(float price) const
+{
+  return LogScale ? LogPriceRow(price, LogTop, LogRange, Top, Height)
+                  : LinearPriceRow(price, TopPrice, PriceRange, Top, Height);
+}
+
+int32_t TChartScaleContext::PriceToPixel(float price) const
+{
+  return RoundToInt(PriceToPixelF(price));
+}
+
+double TChartScaleContext::PricePerPixel() const
+{
+  if (Height == 0)
+    return 0;
+  return (LogScale ? double(LogRange) : double(PriceRange)) / Height;
+}
+
+QPoint TChartScaleContext::ChartToPixel(float x, float price) const
+{
+  const double px = XToPixelF(x);
+  if (std::fabs(px) > 32000)
+    throw std::range_error("Out of range");
+  return QPoint(RoundToInt(px), PriceToPixel(price));
+}
+
+bool TChartScaleContext::MoveToChart(TPaintContext& canvas, float x, float price) const
+{
+  try {
+    canvas.MoveTo(ChartToPixel(x, price));
+    return true;
+  } catch (const std::exception& e) {
+    LogDebug(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+bool TChartScaleContext::LineToChart(TPaintContext& canvas, float x, float price) const
+{
+  try {
+    canvas.LineTo(ChartToPixel(x, price));
+    return true;
+  } catch (const std::exception& e) {
+    LogDebug(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void TChartScaleContext::SetPixelChart(TPaintContext& canvas, float x, float price) const
+{
+  try {
+    canvas.SetPixel(ChartToPixel(x, price), canvas.Painter().pen().color());
+  } catch (const std::exception& e) {
+    LogDebug(QString::fromUtf8(e.what()));
+  }
+}
