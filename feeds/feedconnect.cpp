@@ -1,6 +1,7 @@
 #include "feeds/feedconnect.h"
 
 #include "core/log.h"
+#include "core/messagebox.h"
 
 const QString kESignalNotAvailable = QStringLiteral("eSignal feed is not available");
 const QString kQuoteComClientError = QStringLiteral(
@@ -32,11 +33,12 @@ bool ConnectESignal()
   return false;
 }
 
-// The client cannot be created; the error is logged and the caller carries on
-// without the feed.
+// The client cannot be created: the user is told, the error is logged, and the
+// program carries on without the feed (unsaved work stays open).
 bool ConnectQuoteCom()
 {
   LogError(kQuoteComClientError);
+  ShowMessageBox(kQuoteComClientError, QString());
   return false;
 }
 

@@ -21,7 +21,7 @@ bool EnsureESignalConnected();
 // Creates and connects the eSignal facade, or reconnects it; false on failure.
 bool ConnectESignal();
 // Creates the QuoteCom client on first use; false when it cannot be created. A
-// missing client is logged as an error and the program goes on without the feed.
+// missing client is shown and logged, and the program goes on without the feed.
 bool ConnectQuoteCom();
 // True when the trading workstation connection exists (connecting it otherwise).
 bool ConnectInteractiveBrokers();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/messagebox.h"
 #include "feeds/feedconnect.h"
 #include "support/testsupport.h"
 
@@ -12,6 +13,11 @@ TEST(FeedConnect, AbsentFeedsAnswerNotConnectedAndLog)
       {ConnectQuoteCom, kQuoteComClientError, llError},
       {ConnectInteractiveBrokers, kInteractiveBrokersNotAvailable, llWarning},
   };
+  std::vector<TMessageRequest> shown;
+  const auto previous = SetMessageBoxResponder([&shown](const TMessageRequest& r) {
+    shown.push_back(r);
+    return 1;
+  });
   for (const auto& c : cases) {
     TLogCapture log;
     EXPECT_FALSE(c.connect()) << c.text.toStdString();
@@ -19,6 +25,11 @@ TEST(FeedConnect, AbsentFeedsAnswerNotConnectedAndLog)
     EXPECT_EQ(log.Lines()[0].text, c.text);
     EXPECT_EQ(log.Lines()[0].level, c.level);
   }
+  SetMessageBoxResponder(previous);
+  // Only the QuoteCom failure is put in front of the user; nothing ends the program.
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, TMessageRequest::kMessageBox);
+  EXPECT_EQ(shown[0].text, kQuoteComClientError);
   EXPECT_TRUE(kQuoteComClientError.startsWith("Error connecting to Quote Com."));
   EXPECT_FALSE(kQuoteComClientError.contains("terminate"));
 }
