@@ -8,6 +8,19 @@
 
 namespace {
 
+// The bars firstBar .. firstBar + n - 1 when they lie side by side in the chart's
+// list, else nullptr.
+const TBar* ContiguousBars(const TChart& chart, int32_t firstBar, int32_t n)
+{
+  if (n <= 0)
+    return nullptr;
+  const int64_t last = int64_t(firstBar) + n - 1;
+  if (firstBar < 1 || last > chart.TotalBarCount())
+    return nullptr;
+  const TBar* bar = &chart.Bar(firstBar);
+  return &chart.Bar(int32_t(last)) == bar + (n - 1) ? bar : nullptr;
+}
+
 // Writes price(bar) of bars firstBar .. firstBar + n - 1 into out. Bars inside the
 // chart's list lie side by side, so they are read straight through; any other
 // span goes bar by bar through the chart's bar access.
@@ -16,14 +29,10 @@ void FillItems(float* out, int32_t n, const TChart& chart, int32_t firstBar, F p
 {
   if (n <= 0)
     return;
-  const int64_t last = int64_t(firstBar) + n - 1;
-  if (firstBar >= 1 && last <= chart.TotalBarCount()) {
-    const TBar* bar = &chart.Bar(firstBar);
-    if (&chart.Bar(int32_t(last)) == bar + (n - 1)) {
-      for (int32_t i = 0; i < n; ++i)
-        out[i] = price(bar[i]);
-      return;
-    }
+  if (const TBar* bar = ContiguousBars(chart, firstBar, n)) {
+    for (int32_t i = 0; i < n; ++i)
+      out[i] = price(bar[i]);
+    return;
   }
   for (int32_t i = 0; i < n; ++i)
     out[i] = price(chart.Bar(int32_t(firstBar + int64_t(i))));
@@ -41,7 +50,12 @@ void TQvArray::SetFirstValid(int32_t i)
   firstValid_ = std::min(i, count_ + 1);
 }
 
-TPriceArray::TPriceArray(int32_t count) : TQvArray(count), items_(size_t(count_), 0.0f)
+TPriceArray::TPriceArray(int32_t count) : TPriceArray(count, TUnfilled{})
+{
+  std::fill(items_.begin(), items_.end(), 0.0f);
+}
+
+TPriceArray::TPriceArray(int32_t count, TUnfilled) : TQvArray(count), items_(size_t(count_))
 {
   byteSize_ = count_ * int32_t(sizeof(float));
 }
@@ -49,7 +63,7 @@ TPriceArray::TPriceArray(int32_t count) : TQvArray(count), items_(size_t(count_)
 TPriceArray TPriceArray::CreateFromChart(const TChart& chart, uint8_t priceCode,
                                          int32_t firstBar, int32_t count)
 {
-  TPriceArray a(count);
+  TPriceArray a(count, TUnfilled{});
   a.Fill(chart, firstBar, priceCode);
   return a;
 }
@@ -121,11 +135,27 @@ float TPriceArray::IndicatorAValue(int32_t bar, int32_t length) const
   return value;
 }
 
-TOHLCArray::TOHLCArray(int32_t count) : arrays_(4, TPriceArray(count)) {}
+namespace {
+std::vector<TPriceArray> MemberArrays(int n, int32_t count, bool filled)
+{
+  std::vector<TPriceArray> arrays;
+  arrays.reserve(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    if (filled)
+      arrays.emplace_back(count, TPriceArray::TUnfilled{});
+    else
+      arrays.emplace_back(count);
+  }
+  return arrays;
+}
+}  // namespace
+
+TOHLCArray::TOHLCArray(int32_t count) : arrays_(MemberArrays(4, count, false)) {}
 
 TOHLCArray TOHLCArray::CreateFromChart(const TChart& chart, int32_t firstBar, int32_t count)
 {
-  TOHLCArray a(count);
+  TOHLCArray a;
+  a.arrays_ = MemberArrays(4, count, true);
   a.Fill(chart, firstBar);
   return a;
 }
@@ -147,17 +177,33 @@ float* TOHLCArray::ItemAddress(uint8_t code, int32_t i)
   return a ? a->ItemAddress(i) : nullptr;
 }
 
-THLCArray::THLCArray(int32_t count) : arrays_(3, TPriceArray(count)) {}
+THLCArray::THLCArray(int32_t count) : arrays_(MemberArrays(3, count, false)) {}
 
 THLCArray THLCArray::CreateFromChart(const TChart& chart, int32_t firstBar, int32_t count)
 {
-  THLCArray a(count);
+  THLCArray a;
+  a.arrays_ = MemberArrays(3, count, true);
   a.Fill(chart, firstBar);
   return a;
 }
 
 void THLCArray::Fill(const TChart& chart, int32_t firstBar)
 {
+  // One pass over the bars writes all three arrays: the bars are read once.
+  const int32_t n = arrays_[0].Count();
+  if (const TBar* bar = ContiguousBars(chart, firstBar, n)) {
+    float* high = arrays_[0].ItemAddress(1);
+    float* low = arrays_[1].ItemAddress(1);
+    float* close = arrays_[2].ItemAddress(1);
+    for (int32_t i = 0; i < n; ++i) {
+      high[i] = bar[i].High;
+      low[i] = bar[i].Low;
+      close[i] = bar[i].Close;
+    }
+    for (auto& a : arrays_)
+      a.SetFirstBarNumber(firstBar);
+    return;
+  }
   for (uint8_t code = pcHigh; code <= pcClose; ++code)
     arrays_[code - pcHigh].Fill(chart, firstBar, code);
 }

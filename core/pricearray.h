@@ -3,6 +3,7 @@
 // contiguous form the indicator library reads and writes. Items are 1-based.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TChart;
@@ -18,6 +19,31 @@ enum : uint8_t {
   pcVolume = 5,
   pcMedian = 6,
   pcTypical = 7,
+};
+
+// Leaves new floats uninitialised, so an array that is filled at once is written
+// only once.
+template <typename T>
+struct TNoInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TNoInitAllocator<U>;
+  };
+  TNoInitAllocator() = default;
+  template <typename U>
+  TNoInitAllocator(const TNoInitAllocator<U>&) noexcept
+  {
+  }
+  template <typename U>
+  void construct(U* p) noexcept
+  {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args)
+  {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 };
 
 class TQvArray {
@@ -44,13 +70,18 @@ protected:
 
 class TPriceArray : public TQvArray {
 public:
+  // count items of 0.
   explicit TPriceArray(int32_t count);
+  struct TUnfilled {};
+  // count items left unset; the caller fills every one.
+  TPriceArray(int32_t count, TUnfilled);
   static TPriceArray CreateFromChart(const TChart& chart, uint8_t priceCode, int32_t firstBar,
                                      int32_t count);
 
   // Item i := the price of bar firstBar + i - 1, for every item.
   void Fill(const TChart& chart, int32_t firstBar, uint8_t priceCode);
   int32_t FirstBarNumber() const { return firstBar_; }
+  void SetFirstBarNumber(int32_t firstBar) { firstBar_ = firstBar; }
 
   // Items outside 1 .. Count() read as 0 and are not written.
   float Item(int32_t i) const { return InRange(i) ? items_[i - 1] : 0.0f; }
@@ -79,7 +110,7 @@ private:
   bool InRange(int32_t i) const { return i >= 1 && i <= count_; }
 
   int32_t firstBar_ = 1;
-  std::vector<float> items_;
+  std::vector<float, TNoInitAllocator<float>> items_;
 };
 
 // Open, high, low and close arrays, addressed by their price codes 0 .. 3.
@@ -94,6 +125,7 @@ public:
   float* ItemAddress(uint8_t code, int32_t i);
 
 private:
+  TOHLCArray() = default;
   std::vector<TPriceArray> arrays_;
 };
 
@@ -109,6 +141,7 @@ public:
   float* ItemAddress(uint8_t code, int32_t i);
 
 private:
+  THLCArray() = default;
   std::vector<TPriceArray> arrays_;
 };
 
