@@ -4,14 +4,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "chart/chartview.h"
 #include "core/xmlattr.h"
-#include "drawing/viewcalls.h"
 
 TQvAnalysis::TQvAnalysis(TChartView* view)
   : view_(view),
     propertiesCaption_(QStringLiteral("Properties...")),
     detailsCaption_(QStringLiteral("Details...")),
-    barCount_(ViewBarCount(view))
+    barCount_(view ? view->RealBarCount() : 0)
 {
 }
 
@@ -51,11 +51,14 @@ QString TQvAnalysis::GetAlertName() const { return QString(); }
 
 void TQvAnalysis::Recalculate()
 {
-  barCount_ = ViewBarCount(view_);
+  barCount_ = view_ ? view_->RealBarCount() : 0;
   Recompute();
 }
 
-int32_t TQvAnalysis::DateToBar(TDateTime date) const { return ViewBarOfDate(view_, date); }
+int32_t TQvAnalysis::DateToBar(TDateTime date) const
+{
+  return view_ ? view_->DateToBar(date) : 0;
+}
 
 void TQvAnalysis::DrawDataWindowValues(int32_t bar, QPainter& painter, int& y)
 {

@@ -9,36 +9,8 @@
 #include "chart/paintcontext.h"
 #include "chart/scalemath.h"
 #include "core/chart.h"
-#include "drawing/viewcalls.h"
 
-namespace {
-
-// Answers the drawing and analysis classes' view calls from the real view.
-void InstallChartViewCalls()
-{
-  static bool installed = false;
-  if (installed)
-    return;
-  installed = true;
-  TViewCalls& c = ViewCalls();
-  c.BarCount = [](const TChartView* v) { return v->RealBarCount(); };
-  c.SlotCount = [](const TChartView* v) { return v->TotalBarCount(); };
-  c.BarDate = [](const TChartView* v, int32_t bar) { return v->BarDate(bar); };
-  c.BarOfDate = [](const TChartView* v, TDateTime d) { return v->DateToBar(d); };
-  c.BarNearDate = [](const TChartView* v, TDateTime d) { return v->BarAtDate(d).Number; };
-  c.DateAtX = [](const TChartView* v, int32_t x) { return v->PixelToDate(x); };
-  c.PriceAtY = [](const TChartView* v, int32_t y) { return v->PixelToPrice(y); };
-  c.XOfDate = [](const TChartView* v, TDateTime d) { return v->DateToPixel(d); };
-  c.YOfPrice = [](const TChartView* v, float p) { return v->PriceToPixel(p); };
-  c.UserLineSet = [](const TChartView* v) { return v->Box()->MainLineSet(); };
-  c.Repaint = [](const TChartView* v) { v->Box()->Invalidate(); };
-  c.UpdateOverlay = [](const TChartView* v) { v->Box()->update(); };
-  c.SetMouseMode = [](const TChartView* v, int mode) { v->State().SetMouseMode(uint8_t(mode)); };
-}
-
-}  // namespace
-
-TChartView::TChartView(TQvChartBox* box) : box_(box) { InstallChartViewCalls(); }
+TChartView::TChartView(TQvChartBox* box) : box_(box) {}
 
 TPaintContext* TChartView::Canvas() const { return box_->ActiveContext(); }
 

@@ -7,9 +7,10 @@
 #include <QScreen>
 #include <cmath>
 
+#include "chart/chartbox.h"
+#include "chart/chartview.h"
 #include "core/dateutils.h"
 #include "core/xmlattr.h"
-#include "drawing/viewcalls.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ void TLine::SetPrice2(float price) { point2_.Price = price; }
 void TLine::SetSecondPoint(const TChartPoint& point)
 {
   point2_ = point;
-  ViewUpdateOverlay(view_);
+  if (view_)
+    view_->Box()->update();
 }
 
 bool TLine::DateOutside(TDateTime date, bool futureBars) const
@@ -156,8 +158,10 @@ bool TLine::CanMoveGroupVertically() const { return false; }
 
 void TLine::MoveBy(int right, int up)
 {
-  const TDateTime dateStep = ViewDateAtX(view_, 205) - ViewDateAtX(view_, 200);
-  const float priceStep = ViewPriceAtY(view_, 200) - ViewPriceAtY(view_, 205);
+  if (!view_)
+    return;
+  const TDateTime dateStep = view_->PixelToDate(205) - view_->PixelToDate(200);
+  const float priceStep = view_->PixelToPrice(200) - view_->PixelToPrice(205);
   point1_.Date += right * dateStep;
   point2_.Date += right * dateStep;
   point1_.Price += float(up) * priceStep;
@@ -178,19 +182,24 @@ void TLine::Highlight()
 {
   highlight_ = 1;
   UpdateDrawnWidth();
-  ViewRepaint(view_);
+  if (view_)
+    view_->Box()->Invalidate();
 }
 
 void TLine::Unhighlight()
 {
   highlight_ = 0;
   UpdateDrawnWidth();
-  ViewRepaint(view_);
+  if (view_)
+    view_->Box()->Invalidate();
 }
 
-int32_t TLine::BarOf(TDateTime date) const { return ViewBarOfDate(view_, date); }
-int32_t TLine::BarNear(TDateTime date) const { return ViewBarNearDate(view_, date); }
-int32_t TLine::XPixel(TDateTime date) const { return ViewXOfDate(view_, date); }
+int32_t TLine::BarOf(TDateTime date) const { return view_ ? view_->DateToBar(date) : 0; }
+int32_t TLine::BarNear(TDateTime date) const
+{
+  return view_ ? view_->BarAtDate(date).Number : 0;
+}
+int32_t TLine::XPixel(TDateTime date) const { return view_ ? view_->DateToPixel(date) : 0; }
 
 void TLine::SetPrices(float price)
 {
@@ -222,9 +231,15 @@ bool TLine::IsAbove(const TChartPoint& point) const
   return point.Price > lineAt;
 }
 
-TDateTime TLine::FirstBarDate() const { return ViewBarDate(view_, 1); }
-TDateTime TLine::LastBarDate() const { return ViewBarDate(view_, ViewBarCount(view_)); }
-TDateTime TLine::LastSlotDate() const { return ViewBarDate(view_, ViewSlotCount(view_)); }
+TDateTime TLine::FirstBarDate() const { return view_ ? view_->BarDate(1) : 0.0; }
+TDateTime TLine::LastBarDate() const
+{
+  return view_ ? view_->BarDate(view_->RealBarCount()) : 0.0;
+}
+TDateTime TLine::LastSlotDate() const
+{
+  return view_ ? view_->BarDate(view_->TotalBarCount()) : 0.0;
+}
 
 void TLine::UpdateDrawnWidth() { drawnWidth_ = highlight_ ? 3 : width_; }
 

@@ -2,13 +2,21 @@
 
 #include <QPainter>
 
+#include "chart/chartbox.h"
+#include "chart/chartview.h"
 #include "drawing/lineset.h"
-#include "drawing/viewcalls.h"
 
 namespace {
 
 int32_t gSnapWeight = 5;
 std::unique_ptr<TLineTool> gCurrentTool;
+
+// Repaints only the chart box's overlay, where the tool's rubber band lies.
+void UpdateOverlay(const TChartView* view)
+{
+  if (view)
+    view->Box()->update();
+}
 
 }  // namespace
 
@@ -26,7 +34,9 @@ void SetCurrentLineTool(std::unique_ptr<TLineTool> tool)
 void FreeCurrentLineTool() { gCurrentTool.reset(); }
 
 TLineTool::TLineTool(TChartView* view)
-  : target_(ViewUserLineSet(view)), snapPercent_(ToolSnapWeight()), view_(view)
+  : target_(view ? view->Box()->MainLineSet() : nullptr),
+    snapPercent_(ToolSnapWeight()),
+    view_(view)
 {
   TLineTool::SetCursor();
 }
@@ -36,15 +46,13 @@ TLineTool::~TLineTool()
   if (element_)
     FreeElement(element_.release());
   scratch_.reset();
-  ViewSetMouseMode(view_, 0);
-  ViewUpdateOverlay(view_);
+  if (view_)
+    view_->State().SetMouseMode(0);
+  UpdateOverlay(view_);
 }
 
-void TLineTool::SetCursor()
-{
-  // No cursor over the chart while a crosshair stands in for it.
-  ViewSetCursor(view_, UsesCrosshair() ? -1 : cursorId_);
-}
+// The chart box has no tool cursors yet, so there is nothing to set.
+void TLineTool::SetCursor() {}
 
 void TLineTool::ClearLabelTexts(const TChartPoint&) { SetLabelTexts(QString(), QString()); }
 bool TLineTool::UsesCrosshair() const { return false; }
@@ -127,16 +135,16 @@ TChartPoint TLineTool::PointFromMouse(int x, int y, bool snapToPivots) const
   TChartPoint point;
   point.X = x;
   point.Y = y;
-  point.Price = ViewPriceAtY(view_, y);
-  const int32_t bar = ViewBarOfDate(view_, ViewDateAtX(view_, x));
-  point.Date = ViewBarDate(view_, bar);
-  TDateTime swingDate = 0.0;
-  if (snapToPivots && ViewPrimarySwingDateNearBar(view_, bar, swingDate))
-    point.Date = swingDate;
+  if (!view_)
+    return point;
+  point.Price = view_->PixelToPrice(y);
+  point.Date = view_->BarDate(view_->DateToBar(view_->PixelToDate(x)));
+  static_cast<void>(snapToPivots);  // no swing manager yet: no swing date to snap to
   return point;
 }
 
-void TLineTool::PushUndo() { ViewPushUndo(view_); }
+// The chart window keeps no undo snapshots yet.
+void TLineTool::PushUndo() {}
 
 void TLineTool::AddToTarget(std::unique_ptr<TLine> object)
 {
@@ -159,7 +167,11 @@ void TLineTool::FreeElement(TLine* object)
   delete object;
 }
 
-void TLineTool::RefreshChart() { ViewRepaint(view_); }
+void TLineTool::RefreshChart()
+{
+  if (view_)
+    view_->Box()->Invalidate();
+}
 
 void TLineTool::SetLabelTexts(const QString& text1, const QString& text2)
 {
@@ -170,7 +182,7 @@ void TLineTool::SetLabelTexts(const QString& text1, const QString& text2)
 void TLineTool::SetElement(std::unique_ptr<TLine> element)
 {
   element_ = std::move(element);
-  ViewUpdateOverlay(view_);
+  UpdateOverlay(view_);
 }
 
 std::unique_ptr<TLine> TLineTool::TakeElement() { return std::move(element_); }
@@ -178,7 +190,7 @@ std::unique_ptr<TLine> TLineTool::TakeElement() { return std::move(element_); }
 void TLineTool::SetScratchSet(std::unique_ptr<TLineSet> set)
 {
   scratch_ = std::move(set);
-  ViewUpdateOverlay(view_);
+  UpdateOverlay(view_);
 }
 
 std::unique_ptr<TLineSet> TLineTool::TakeScratchSet() { return std::move(scratch_); }

@@ -24,7 +24,7 @@ enum : uint8_t {
 class TLineTool {
 public:
   // Cursor id 5, state tsFirstPoint, the target set from the view, snap percent
-  // from ToolSnapWeight(), empty label texts; sets the cursor.
+  // from ToolSnapWeight(), empty label texts.
   explicit TLineTool(TChartView* view);
   // Frees what is unfinished and sets the view's mouse mode back to 0.
   virtual ~TLineTool();
@@ -55,7 +55,8 @@ public:
   void RepaintRubberBand(QPainter& painter);
 
   // The chart point at a mouse position: the price at row y, the date of the bar
-  // at column x, or of the nearest primary swing when snapping to pivots.
+  // at column x, or of the nearest primary swing when snapping to pivots (the
+  // bar's date while the chart has no swing manager).
   TChartPoint PointFromMouse(int x, int y, bool snapToPivots) const;
 
   TChartView* View() const { return view_; }

@@ -4,7 +4,8 @@
 #include <QPainter>
 
 #include "analysis/qvanalysis.h"
-#include "drawing/drawingfake.h"
+#include "chart/chartboxfixture.h"
+#include "core/testchart.h"
 
 namespace {
 
@@ -21,12 +22,14 @@ public:
   bool met = true;
 };
 
-class AnalysisTest : public ::testing::Test {
+class AnalysisTest : public TChartBoxFixture {
 protected:
-  void SetUp() override { InstallFakeViewCalls(); }
-  void TearDown() override { RemoveFakeViewCalls(); }
-  TFakeView fake;
-  TChartView* view = AsView(fake);
+  void SetUp() override
+  {
+    OpenDaily(20);
+    view = box_->View();
+  }
+  TChartView* view = nullptr;
 };
 
 TEST_F(AnalysisTest, BaseAnswers)
@@ -44,6 +47,16 @@ TEST_F(AnalysisTest, BaseAnswers)
   EXPECT_EQ(a.ElementName(), QStringLiteral("TQvAnalysis"));
   EXPECT_EQ(a.GetLeft() | a.GetTop() | a.GetRight() | a.GetBottom(), 0);
   EXPECT_EQ(a.BarCount(), 20);
+  EXPECT_EQ(TQvAnalysis(nullptr).BarCount(), 0);
+}
+
+TEST_F(AnalysisTest, DateToBarIsTheChartsBarAtTheDate)
+{
+  const TQvAnalysis a(view);
+  const TChart& chart = *box_->Chart();
+  EXPECT_EQ(a.DateToBar(chart.Bar(7).Date), 7);
+  EXPECT_EQ(a.DateToBar(chart.Bar(1).Date - 5), 1);
+  EXPECT_EQ(TQvAnalysis(nullptr).DateToBar(chart.Bar(7).Date), 0);
 }
 
 TEST_F(AnalysisTest, SaveToXmlNamesTheElementAndRoundTripsTheAlertFlag)
@@ -74,7 +87,9 @@ TEST_F(AnalysisTest, BarRangeFollowsTheRecalculatedBarCount)
   a.DrawDataWindowValues(21, painter, y);
   EXPECT_EQ(y, 10);  // above the bar count: no value lines
 
-  fake.bars = 25;
+  const std::vector<THLCBar> bars(25, THLCBar{10, 11, 9, 10, 1, 0});
+  box_->SetChart(std::make_unique<TMemChart>(bars));
+  ASSERT_EQ(view->RealBarCount(), 25);
   EXPECT_FALSE(a.IsBarInRange(21));  // remembered until recalculated
   a.Recalculate();
   EXPECT_EQ(a.recomputes, 1);

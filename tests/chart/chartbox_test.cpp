@@ -8,7 +8,6 @@
 #include "chart/paintcontext.h"
 #include "chartboxfixture.h"
 #include "core/messagebox.h"
-#include "drawing/viewcalls.h"
 
 namespace {
 
@@ -230,25 +229,6 @@ TEST_F(TChartBoxTest, AFailingIndicatorIsLoggedAndTheOthersStillRun)
   EXPECT_EQ(failing, 1);
   EXPECT_EQ(fine, 1);
   EXPECT_TRUE(log.Contains(QStringLiteral("Exception in Indicator: Failing - no data")));
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(TChartBoxTest, DrawingAndAnalysisClassesAskTheRealView)
-{
-  OpenDaily(20);
-  TChartView* view = box_->View();
-  int runs = 0;
-  TCountingAnalysis analysis(view, &runs, false);
-  EXPECT_EQ(analysis.DateToBar(box_->Chart()->Bar(7).Date), 7);
-  EXPECT_EQ(ViewUserLineSet(view), box_->MainLineSet());
-  EXPECT_EQ(ViewXOfDate(view, box_->Chart()->Bar(7).Date), view->BarToPixel(7));
-  EXPECT_EQ(ViewYOfPrice(view, 15.0f), view->PriceToPixel(15.0f));
-  EXPECT_EQ(ViewSlotCount(view), box_->Chart()->TotalBarCount());
-  ViewSetMouseMode(view, mmZoom);
-  EXPECT_EQ(box_->State().MouseMode(), mmZoom);
 }
 
 }  // namespace

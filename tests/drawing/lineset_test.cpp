@@ -4,19 +4,18 @@
 #include <QPainter>
 
 #include "core/xmlattr.h"
-#include "drawing/drawingfake.h"
+#include "drawing/drawingfixture.h"
 #include "support/testsupport.h"
 
 namespace {
 
-class LineSetTest : public ::testing::Test {
+class LineSetTest : public TDrawingFixture {
 protected:
   void SetUp() override
   {
-    InstallFakeViewCalls();
+    TDrawingFixture::SetUp();
     RegisterLineKind(QStringLiteral("dot"), [](TChartView* v) { return std::make_unique<TDot>(v); });
   }
-  void TearDown() override { RemoveFakeViewCalls(); }
 
   TDot* AddDot(TLineSet& set, int bar, float price)
   {
@@ -26,8 +25,6 @@ protected:
     return raw;
   }
 
-  TFakeView fake;
-  TChartView* view = AsView(fake);
   int frees = 0;
 };
 
@@ -101,14 +98,21 @@ TEST_F(LineSetTest, RemoveAllExceptClearAndDestructorFreeMembers)
 
 TEST_F(LineSetTest, HitTestFindsNearestWithinTolerance)
 {
-  // Dots at pixels (10, 900), (20, 900), (30, 900) and a nested one at (50, 900).
+  // Dots on bars 1, 2, 3 and a nested one on bar 5, all at price 20.
   TLineSet main(view);
-  TDot* a = AddDot(main, 1, 10);
-  TDot* b = AddDot(main, 2, 10);
-  TDot* c3 = AddDot(main, 3, 10);
+  TDot* a = AddDot(main, 1, 20);
+  TDot* b = AddDot(main, 2, 20);
+  TDot* c3 = AddDot(main, 3, 20);
   auto nested = std::make_unique<TLineSet>(view);
-  TDot* inner = AddDot(*nested, 5, 10);
+  TDot* inner = AddDot(*nested, 5, 20);
   main.Add(std::move(nested));
+
+  const int y = Y(20);
+  const int step = X(2) - X(1);
+  ASSERT_EQ(step % 2, 0);  // the ties below need a whole midpoint
+  ASSERT_EQ(X(3) - X(2), step);
+  ASSERT_EQ(X(5) - X(3), 2 * step);
+  const int tolerance = step + 1;
 
   struct Case {
     int x, y;
@@ -116,21 +120,21 @@ TEST_F(LineSetTest, HitTestFindsNearestWithinTolerance)
     int distance;
   };
   const Case cases[] = {
-    {12, 900, a, 2},
-    {15, 900, a, 5},  // tie between a and b: the earlier member
-    {19, 901, b, 2},
-    {53, 900, inner, 3},
-    {40, 900, c3, 10},  // 10 from the last plain dot and from the nested one
+    {X(1) + 2, y, a, 2},
+    {X(1) + step / 2, y, a, step / 2},  // tie between a and b: the earlier member
+    {X(2) - 1, y + 1, b, 2},
+    {X(5) + 3, y, inner, 3},
+    {X(4), y, c3, step},  // as far from the last plain dot as from the nested one
   };
   for (const Case& c : cases) {
-    int distance = 11;
+    int distance = tolerance;
     TLine* hit = main.HitTest(c.x, c.y, distance);
     EXPECT_EQ(hit, c.expected) << c.x << "," << c.y;
     EXPECT_EQ(distance, c.distance) << c.x << "," << c.y;
   }
-  int distance = 11;
-  EXPECT_EQ(main.HitTest(10, 870, distance), nullptr);  // 30 pixels away
-  EXPECT_EQ(distance, 11);
+  int distance = tolerance;
+  EXPECT_EQ(main.HitTest(X(1), y - tolerance, distance), nullptr);  // just not nearer
+  EXPECT_EQ(distance, tolerance);
 }
 
 TEST_F(LineSetTest, MembersAreWrittenLastFirstAndReadBackInDocumentOrder)
@@ -163,7 +167,7 @@ TEST_F(LineSetTest, MembersAreWrittenLastFirstAndReadBackInDocumentOrder)
   EXPECT_EQ(loaded.Item(1)->Text(), QStringLiteral("B"));
   EXPECT_EQ(loaded.Item(2)->Text(), QStringLiteral("A"));
   EXPECT_FLOAT_EQ(loaded.Item(2)->Price1(), 10.0f);
-  EXPECT_DOUBLE_EQ(loaded.Item(2)->Date1(), 45001.0);
+  EXPECT_DOUBLE_EQ(loaded.Item(2)->Date1(), view->BarDate(1));
 
   pugi::xml_node members = doc.append_child("members");
   loaded.WriteMembers(members);
@@ -216,33 +220,56 @@ TEST_F(LineSetTest, AttributesRoundTrip)
   EXPECT_EQ(back.LabelType(), 26);
   EXPECT_EQ(back.Width(), 3);
   EXPECT_EQ(back.Text(), QStringLiteral("a <b> & c"));
-  EXPECT_DOUBLE_EQ(back.Point1().Date, 45003.0);
+  EXPECT_DOUBLE_EQ(back.Point1().Date, view->BarDate(3));
   EXPECT_FLOAT_EQ(back.Point1().Price, 12.25f);
-  EXPECT_DOUBLE_EQ(back.Point2().Date, 45007.0);
+  EXPECT_DOUBLE_EQ(back.Point2().Date, view->BarDate(7));
   EXPECT_FLOAT_EQ(back.Point2().Price, 0.5f);
 }
 
 TEST_F(LineSetTest, DropOutsideLoadedBarsRemovesMembersBeyondTheBars)
 {
-  // Real bars 1..20, slots to 25.
+  const int32_t real = view->RealBarCount();
+  ASSERT_EQ(real, 20);
+  ASSERT_GT(view->TotalBarCount(), real + 1);
   TLineSet main(view);
   TDot* inside = AddDot(main, 5, 1);
-  AddDot(main, 21, 1);  // one bar after the last real bar
-  AddDot(main, 0, 1);   // before bar 1
+  TDot* last = AddDot(main, real, 1);
+  AddDot(main, real + 1, 1);  // the first future bar, after the last real bar
+  main.Add(std::make_unique<TDot>(view, AtDate(view->BarDate(1) - 1, 1), &frees));
   auto group = std::make_unique<TLineSet>(view);
-  AddDot(*group, 30, 1);
+  group->Add(std::make_unique<TDot>(view, AtDate(view->BarDate(real) + 30, 1), &frees));
   main.Add(std::move(group));
   main.DropOutsideLoadedBars();
-  ASSERT_EQ(main.Count(), 1);
+  ASSERT_EQ(main.Count(), 2);
   EXPECT_EQ(main.Item(0), inside);
+  EXPECT_EQ(main.Item(1), last);
   EXPECT_EQ(frees, 3);
 
   TLineSet gone(view);
-  AddDot(gone, 22, 1);
+  AddDot(gone, real + 2, 1);
   EXPECT_TRUE(gone.OutsideLoadedBars());
   gone.DropOutsideLoadedBars();
   EXPECT_EQ(gone.Count(), 0);
   EXPECT_TRUE(TLineSet(view).OutsideLoadedBars());  // an empty set counts as outside
+}
+
+TEST_F(LineSetTest, BarAndPixelQueriesFollowTheView)
+{
+  const TChart& chart = *box_->Chart();
+  TLine line(view, At(7, 15));
+  EXPECT_EQ(line.BarOf(chart.Bar(7).Date), 7);
+  EXPECT_EQ(line.BarNear(chart.Bar(7).Date + 0.2), 7);
+  EXPECT_EQ(line.XPixel(chart.Bar(7).Date), view->BarToPixel(7));
+  EXPECT_DOUBLE_EQ(line.FirstBarDate(), chart.Bar(1).Date);
+  EXPECT_DOUBLE_EQ(line.LastBarDate(), chart.Bar(chart.BarCount()).Date);
+  EXPECT_DOUBLE_EQ(line.LastSlotDate(), chart.LastSlotDate());
+  EXPECT_GT(line.LastSlotDate(), line.LastBarDate());
+
+  // Without a view every query answers 0.
+  TLine loose(nullptr, At(7, 15));
+  EXPECT_EQ(loose.BarOf(chart.Bar(7).Date), 0);
+  EXPECT_EQ(loose.XPixel(chart.Bar(7).Date), 0);
+  EXPECT_DOUBLE_EQ(loose.LastSlotDate(), 0.0);
 }
 
 TEST_F(LineSetTest, SetColorAndWidthReachDirectMembersOnly)
@@ -266,50 +293,64 @@ TEST_F(LineSetTest, SetColorAndWidthReachDirectMembersOnly)
 TEST_F(LineSetTest, DrawPaintsMembersInTheirColourAndHighlightWidensThePen)
 {
   TLineSet main(view);
-  TDot* dot = AddDot(main, 5, 95);  // pixel (50, 50)
-  dot->SetColor(clBlue);            // 0xFF0000: blue in the high byte
+  TDot* dot = AddDot(main, 5, 20);
+  dot->SetColor(clBlue);  // 0xFF0000: blue in the high byte
   dot->SetWidth(1);
-  QImage image(100, 100, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
+  const int x = X(5);
+  const int y = Y(20);
+  QImage image(box_->size(), QImage::Format_RGB32);
+  auto draw = [&] {
+    image.fill(Qt::white);
     QPainter painter(&image);
     main.Draw(painter);
-  }
-  EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(Qt::blue));
-  EXPECT_EQ(QColor(image.pixel(50, 52)), QColor(Qt::white));
+  };
+  draw();
+  EXPECT_EQ(QColor(image.pixel(x, y)), QColor(Qt::blue));
+  EXPECT_EQ(QColor(image.pixel(x, y + 2)), QColor(Qt::white));
 
+  // Highlighting repaints the chart box: its cached picture is drawn anew.
+  box_->show();
+  box_->grab();
+  const qint64 picture = box_->Picture().cacheKey();
+  box_->grab();
+  ASSERT_EQ(box_->Picture().cacheKey(), picture);
   dot->Highlight();
   EXPECT_TRUE(dot->Highlighted());
-  EXPECT_GT(fake.repaints, 0);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    main.Draw(painter);
-  }
+  box_->grab();
+  EXPECT_NE(box_->Picture().cacheKey(), picture);
+  draw();
   EXPECT_EQ(dot->DrawnWidth(), 3);
-  EXPECT_EQ(QColor(image.pixel(50, 51)), QColor(Qt::blue));
+  EXPECT_EQ(QColor(image.pixel(x, y + 1)), QColor(Qt::blue));
   dot->Unhighlight();
   EXPECT_FALSE(dot->Highlighted());
 
   // Outside the loaded bars nothing is drawn.
-  dot->SetPoint1(At(40, 95));
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    main.Draw(painter);
-  }
-  EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(Qt::white));
+  dot->SetPoint1(AtDate(view->BarDate(view->TotalBarCount()) + 10, 20));
+  draw();
+  EXPECT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white));
 }
 
 TEST_F(LineSetTest, MoveByStepsOfFivePixels)
 {
-  TDot dot(view, At(5, 50));
-  dot.MoveBy(2, 1);  // 5 pixels: half a day, half a price unit
-  EXPECT_DOUBLE_EQ(dot.Point1().Date, 45006.0);
-  EXPECT_DOUBLE_EQ(dot.Point2().Date, 45006.0);
-  EXPECT_FLOAT_EQ(dot.Point1().Price, 50.5f);
+  box_->State().SetDayAxis(qsCalendarDays);  // dates between bars have columns of their own
+  View().SetRange(1, 20);
+  TDot dot(view, At(5, 20));
+  const double x0 = view->DateToPixelF(dot.Date1());
+  const double y0 = view->PriceToPixelF(dot.Price1());
+  dot.MoveBy(2, 1);
+  EXPECT_NEAR(view->DateToPixelF(dot.Point1().Date) - x0, 10.0, 0.5);
+  EXPECT_DOUBLE_EQ(dot.Point2().Date, dot.Point1().Date);
+  EXPECT_NEAR(y0 - view->PriceToPixelF(dot.Point1().Price), 5.0, 0.5);
+  EXPECT_FLOAT_EQ(dot.Point2().Price, dot.Point1().Price);
+  const TDateTime date = dot.Date1();
   dot.MoveBy(0, -3);
-  EXPECT_FLOAT_EQ(dot.Point2().Price, 49.0f);
+  EXPECT_DOUBLE_EQ(dot.Point1().Date, date);
+  EXPECT_NEAR(view->PriceToPixelF(dot.Point2().Price) - y0, 10.0, 1.0);
+
+  TDot loose(nullptr, At(5, 20));  // without a view nothing moves
+  loose.MoveBy(2, 1);
+  EXPECT_DOUBLE_EQ(loose.Date1(), view->BarDate(5));
+  EXPECT_FLOAT_EQ(loose.Price1(), 20.0f);
 }
 
 TEST_F(LineSetTest, BaseQueriesOfTheObjectMenu)

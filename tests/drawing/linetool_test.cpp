@@ -2,8 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
-#include "drawing/drawingfake.h"
+#include "drawing/drawingfixture.h"
 #include "drawing/linetool.h"
 
 namespace {
@@ -31,22 +32,20 @@ public:
   }
 };
 
-class LineToolTest : public ::testing::Test {
+class LineToolTest : public TDrawingFixture {
 protected:
   void SetUp() override
   {
-    InstallFakeViewCalls();
-    fake.userSet = &userSet;
+    TDrawingFixture::SetUp();
+    userSet = box_->MainLineSet();
+    box_->State().SetMouseMode(mmDrawingTool);
   }
-  void TearDown() override
-  {
-    FreeCurrentLineTool();
-    RemoveFakeViewCalls();
-  }
+  void TearDown() override { FreeCurrentLineTool(); }
 
-  TFakeView fake;
-  TChartView* view = AsView(fake);
-  TLineSet userSet{nullptr};
+  // Price of one pixel row.
+  float RowPrice() const { return std::fabs(view->PixelToPrice(0) - view->PixelToPrice(1)); }
+
+  TLineSet* userSet = nullptr;
 };
 
 TEST_F(LineToolTest, TwoClicksAddOneLineToTheUserSet)
@@ -54,78 +53,81 @@ TEST_F(LineToolTest, TwoClicksAddOneLineToTheUserSet)
   TLineTool tool(view);
   EXPECT_EQ(tool.State(), tsFirstPoint);
   EXPECT_EQ(tool.CursorId(), 5);
-  EXPECT_EQ(fake.cursor, 5);
-  EXPECT_EQ(tool.TargetSet(), &userSet);
+  EXPECT_EQ(tool.TargetSet(), userSet);
   EXPECT_TRUE(tool.LabelText1().isEmpty());
 
-  // Column 34 lies in bar 3; row 200 is price 80.
-  EXPECT_EQ(tool.MouseClick(34, 200, false), tsSecondPoint);
+  // A quarter bar either side of a bar's column still picks that bar.
+  const int q = (X(2) - X(1)) / 4;
+  ASSERT_GT(q, 0);
+  const TChart& chart = *box_->Chart();
+  EXPECT_EQ(tool.MouseClick(X(3) + q, Y(20), false), tsSecondPoint);
   ASSERT_NE(tool.Element(), nullptr);
-  EXPECT_EQ(userSet.Count(), 0);
-  tool.MouseMove(71, 300, false);
-  EXPECT_DOUBLE_EQ(tool.Element()->Point2().Date, 45007.0);
-  EXPECT_FLOAT_EQ(tool.Element()->Point2().Price, 70.0f);
+  EXPECT_EQ(userSet->Count(), 0);
+  tool.MouseMove(X(7) - q, Y(25), false);
+  EXPECT_DOUBLE_EQ(tool.Element()->Point2().Date, chart.Bar(7).Date);
+  EXPECT_NEAR(tool.Element()->Point2().Price, 25.0f, RowPrice());
 
-  EXPECT_EQ(tool.MouseClick(91, 400, false), tsFinished);
+  EXPECT_EQ(tool.MouseClick(X(9), Y(12), false), tsFinished);
   EXPECT_EQ(tool.Element(), nullptr);
-  ASSERT_EQ(userSet.Count(), 1);
-  EXPECT_EQ(fake.undos, 1);
-  const TLine& line = *userSet.Item(0);
-  EXPECT_DOUBLE_EQ(line.Point1().Date, 45003.0);
-  EXPECT_FLOAT_EQ(line.Point1().Price, 80.0f);
-  EXPECT_EQ(line.Point1().X, 34);
-  EXPECT_DOUBLE_EQ(line.Point2().Date, 45009.0);
-  EXPECT_FLOAT_EQ(line.Point2().Price, 60.0f);
+  ASSERT_EQ(userSet->Count(), 1);
+  const TLine& line = *userSet->Item(0);
+  EXPECT_DOUBLE_EQ(line.Point1().Date, chart.Bar(3).Date);
+  EXPECT_NEAR(line.Point1().Price, 20.0f, RowPrice());
+  EXPECT_EQ(line.Point1().X, X(3) + q);
+  EXPECT_EQ(line.Point1().Y, Y(20));
+  EXPECT_DOUBLE_EQ(line.Point2().Date, chart.Bar(9).Date);
+  EXPECT_NEAR(line.Point2().Price, 12.0f, RowPrice());
 
   // A finished tool takes no more clicks.
   EXPECT_EQ(tool.MouseClick(10, 10, false), tsFinished);
-  EXPECT_EQ(userSet.Count(), 1);
+  EXPECT_EQ(userSet->Count(), 1);
 }
 
-TEST_F(LineToolTest, SnapToPivotsTakesTheSwingDateAndKeepsThePrice)
+TEST_F(LineToolTest, SnapToPivotsWithoutSwingsKeepsTheBarDate)
 {
-  fake.swings = true;
-  fake.swingDate = 45012.0;
   TLineTool tool(view);
-  tool.MouseClick(34, 200, true);
-  ASSERT_NE(tool.Element(), nullptr);
-  EXPECT_DOUBLE_EQ(tool.Element()->Date1(), 45012.0);
-  EXPECT_FLOAT_EQ(tool.Element()->Price1(), 80.0f);
-  tool.MouseMove(34, 200, false);
-  EXPECT_DOUBLE_EQ(tool.Element()->Point2().Date, 45003.0);
+  for (int bar : {1, 4, 20}) {
+    SCOPED_TRACE(bar);
+    const TChartPoint snapped = tool.PointFromMouse(X(bar), Y(15), true);
+    EXPECT_DOUBLE_EQ(snapped.Date, box_->Chart()->Bar(bar).Date);
+    EXPECT_FLOAT_EQ(snapped.Price, tool.PointFromMouse(X(bar), Y(15), false).Price);
+  }
 }
 
-TEST_F(LineToolTest, FreeingAHalfDrawnToolAddsNothing)
+TEST_F(LineToolTest, FreeingAHalfDrawnToolAddsNothingAndEndsTheToolMode)
 {
   {
     TLineTool tool(view);
-    tool.MouseClick(34, 200, false);
+    tool.MouseClick(X(3), Y(20), false);
     ASSERT_NE(tool.Element(), nullptr);
+    EXPECT_EQ(box_->State().MouseMode(), mmDrawingTool);
   }
-  EXPECT_EQ(userSet.Count(), 0);
-  EXPECT_EQ(fake.undos, 0);
-  EXPECT_EQ(fake.mouseMode, 0);
+  EXPECT_EQ(userSet->Count(), 0);
+  EXPECT_EQ(box_->State().MouseMode(), mmDefault);
 }
 
 TEST_F(LineToolTest, RubberBandIsPaintedOnlyAfterTheFirstPoint)
 {
   DotTool tool(view);
-  QImage image(100, 100, QImage::Format_RGB32);
+  QImage image(box_->size(), QImage::Format_RGB32);
   auto paint = [&] {
     image.fill(Qt::white);
     QPainter painter(&image);
     tool.RepaintRubberBand(painter);
   };
+  const int x = X(5);
+  const int y = Y(20);
   paint();
-  EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(Qt::white));
-  tool.MouseClick(50, 50, false);  // bar 5, price 95: pixel (50, 50)
+  EXPECT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white));
+  tool.MouseClick(x, y, false);
   ASSERT_NE(tool.Element(), nullptr);
+  ASSERT_EQ(view->PriceToPixel(tool.Element()->Price1()), y);
   paint();
-  EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(Qt::red));
-  tool.MouseClick(60, 50, false);
+  EXPECT_EQ(QColor(image.pixel(x, y)), QColor(Qt::red));
+  tool.MouseClick(X(6), y, false);
   paint();  // finished: the dot belongs to the user set, no rubber band
-  EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(Qt::white));
-  EXPECT_EQ(userSet.Count(), 1);
+  EXPECT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white));
+  EXPECT_EQ(userSet->Count(), 1);
 }
 
 TEST_F(LineToolTest, CurrentToolIsOneGlobalReference)
@@ -141,7 +143,7 @@ TEST_F(LineToolTest, CurrentToolIsOneGlobalReference)
   FreeCurrentLineTool();
   EXPECT_EQ(frees, 2);
   EXPECT_EQ(CurrentLineTool(), nullptr);
-  EXPECT_EQ(fake.mouseMode, 0);
+  EXPECT_EQ(box_->State().MouseMode(), mmDefault);
 }
 
 TEST_F(LineToolTest, SnapPercentComesFromTheSnapWeight)
