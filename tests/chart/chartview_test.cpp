@@ -55,8 +55,9 @@ TEST_F(TChartViewTest, BarsAndPixelsRoundTrip)
       previous = px;
       EXPECT_NEAR(v.PixelToX(px), i, 0.5 * v.XSpan() / box_->width() + 1e-3);
       const int32_t back = v.BarAtPixel(px, 100, ' ');
-      if (count == 40)
+      if (count == 40) {
         EXPECT_EQ(back, i);
+      }
       EXPECT_EQ(v.BarToPixel(back), px);
     }
   }
