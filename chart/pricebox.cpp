@@ -102,26 +102,36 @@ void TQvPriceBox::PaintContent(TPaintContext& canvas)
   const int32_t x1 = canvas.ScaleToCanvas(6, name);
   const int32_t x2 = canvas.ScaleToCanvas(3, name) + canvas.ScaleToCanvas(6, name);
 
-  float bottom = 0, top = 0, step = 0, firstTick = 0, labelMargin = 0;
-  if (AxisStep(canvas, bottom, top, step, firstTick, labelMargin) && step > 0) {
-    const TColor oldColor = canvas.FontColor();
-    // Counted steps keep the ticks on the grid however many there are.
-    for (int64_t k = 0;; ++k) {
-      const float y = float(double(firstTick) + double(k) * double(step));
-      if (y > top - labelMargin)
-        break;
-      if (y < bottom + labelMargin)
-        continue;
-      const int32_t row = PriceToPixel(y);
-      p.drawLine(x2, row, x1, row);
-      canvas.SetFontColor(y < 0 ? clRed : fontColor_);
-      canvas.TextOut(x1 + 4, row - th / 2, chart->FormatPrice(false, false, y));
-    }
-    canvas.SetFontColor(oldColor);
-    p.drawLine(x1, PriceToPixel(top), x1, PriceToPixel(bottom));
+  const TColor oldColor = canvas.FontColor();
+  for (const TPriceLabel& label : AxisLabels(canvas)) {
+    p.drawLine(x2, label.row, x1, label.row);
+    canvas.SetFontColor(label.price < 0 ? clRed : fontColor_);
+    canvas.TextOut(x1 + 4, label.row - th / 2, label.text);
   }
+  canvas.SetFontColor(oldColor);
+  float bottom = 0, top = 0, step = 0, firstTick = 0, labelMargin = 0;
+  if (AxisStep(canvas, bottom, top, step, firstTick, labelMargin))
+    p.drawLine(x1, PriceToPixel(top), x1, PriceToPixel(bottom));
   if (QvGlobals.LastPrice)
     DrawLastPrice(canvas, x1);
+}
+
+std::vector<TPriceLabel> TQvPriceBox::AxisLabels(TPaintContext& canvas) const
+{
+  std::vector<TPriceLabel> labels;
+  const TChart* chart = Chart();
+  float bottom = 0, top = 0, step = 0, firstTick = 0, labelMargin = 0;
+  if (!chart || !AxisStep(canvas, bottom, top, step, firstTick, labelMargin) || !(step > 0))
+    return labels;
+  // Counted steps keep the ticks on the grid however many there are.
+  for (int64_t k = 0;; ++k) {
+    const float y = float(double(firstTick) + double(k) * double(step));
+    if (y > top - labelMargin)
+      break;
+    if (y >= bottom + labelMargin)
+      labels.push_back({y, PriceToPixel(y), chart->FormatPrice(false, false, y)});
+  }
+  return labels;
 }
 
 QString TQvPriceBox::PriceTagText(float price) const

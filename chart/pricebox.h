@@ -5,10 +5,18 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "chart/graphbox.h"
 
 class TQvChartBox;
+
+// One label of the price axis: its grid price, row and text.
+struct TPriceLabel {
+  float price = 0;
+  int32_t row = 0;
+  QString text;
+};
 
 class TQvPriceBox : public TQvGraphBox {
   Q_OBJECT
@@ -32,6 +40,8 @@ public:
   int32_t XToPixel(float x) const override;
   double XToPixelF(float x) const override;
   void PaintContent(TPaintContext& canvas) override;
+  // The grid prices that get a tick and a label, measured in the canvas font.
+  std::vector<TPriceLabel> AxisLabels(TPaintContext& canvas) const;
 
   // Font of "price axis font"; the strip takes the width of "-888.888888 ".
   void LoadFont();
