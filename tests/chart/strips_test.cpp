@@ -520,3 +520,20 @@ TEST_F(StripsTest, PaneCrosshairMovesAsOneOverlayLine)
   EXPECT_TRUE(pane.Overlays().IsEmpty());
   EXPECT_FALSE(pane.CrosshairDrawn());
 }
+
+TEST_F(StripsTest, TimeStudyPanePaintsBandAndFrame)
+{
+  OpenDaily(30, 310, 200);
+  QWidget window;
+  TQvTimeStudyBox pane(&window);
+  pane.SetChartBox(box_.get());
+  pane.resize(310, 60);
+  const TDateTime tenth = box_->Chart()->Bar(10).Date;
+  pane.SetTimeBand(false, 0, QStringLiteral("Band"), 0, 0, 3, tenth, tenth);
+  TStripImage img(pane);
+  pane.RenderTo(img.canvas);
+  EXPECT_EQ(img.At(0, 30), Qt::black);
+  EXPECT_EQ(img.At(309, 30), Qt::black);
+  EXPECT_EQ(img.At(pane.BarPixel(11), 3), QColor(128, 0, 128));  // the top range in purple
+  EXPECT_EQ(img.At(pane.BarPixel(11), 30), Qt::white);
+}
