@@ -32,10 +32,10 @@ class TSwingsManager;
 class TMatrixCycleManager;
 class TWaveBands;
 class TChartOverlayList;
-class TPriceAxisBox;
-class TPriceLabelBox;
-class TPriceStudyBox;
-class TTimeAxisBox;
+class TQvPriceBox;
+class TQvPriceLabelBox;
+class TQvPriceStudyBox;
+class TQvTimeBox;
 
 // Indicator slots, in the order they are computed and painted.
 enum TChartIndicatorSlot : int {
@@ -143,16 +143,16 @@ public:
   const QFont& BarDateFont() const { return barDateFont_; }
 
   // Strip references (not owned), set by the chart window.
-  void SetPriceBox(TPriceAxisBox* box) { priceBox_ = box; }
-  void SetPriceLabelBox(TPriceLabelBox* box) { priceLabelBox_ = box; }
-  void SetPrzBox(TPriceStudyBox* box) { przBox_ = box; }
-  void SetCppBox(TPriceStudyBox* box) { cppBox_ = box; }
-  void SetTimeBox(TTimeAxisBox* box) { timeBox_ = box; }
-  TPriceAxisBox* PriceBox() const { return priceBox_; }
-  TPriceLabelBox* PriceLabelBox() const { return priceLabelBox_; }
-  TPriceStudyBox* PrzBox() const { return przBox_; }
-  TPriceStudyBox* CppBox() const { return cppBox_; }
-  TTimeAxisBox* TimeBox() const { return timeBox_; }
+  void SetPriceBox(TQvPriceBox* box) { priceBox_ = box; }
+  void SetPriceLabelBox(TQvPriceLabelBox* box) { priceLabelBox_ = box; }
+  void SetPrzBox(TQvPriceStudyBox* box) { przBox_ = box; }
+  void SetCppBox(TQvPriceStudyBox* box) { cppBox_ = box; }
+  void SetTimeBox(TQvTimeBox* box) { timeBox_ = box; }
+  TQvPriceBox* PriceBox() const { return priceBox_; }
+  TQvPriceLabelBox* PriceLabelBox() const { return priceLabelBox_; }
+  TQvPriceStudyBox* PrzBox() const { return przBox_; }
+  TQvPriceStudyBox* CppBox() const { return cppBox_; }
+  TQvTimeBox* TimeBox() const { return timeBox_; }
 
   // Settings of the open chart.
   const TChartBoxSettings& Settings() const { return settings_; }
@@ -268,11 +268,11 @@ private:
   TChartOverlayList* chartOverlays_ = nullptr;
   THotBar* hotBar_ = nullptr;
   TMarkee* marker_ = nullptr;
-  TPriceAxisBox* priceBox_ = nullptr;
-  TPriceLabelBox* priceLabelBox_ = nullptr;
-  TPriceStudyBox* przBox_ = nullptr;
-  TPriceStudyBox* cppBox_ = nullptr;
-  TTimeAxisBox* timeBox_ = nullptr;
+  TQvPriceBox* priceBox_ = nullptr;
+  TQvPriceLabelBox* priceLabelBox_ = nullptr;
+  TQvPriceStudyBox* przBox_ = nullptr;
+  TQvPriceStudyBox* cppBox_ = nullptr;
+  TQvTimeBox* timeBox_ = nullptr;
   QFont barDateFont_;
   TChartBoxSettings settings_;
   bool showIndicators_ = true;
