@@ -324,8 +324,9 @@ TEST_F(StripsTest, DateMarkerIsOverlayState)
       EXPECT_EQ(item.text, " Tue 16-Jan-2024 ");
       found = true;
     }
-    if (item.kind == TOverlayKind::Rect)
+    if (item.kind == TOverlayKind::Rect) {
       EXPECT_EQ(item.fill, clNavy);
+    }
   }
   EXPECT_TRUE(found);
   EXPECT_EQ(strip.Overlays().Items().size(), 2u);  // the earlier marker is gone
