@@ -107,9 +107,7 @@ private:
 
 QPen SolidPen(TColor colour, int width)
 {
-  QPen pen(ColorToQColor(colour), width, Qt::SolidLine);
-  pen.setCapStyle(Qt::FlatCap);
-  return pen;
+  return QPen(ColorToQColor(colour), width, Qt::SolidLine);
 }
 
 struct TPass {
