@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "analysis/hits.h"
 #include "analysis/qvanalysis.h"
@@ -41,12 +42,39 @@ public:
   {
   }
   const TBar& Bar(int32_t n) const { return bars_[n - 1]; }
+  // XColumn and RoundToInt, inline: this runs once for every visible bar.
   int32_t Column(int32_t n) const
   {
     const float x = calendar_ ? float(bars_[n - 1].Date) : float(n);
     if (x < 0.1f)
       return 0;
-    return RoundToInt(XColumn(x, origin_, span_, 0, width_)) + left_;
+    if (span_ == 0)
+      return left_;
+    const double v = (double(x) - origin_) * double(width_) / span_;
+    if (!std::isfinite(v))
+      return left_;
+    const double r = std::nearbyint(v);
+    if (r >= 2147483647.0)
+      return std::numeric_limits<int32_t>::max() + left_;
+    if (r <= -2147483648.0)
+      return std::numeric_limits<int32_t>::min() + left_;
+    return int32_t(r) + left_;
+  }
+
+  // The last bar from i to last on column c, the column of bar i. Bar numbers
+  // map to columns in order, so the end of a run is found near its estimate.
+  int32_t LastBarOnColumn(int32_t i, int32_t c, int32_t last) const
+  {
+    if (calendar_ || span_ == 0 || width_ <= 0)
+      return i;
+    const double estimate = origin_ + (double(c - left_) + 0.5) * span_ / double(width_);
+    int32_t j = std::isfinite(estimate) && estimate < double(last) ? int32_t(estimate) : last;
+    j = std::clamp(j, i, last);
+    while (j > i && Column(j) != c)
+      --j;
+    while (j < last && Column(j + 1) == c)
+      ++j;
+    return j;
   }
 
 private:
@@ -56,6 +84,28 @@ private:
   double span_;
   int32_t left_;
   int32_t width_;
+};
+
+// Column of bar i for bars met in rising order, worked out once per column.
+class TRunColumns {
+public:
+  TRunColumns(const TColumnMap& map, int32_t last) : map_(map), last_(last) {}
+  int32_t operator()(int32_t i)
+  {
+    if (i > runEnd_ || i < runStart_) {
+      column_ = map_.Column(i);
+      runStart_ = i;
+      runEnd_ = map_.LastBarOnColumn(i, column_, last_);
+    }
+    return column_;
+  }
+
+private:
+  const TColumnMap& map_;
+  int32_t last_;
+  int32_t runStart_ = 1;
+  int32_t runEnd_ = 0;
+  int32_t column_ = 0;
 };
 
 enum TBarKind { bkCandles, bkCloseLine, bkOHLC, bkColorBars, bkColorByPeriod };
@@ -221,14 +271,36 @@ void Collect(const TColumnMap& map, int32_t first, int32_t last, bool columns, b
     }
     return;
   }
-  // The colour index rides in the low bits of the column key, so a column
-  // splits where the period changes.
+  if (byPeriod) {
+    // One record per column and period colour: the colours alternate many
+    // times within a column of a long chart.
+    TDrawBar open[3];
+    bool have[3] = {false, false, false};
+    TRunColumns columnOf(map, last);
+    for (int32_t i = first; i <= last; ++i) {
+      const TBar& b = map.Bar(i);
+      const int32_t x = columnOf(i);
+      const int k = periodOf(b.Date);
+      TDrawBar& r = open[k];
+      if (have[k] && r.x == x) {
+        r.high = std::max(r.high, b.High);
+        r.low = std::min(r.low, b.Low);
+        r.close = b.Close;
+        continue;
+      }
+      if (have[k] && r.x >= -32000 && r.x <= 32000)
+        out.push_back(r);
+      r = TDrawBar{x, b.Open, b.High, b.Low, b.Close, k};
+      have[k] = true;
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (have[k] && open[k].x >= -32000 && open[k].x <= 32000)
+        out.push_back(open[k]);
+    }
+    return;
+  }
   ReduceColumns(
-      first, last,
-      [&](int32_t i) {
-        const int32_t col = map.Column(i);
-        return col * 4 + (byPeriod ? periodOf(map.Bar(i).Date) : 0);
-      },
+      first, last, TRunColumns(map, last),
       [&](int32_t i) {
         const TBar& b = map.Bar(i);
         return TBarValues{b.Open, b.High, b.Low, b.Close};
@@ -236,10 +308,9 @@ void Collect(const TColumnMap& map, int32_t first, int32_t last, bool columns, b
       scratch);
   out.reserve(scratch.size());
   for (const TColumnBar& c : scratch) {
-    const int32_t x = c.column >> 2;
-    if (x < -32000 || x > 32000)
+    if (c.column < -32000 || c.column > 32000)
       continue;
-    out.push_back(TDrawBar{x, c.first, c.high, c.low, c.last, c.column & 3});
+    out.push_back(TDrawBar{c.column, c.first, c.high, c.low, c.last, 0});
   }
 }
 
@@ -277,7 +348,7 @@ void DrawCloseLine(const TPass& pass, const TColumnMap& map, int32_t first, int3
         continue;
       TLineBatch& batch = batchFor(to);
       ReduceColumns(
-          from, to, [&](int32_t i) { return map.Column(i); },
+          from, to, TRunColumns(map, to),
           [&](int32_t i) {
             const float c = map.Bar(i).Close;
             return TBarValues{c, c, c, c};
