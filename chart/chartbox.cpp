@@ -7,6 +7,7 @@
 #include "analysis/study.h"
 #include "chart/chartboxpaint.h"
 #include "chart/chartview.h"
+#include "chart/hotbar.h"
 #include "chart/paintcontext.h"
 #include "core/busycursor.h"
 #include "core/chart.h"
@@ -32,6 +33,8 @@ TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
 {
   barDateFont_ = font();
   state_.Reset(false);
+  hotBar_ = std::make_unique<THotBar>(this);
+  marker_ = std::make_unique<TMarkee>(this);
   view_ = std::make_unique<TChartView>(this);
   mainLines_ = std::make_unique<TLineSet>(view_.get());
   SetChartBox(this);
@@ -108,15 +111,9 @@ void TQvChartBox::SetIndicator(int slot, std::unique_ptr<TQvAnalysis> analysis)
     indicators_[size_t(slot)] = std::move(analysis);
 }
 
-int32_t TQvChartBox::HotBarNumber() const
-{
-  return 0;  // no hot bar object yet
-}
+int32_t TQvChartBox::HotBarNumber() const { return hotBar_->Number; }
 
-int32_t TQvChartBox::MarkerBarNumber() const
-{
-  return 0;  // no marker object yet
-}
+int32_t TQvChartBox::MarkerBarNumber() const { return marker_->Number; }
 
 // ---- settings
 
@@ -328,6 +325,7 @@ void TQvChartBox::AttachChart()
   if (!chart_ || chart_->BarCount() == 0)
     return;
   isGenTick_ = chart_->Bars() && chart_->Bars()->IsGenTick();
+  hotBar_->Assign(&chart_->Bar(1));
 }
 
 void TQvChartBox::CloseChart()
@@ -437,6 +435,7 @@ void TQvChartBox::RefreshAnalyses()
   if (!chart_ || chart_->BarCount() == 0)
     return;
   mainLines_->UpdateOnNewBars();
+  hotBar_->Assign(&chart_->LastBar());
   for (auto& indicator : indicators_) {
     if (!indicator)
       continue;

@@ -25,9 +25,9 @@ class THits;
 class TStudy;
 class TQvAnalysis;
 class TPaintContext;
-// Built elsewhere; the box holds no instance of them yet.
 class THotBar;
 class TMarkee;
+// Built elsewhere; the box holds no instance of them yet.
 class TSwingsManager;
 class TMatrixCycleManager;
 class TWaveBands;
@@ -135,8 +135,8 @@ public:
   TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
   TWaveBands* WaveBands() const { return waveBands_; }
   TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
-  THotBar* HotBar() const { return hotBar_; }
-  TMarkee* Marker() const { return marker_; }
+  THotBar* HotBar() const { return hotBar_.get(); }
+  TMarkee* Marker() const { return marker_.get(); }
   // Bar numbers of the hot bar and of the marker line; 0 when there is none.
   int32_t HotBarNumber() const;
   int32_t MarkerBarNumber() const;
@@ -266,8 +266,8 @@ private:
   TMatrixCycleManager* matrixCycles_ = nullptr;
   TWaveBands* waveBands_ = nullptr;
   TChartOverlayList* chartOverlays_ = nullptr;
-  THotBar* hotBar_ = nullptr;
-  TMarkee* marker_ = nullptr;
+  std::unique_ptr<THotBar> hotBar_;
+  std::unique_ptr<TMarkee> marker_;
   TQvPriceBox* priceBox_ = nullptr;
   TQvPriceLabelBox* priceLabelBox_ = nullptr;
   TQvPriceStudyBox* przBox_ = nullptr;

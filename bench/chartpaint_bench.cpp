@@ -1,0 +1,107 @@
+// Painting a 1600 x 900 chart box into an image: 1,000, 100,000 and 1,000,000
+// visible bars, for each bar type.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "chart/chartbox.h"
+#include "chart/chartview.h"
+#include "chart/paintcontext.h"
+#include "core/chart.h"
+#include "core/chartrec.h"
+#include "tools/pricegen/pricegenerator.h"
+
+namespace {
+
+constexpr int64_t kBars = 1000000;
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+// One chart box over a generated daily file of a million bars, made once.
+struct TBenchChart {
+  QTemporaryDir dir;
+  std::unique_ptr<TQvChartBox> box;
+
+  TBenchChart()
+  {
+    if (!dir.isValid())
+      return;
+    qputenv("TESSALINE_ROOT", dir.path().toUtf8());
+    QDir(dir.path()).mkpath("db");
+    QDir(dir.path()).mkpath("bin");
+    TPriceGenOptions daily;
+    daily.seed = 31;
+    daily.bars = kBars;
+    daily.year = 1950;
+    if (!WritePriceFile(daily, (dir.path() + "/daily.csv").toStdString()))
+      return;
+    TChartRec r;
+    r.SetName("Daily");
+    r.Type = QChar('D');
+    r.Vendor = "QVI";
+    r.Dir = dir.path();
+    r.File = "daily.csv";
+    r.Insert();
+    auto b = std::make_unique<TQvChartBox>();
+    b->resize(kWidth, kHeight);
+    if (b->CreateChart(r.Key(), QChar(' '), 0, int32_t(kBars), 0) != 0 ||
+        b->Chart()->BarCount() != kBars)
+      return;
+    box = std::move(b);
+  }
+};
+
+TBenchChart& Bench()
+{
+  static TBenchChart chart;
+  return chart;
+}
+
+void BM_PaintChartBox(benchmark::State& state)
+{
+  TBenchChart& bench = Bench();
+  if (!bench.box) {
+    state.SkipWithError("cannot set up the chart");
+    return;
+  }
+  TQvChartBox& box = *bench.box;
+  const int32_t visible = int32_t(state.range(0));
+  box.State().SetBarType(int(state.range(1)));
+  const int32_t last = box.Chart()->BarCount();
+  box.View()->SetRange(last - visible + 1, last);
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    TPaintContext canvas(painter, 96);
+    box.RenderTo(canvas);
+  }
+  static const char* const kNames[] = {"candles", "close line", "OHLC", "colour bars",
+                                       "colour by period"};
+  state.SetLabel(kNames[state.range(1)]);
+  state.SetItemsProcessed(state.iterations() * visible);
+}
+
+BENCHMARK(BM_PaintChartBox)
+    ->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
