@@ -134,24 +134,30 @@ public:
   {
     if (interval_ != 'I' && interval_ != 'D')
       return 2;
+    // Bars come in date order: most share the day (intraday) or the week
+    // (daily) of the bar before, whose answer is kept with its date span.
+    if (date >= spanStart_ && date < spanEnd_)
+      return last_;
     const int64_t day = int64_t(std::floor(date));
-    if (day != lastDay_) {
-      lastDay_ = day;
-      if (interval_ == 'I') {
-        TBar b;
-        b.Date = date;
-        last_ = b.Day() % 2 == 1 ? 0 : 1;
-      } else {
-        const int64_t week = day / 7;
-        last_ = week % 2 != 0 ? 0 : 1;
-      }
+    if (interval_ == 'I') {
+      TBar b;
+      b.Date = date;
+      last_ = b.Day() % 2 == 1 ? 0 : 1;
+      spanStart_ = double(day);
+      spanEnd_ = spanStart_ + 1.0;
+    } else {
+      const int64_t week = day / 7;
+      last_ = week % 2 != 0 ? 0 : 1;
+      spanStart_ = double(week * 7);
+      spanEnd_ = spanStart_ + 7.0;
     }
     return last_;
   }
 
 private:
   char interval_;
-  int64_t lastDay_ = INT64_MIN;
+  double spanStart_ = 1.0;
+  double spanEnd_ = 0.0;
   int last_ = 0;
 };
 
@@ -272,31 +278,38 @@ void Collect(const TColumnMap& map, int32_t first, int32_t last, bool columns, b
     return;
   }
   if (byPeriod) {
-    // One record per column and period colour: the colours alternate many
-    // times within a column of a long chart.
+    // At most one record per column and period colour, however often the
+    // colours alternate within the column: the cost follows the pixels.
     TDrawBar open[3];
     bool have[3] = {false, false, false};
+    int32_t column = 0;
+    const auto flush = [&] {
+      for (int k = 0; k < 3; ++k) {
+        if (have[k] && open[k].x >= -32000 && open[k].x <= 32000)
+          out.push_back(open[k]);
+        have[k] = false;
+      }
+    };
     TRunColumns columnOf(map, last);
     for (int32_t i = first; i <= last; ++i) {
       const TBar& b = map.Bar(i);
       const int32_t x = columnOf(i);
+      if (x != column) {
+        flush();
+        column = x;
+      }
       const int k = periodOf(b.Date);
       TDrawBar& r = open[k];
-      if (have[k] && r.x == x) {
+      if (have[k]) {
         r.high = std::max(r.high, b.High);
         r.low = std::min(r.low, b.Low);
         r.close = b.Close;
         continue;
       }
-      if (have[k] && r.x >= -32000 && r.x <= 32000)
-        out.push_back(r);
       r = TDrawBar{x, b.Open, b.High, b.Low, b.Close, k};
       have[k] = true;
     }
-    for (int k = 0; k < 3; ++k) {
-      if (have[k] && open[k].x >= -32000 && open[k].x <= 32000)
-        out.push_back(open[k]);
-    }
+    flush();
     return;
   }
   ReduceColumns(

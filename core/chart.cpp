@@ -179,10 +179,28 @@ void TChart::HighLowBetween(int32_t first, int32_t last, float& high, float& low
 {
   high = -1e8f;
   low = 1e8f;
-  for (int32_t k = first; k <= last; ++k) {
-    const TBar& b = Bar(k);
-    high = std::max(high, b.High);
-    low = std::min(low, b.Low);
+  if (last < first)
+    return;
+  // Inside the list the bars lie side by side: one straight pass over them.
+  const int32_t inFirst = std::max(first, 1);
+  const int32_t inLast = std::min(last, TotalBarCount());
+  if (inFirst <= inLast) {
+    const TBar* b = &Bar(inFirst);
+    float h = high, l = low;
+    for (int32_t k = 0, n = inLast - inFirst + 1; k < n; ++k) {
+      h = std::max(h, b[k].High);
+      l = std::min(l, b[k].Low);
+    }
+    high = h;
+    low = l;
+  }
+  // Numbers outside the list reach the clamped edge bars.
+  if (first < inFirst || last > inLast) {
+    for (int32_t k : {first, last}) {
+      const TBar& b = Bar(k);
+      high = std::max(high, b.High);
+      low = std::min(low, b.Low);
+    }
   }
 }
 

@@ -78,3 +78,37 @@ TEST(LineBatch, DrawsAllSegmentsAtOnceAndKeepsItsBuffer)
   EXPECT_EQ(image.pixelColor(20, 15), QColor(Qt::red));
   EXPECT_EQ(image.pixelColor(20, 5), QColor(Qt::white));
 }
+
+// The filled fast path must set exactly the pixels the stroked lines set.
+TEST(LineBatch, FilledSegmentsMatchStrokedOnes)
+{
+  const std::vector<QLineF> lines = {
+      {10, 5, 10, 40}, {12, 40, 12, 5}, {3, 20, 30, 20}, {30, 22, 3, 22},
+      {15, 15, 15, 15}, {5, 5, 25, 35}, {20.5, 3, 20.5, 30}, {-5, 10, 8, 10},
+  };
+  struct Case { qreal width; QPointF shift; };
+  const Case cases[] = {{0, {0, 0}}, {1, {0, 0}}, {1, {3, 2}}, {2, {0, 0}}};
+  for (const auto& c : cases) {
+    QImage stroked(48, 48, QImage::Format_ARGB32_Premultiplied);
+    QImage batched(48, 48, QImage::Format_ARGB32_Premultiplied);
+    stroked.fill(Qt::white);
+    batched.fill(Qt::white);
+    {
+      QPainter p(&stroked);
+      p.translate(c.shift);
+      p.setPen(QPen(Qt::blue, c.width));
+      p.drawLines(QVector<QLineF>(lines.begin(), lines.end()));
+    }
+    {
+      QPainter p(&batched);
+      p.translate(c.shift);
+      p.setPen(QPen(Qt::blue, c.width));
+      TLineBatch batch;
+      for (const QLineF& l : lines)
+        batch.Add(l);
+      batch.Flush(p);
+      EXPECT_EQ(batch.Size(), 0);
+    }
+    EXPECT_EQ(stroked, batched) << "pen width " << c.width;
+  }
+}
