@@ -1,5 +1,7 @@
 #include "chart/chartscalecontext.h"
 
+#include "chart/chartpoint.h"
+
 #include <QPainter>
 #include <cmath>
 #include <stdexcept>
@@ -50,39 +52,21 @@ double TChartScaleContext::PricePerPixel() const
 
 QPoint TChartScaleContext::ChartToPixel(float x, float price) const
 {
-  const double px = XToPixelF(x);
-  if (std::fabs(px) > 32000)
-    throw std::range_error("Out of range");
-  return QPoint(RoundToInt(px), PriceToPixel(price));
+  return ChartPointToPixel(*this, x, price);
 }
 
 bool TChartScaleContext::MoveToChart(TPaintContext& canvas, float x, float price) const
 {
-  try {
-    canvas.MoveTo(ChartToPixel(x, price));
-    return true;
-  } catch (const std::exception& e) {
-    LogDebug(QString::fromUtf8(e.what()));
-    return false;
-  }
+  return DrawAtChartPoint(*this, x, price, [&](QPoint p) { canvas.MoveTo(p); });
 }
 
 bool TChartScaleContext::LineToChart(TPaintContext& canvas, float x, float price) const
 {
-  try {
-    canvas.LineTo(ChartToPixel(x, price));
-    return true;
-  } catch (const std::exception& e) {
-    LogDebug(QString::fromUtf8(e.what()));
-    return false;
-  }
+  return DrawAtChartPoint(*this, x, price, [&](QPoint p) { canvas.LineTo(p); });
 }
 
 void TChartScaleContext::SetPixelChart(TPaintContext& canvas, float x, float price) const
 {
-  try {
-    canvas.SetPixel(ChartToPixel(x, price), canvas.Painter().pen().color());
-  } catch (const std::exception& e) {
-    LogDebug(QString::fromUtf8(e.what()));
-  }
+  DrawAtChartPoint(*this, x, price,
+                   [&](QPoint p) { canvas.SetPixel(p, canvas.Painter().pen().color()); });
 }

@@ -1,5 +1,7 @@
 #include "chart/graphbox.h"
 
+#include "chart/chartpoint.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -112,41 +114,23 @@ float TQvGraphBox::PixelToPrice(int32_t y) const
 
 QPoint TQvGraphBox::ChartToPixel(float x, float price) const
 {
-  const double px = XToPixelF(x);
-  if (std::fabs(px) > 32000)
-    throw std::range_error("Out of range");
-  return QPoint(RoundToInt(px), PriceToPixel(price));
+  return ChartPointToPixel(*this, x, price);
 }
 
 bool TQvGraphBox::MoveToChart(TPaintContext& canvas, float x, float price) const
 {
-  try {
-    canvas.MoveTo(ChartToPixel(x, price));
-    return true;
-  } catch (const std::exception& e) {
-    LogDebug(QString::fromUtf8(e.what()));
-    return false;
-  }
+  return DrawAtChartPoint(*this, x, price, [&](QPoint p) { canvas.MoveTo(p); });
 }
 
 bool TQvGraphBox::LineToChart(TPaintContext& canvas, float x, float price) const
 {
-  try {
-    canvas.LineTo(ChartToPixel(x, price));
-    return true;
-  } catch (const std::exception& e) {
-    LogDebug(QString::fromUtf8(e.what()));
-    return false;
-  }
+  return DrawAtChartPoint(*this, x, price, [&](QPoint p) { canvas.LineTo(p); });
 }
 
 void TQvGraphBox::SetPixelChart(TPaintContext& canvas, float x, float price) const
 {
-  try {
-    canvas.SetPixel(ChartToPixel(x, price), canvas.Painter().pen().color());
-  } catch (const std::exception& e) {
-    LogDebug(QString::fromUtf8(e.what()));
-  }
+  DrawAtChartPoint(*this, x, price,
+                   [&](QPoint p) { canvas.SetPixel(p, canvas.Painter().pen().color()); });
 }
 
 bool TQvGraphBox::AxisStep(TPaintContext& canvas, float& bottom, float& top, float& step,
