@@ -1,5 +1,7 @@
 #include "core/bar.h"
 
+#include <cmath>
+
 int TBar::Day() const
 {
   int y, m, d;
@@ -41,17 +43,14 @@ void TBar::Assign(const TBar& src)
 void TBar::SetNumber(int32_t n)
 {
   Number = n;
-  int h, m, s, ms;
-  DecodeTime(Date, h, m, s, ms);
-  if (s >= 30) {
-    ++m;
-    if (m == 60) {
-      m = 0;
-      ++h;
-    }
-  }
+  // Whole seconds of the day as DecodeTime gives them; a second of 30 or more
+  // raises the minute, and 24:00 becomes midnight of the next day.
   const TDateTime day = DateOf(Date);
-  Date = h >= 24 ? day + 1.0 : day + EncodeTime(h, m);
+  int64_t ms = std::llround(TimeOf(Date) * kMsecPerDay);
+  if (ms >= static_cast<int64_t>(kMsecPerDay))
+    ms = static_cast<int64_t>(kMsecPerDay) - 1;
+  const int64_t minutes = (ms / 1000 + 30) / 60;
+  Date = minutes >= 1440 ? day + 1.0 : day + EncodeTime(int(minutes / 60), int(minutes % 60));
 }
 
 const TBar& DummyBar()

@@ -131,12 +131,58 @@ bool ParseTime(const char* b, const char* e, int& seconds)
   return true;
 }
 
-bool ParseFloat(const char* b, const char* e, float& v)
+bool ParseFloatSlow(const char* b, const char* e, float& v)
 {
   if (b == e)
     return false;
   const auto r = std::from_chars(b, e, v);
   return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+// Reads [-]digits[.digits] (at most 15 digits, the usual price text) from p,
+// stopping at the first other character; p is left there. The value goes
+// through an exact double (an integer below 10^15 over an exact power of ten,
+// so the quotient is correctly rounded) and then to float. A double that lies
+// exactly between two floats could round differently from a direct
+// conversion; that rare text, and every other form, answers false for
+// from_chars to read.
+bool ScanDecimal(const char*& p, const char* e, float& v, int& decimals)
+{
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* q = p;
+  const bool negative = q < e && *q == '-';
+  if (negative)
+    ++q;
+  const char* digitsStart = q;
+  uint64_t mantissa = 0;
+  while (q < e && IsDigit(*q))
+    mantissa = mantissa * 10 + uint64_t(*q++ - '0');
+  const long whole = q - digitsStart;
+  long fraction = 0;
+  if (q < e && *q == '.') {
+    const char* f = ++q;
+    while (q < e && IsDigit(*q))
+      mantissa = mantissa * 10 + uint64_t(*q++ - '0');
+    fraction = q - f;
+  }
+  const long digits = whole + fraction;
+  if (digits == 0 || digits > 15 || (q < e && (*q == 'e' || *q == 'E')))
+    return false;
+  const double d = double(mantissa) / kPow10[fraction];
+  if (d != 0.0) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    // Below the smallest normal float, or bits past a float's precision of
+    // exactly one half: leave it to the exact reader.
+    if (d < 1.2e-38 || (bits & 0x1FFFFFFFu) == 0x10000000u)
+      return false;
+  }
+  const float f = float(d);
+  v = negative ? -f : f;
+  decimals = int(fraction);
+  p = q;
+  return true;
 }
 
 int Decimals(const char* b, const char* e)
@@ -189,6 +235,91 @@ int SplitFields(const char* b, const char* e, TSeparator sep, TField* fields)
     }
   }
   return n;
+}
+
+// Splits the first `count` fields of a line; rest is left after the separator
+// that ends the last of them (at e when the line ends there).
+bool SplitLeadingFields(const char* b, const char* e, TSeparator sep, int count, TField* fields,
+                        const char*& rest)
+{
+  const char* p = b;
+  for (int i = 0; i < count; ++i) {
+    while (p < e && IsBlank(*p))
+      ++p;
+    const char* s = p;
+    if (sep == sepBlanks) {
+      while (p < e && !IsBlank(*p))
+        ++p;
+    } else {
+      const char c = sep == sepComma ? ',' : '\t';
+      while (p < e && *p != c)
+        ++p;
+    }
+    const char* te = p;
+    while (te > s && IsBlank(te[-1]))
+      --te;
+    fields[i] = {s, te};
+    if (p < e && sep != sepBlanks)
+      ++p;   // the separator
+    else if (p >= e && i + 1 < count)
+      return false;
+  }
+  rest = p;
+  return true;
+}
+
+// open, high, low, close, then optional volume and open interest (missing or
+// empty: 0); fields after the sixth are ignored. The most decimals of the four
+// prices raise maxDecimals.
+bool ReadNumberFields(const char* p, const char* e, TSeparator sep, TMktBarRecord& rec,
+                      int& maxDecimals)
+{
+  float* const out[6] = {&rec.open, &rec.high, &rec.low, &rec.close, &rec.volume,
+                         &rec.openInterest};
+  const char c = sep == sepComma ? ',' : '\t';
+  for (int k = 0; k < 6; ++k) {
+    while (p < e && IsBlank(*p) && !(sep == sepTab && *p == '\t'))
+      ++p;
+    if (p >= e)
+      return k >= 4;   // the four prices are required
+    if (sep != sepBlanks && *p == c) {
+      if (k < 4)
+        return false;  // an empty price
+      ++p;             // an empty volume or open interest
+      continue;
+    }
+    int decimals = 0;
+    const char* q = p;
+    bool read = ScanDecimal(q, e, *out[k], decimals);
+    if (read) {
+      while (q < e && IsBlank(*q) && !(sep == sepTab && *q == '\t'))
+        ++q;
+      read = q >= e || (sep == sepBlanks ? IsBlank(q[-1]) : *q == c);
+    }
+    if (!read) {
+      // Any other text: the field as a whole through the exact reader.
+      q = p;
+      if (sep == sepBlanks) {
+        while (q < e && !IsBlank(*q))
+          ++q;
+      } else {
+        while (q < e && *q != c)
+          ++q;
+      }
+      const char* te = q;
+      while (te > p && IsBlank(te[-1]))
+        --te;
+      if (!ParseFloatSlow(p, te, *out[k]))
+        return false;
+      decimals = Decimals(p, te);
+    }
+    if (k < 4)
+      maxDecimals = std::max(maxDecimals, decimals);
+    p = q;
+    if (p < e && sep != sepBlanks)
+      ++p;   // the separator
+  }
+  return true;
 }
 
 char IntervalFromDateGaps(const std::vector<TMktBarRecord>& recs)
@@ -289,7 +420,15 @@ TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSepar
   if (size >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
     p += 3;
 
-  res.records.reserve(static_cast<size_t>(std::count(p, end, '\n')) + 1);
+  size_t lines = 1;
+  for (const char* q = p; q < end;) {
+    const void* nl = std::memchr(q, '\n', static_cast<size_t>(end - q));
+    if (!nl)
+      break;
+    ++lines;
+    q = static_cast<const char*>(nl) + 1;
+  }
+  res.records.reserve(lines);
 
   bool headerSeen = false;
   bool layoutKnown = false;
@@ -334,27 +473,20 @@ TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSepar
       layoutKnown = true;
     }
 
-    const int n = SplitFields(b, e, sep, f);
+    // Date and time through the splitter; the numbers are read in one scan.
     const int first = hasTime ? 2 : 1;
     TMktBarRecord rec{};
     int64_t days = 0;
     int seconds = 0;
-    bool ok = n >= first + 4 && ParseDate(f[0].b, f[0].e, days) &&
-              (!hasTime || ParseTime(f[1].b, f[1].e, seconds)) &&
-              ParseFloat(f[first].b, f[first].e, rec.open) &&
-              ParseFloat(f[first + 1].b, f[first + 1].e, rec.high) &&
-              ParseFloat(f[first + 2].b, f[first + 2].e, rec.low) &&
-              ParseFloat(f[first + 3].b, f[first + 3].e, rec.close);
-    if (ok && n > first + 4 && f[first + 4].b != f[first + 4].e)
-      ok = ParseFloat(f[first + 4].b, f[first + 4].e, rec.volume);
-    if (ok && n > first + 5 && f[first + 5].b != f[first + 5].e)
-      ok = ParseFloat(f[first + 5].b, f[first + 5].e, rec.openInterest);
+    const char* rest = nullptr;
+    const bool ok = SplitLeadingFields(b, e, sep, first, f, rest) &&
+                    ParseDate(f[0].b, f[0].e, days) &&
+                    (!hasTime || ParseTime(f[1].b, f[1].e, seconds)) &&
+                    ReadNumberFields(rest, e, sep, rec, maxDecimals);
     if (!ok) {
       res.badLine = lineNo;
       break;
     }
-    for (int k = first; k < first + 4; ++k)
-      maxDecimals = std::max(maxDecimals, Decimals(f[k].b, f[k].e));
     if (hasTime) {
       if (seconds % 60 != 0)
         anySeconds = true;

@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <charconv>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/datetime.h"
 #include "platform/mktreader.h"
@@ -81,6 +84,39 @@ TEST(MktReaderTest, RecordValues)
   EXPECT_EQ(a.openInterest, 678.0f);
   EXPECT_EQ(r.records[1].volume, 0.0f);   // empty fields
   EXPECT_EQ(r.records[1].openInterest, 0.0f);
+}
+
+// Every price text reads as the exactly rounded float, whichever way the reader
+// takes it (its quick decimal path or the exact one).
+TEST(MktReaderTest, PricesReadAsExactlyRoundedFloats)
+{
+  std::vector<std::string> texts = {
+      "0", "-0", ".5", "5.", "007.250", "-0.0001", "123456789012345", "1234567890123456",
+      "0.1", "16777217", "16777219", "33554435.0", "1.00000005960464477539", "1e2", "-2.5E-1",
+      "3.4e38", "0.000000000000000000000000000000000000012", "99999.99999", "1.17549435e-38",
+  };
+  std::mt19937 rng(12345);
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = int(rng() % 8);
+    const uint64_t scaled = rng() % 1000000000000ull;
+    std::string t = std::to_string(scaled);
+    if (decimals > 0) {
+      t.insert(0, std::string(size_t(std::max(0, decimals + 1 - int(t.size()))), '0'));
+      t.insert(t.size() - size_t(decimals), ".");
+    }
+    texts.push_back(rng() % 5 == 0 ? "-" + t : t);
+  }
+  std::string csv = "Date,O,H,L,C\n";
+  for (const std::string& t : texts)
+    csv += "2024-01-02," + t + "," + t + "," + t + "," + t + "\n";
+  const TMktParseResult r = Parse(csv);
+  ASSERT_EQ(r.records.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    float expected = 0;
+    std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), expected);
+    EXPECT_EQ(r.records[i].close, expected) << texts[i];
+    EXPECT_EQ(r.records[i].open, expected) << texts[i];
+  }
 }
 
 TEST(MktReaderTest, BadRowsEndTheRead)
