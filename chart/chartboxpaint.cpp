@@ -13,7 +13,11 @@
 #include "chart/columnreduce.h"
 #include "chart/hotbar.h"
 #include "chart/paintcontext.h"
+#include "chart/pricebox.h"
+#include "chart/pricelabelbox.h"
+#include "chart/pricestudybox.h"
 #include "chart/scalemath.h"
+#include "chart/timebox.h"
 #include "core/chart.h"
 #include "core/log.h"
 #include "core/qvinifile.h"
@@ -438,6 +442,32 @@ void DrawHits(const TPass& pass, const TChart& chart, int32_t first, int32_t las
   }
 }
 
+// A strip reads its scale from the box but keeps its own picture: on screen
+// the picture is redrawn at the strip's next paint, after this one; a print
+// paints the strip into the printer area its page layout gave it.
+void PaintStrip(TQvChartBox& box, TPaintContext& canvas, TQvGraphBox* strip)
+{
+  if (!strip)
+    return;
+  if (!canvas.Printing()) {
+    strip->Invalidate();
+    return;
+  }
+  const QRect area = strip->PrintRect();
+  if (strip->isHidden() || area.isEmpty())
+    return;
+  QPainter& p = canvas.Painter();
+  p.save();
+  p.setClipRect(area);
+  TPaintContext stripCanvas(p, box.logicalDpiX(), area);
+  try {
+    strip->RenderTo(stripCanvas);
+  } catch (const std::exception& e) {
+    LogDebug(QString::fromUtf8(e.what()));
+  }
+  p.restore();
+}
+
 bool ShowValueTagsOption()
 {
   return ReadGlobalBool(QStringLiteral("options"), QStringLiteral("ShowChartIndicatorValues"), true);
@@ -638,12 +668,26 @@ void DrawCrosshair(TQvChartBox& box)
                                     clGray));
   box.ToggleOverlay(
       TOverlayItem::Line(olCrosshair, QPointF(0, c.y()), QPointF(box.width(), c.y()), clGray));
+  // The price and the bar under the point, tagged on the axes.
+  if (box.Chart()) {
+    if (TQvPriceBox* axis = box.PriceBox())
+      axis->ShowPriceMarker(box.View()->PixelToPrice(c.y()));
+    if (TQvTimeBox* axis = box.TimeBox()) {
+      const int32_t bar = box.View()->BarAtPixel(c.x(), 1, ' ');
+      if (bar > 0)
+        axis->ShowDateMarker(bar);
+    }
+  }
   box.SetCrosshairDrawn(true);
 }
 
 void EraseCrosshair(TQvChartBox& box)
 {
   box.ClearOverlays(olCrosshair);
+  if (TQvPriceBox* axis = box.PriceBox())
+    axis->ClearOverlays(olPriceTag);
+  if (TQvTimeBox* axis = box.TimeBox())
+    axis->ClearOverlays(olDateTag);
   box.SetCrosshairDrawn(false);
 }
 
@@ -685,8 +729,10 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
     box.Marker()->EraseFromBox();
   }
 
-  // The price label strip, the price axis, wave bands and swings have no
-  // painters on this box yet.
+  PaintStrip(box, canvas, box.PriceLabelBox());
+  PaintStrip(box, canvas, box.PriceBox());
+
+  // Wave bands and swings have no painters on this box yet.
 
   if (box.ShowIndicators()) {
     for (int slot = 0; slot < ciSlotCount; ++slot) {
@@ -727,7 +773,9 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
   if (ShowValueTagsOption())
     DrawValueTags(box, canvas, chart->BarCount());
 
-  // The price-study strips and the time axis have no painters on this box yet.
+  PaintStrip(box, canvas, box.PrzBox());
+  PaintStrip(box, canvas, box.CppBox());
+  PaintStrip(box, canvas, box.TimeBox());
 
   view->InvalidateIfMarginsGrew();
 

@@ -13,8 +13,11 @@ class TPaintContext;
 class TQvChartBox;
 
 // The whole content of one paint: margin requests cleared, scales
-// recalculated, the hot bar kept visible, then indicators, chart objects, bars,
-// grid, marker line and value tags; a margin growth asks for one more paint.
+// recalculated, the hot bar kept visible, the price label strip and price axis,
+// then indicators, chart objects, bars, grid, marker line and value tags, last
+// the price-study strips and the time axis; a margin growth asks for one more
+// paint. On screen the strips are invalidated, so they repaint at the new
+// scales; a print paints each strip that has a print rectangle into it.
 void PaintChartBox(TQvChartBox& box, TPaintContext& canvas);
 
 // How the bars reach the canvas: one drawing per bar, or, when more bars than
@@ -40,7 +43,9 @@ void DrawValueTags(TQvChartBox& box, TPaintContext& canvas, int32_t bar);
 // before it.
 void ClampHotBar(TQvChartBox& box);
 
-// The crosshair through the box's crosshair point, as overlay marks.
+// The crosshair through the box's crosshair point, as overlay marks, with the
+// price under it tagged on the price axis and its bar on the time axis; erasing
+// it clears both tags.
 void DrawCrosshair(TQvChartBox& box);
 void EraseCrosshair(TQvChartBox& box);
 void RedrawCrosshair(TQvChartBox& box);

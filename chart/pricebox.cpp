@@ -99,8 +99,9 @@ void TQvPriceBox::PaintContent(TPaintContext& canvas)
   const TChart* chart = Chart();
   const int th = canvas.TextHeight(QStringLiteral("0"));
   const QString name = chart->GetName();
-  const int32_t x1 = canvas.ScaleToCanvas(6, name);
-  const int32_t x2 = canvas.ScaleToCanvas(3, name) + canvas.ScaleToCanvas(6, name);
+  // From the strip's left edge, which is the print area's while printing.
+  const int32_t x1 = PaintLeft() + canvas.ScaleToCanvas(6, name);
+  const int32_t x2 = x1 + canvas.ScaleToCanvas(3, name);
 
   const TColor oldColor = canvas.FontColor();
   for (const TPriceLabel& label : AxisLabels(canvas)) {

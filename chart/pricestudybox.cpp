@@ -27,6 +27,6 @@ void TQvPriceStudyBox::PaintContent(TPaintContext& canvas)
   const QColor back = ColorToQColor(box->BackgroundColor());
   p.setPen(QPen(back, 1));
   p.setBrush(QBrush(back));
-  p.drawRect(0, 0, PaintWidth() - 1, PaintHeight() - 1);
+  p.drawRect(PaintLeft(), PaintTop(), PaintWidth() - 1, PaintHeight() - 1);
   p.setPen(QPen(ColorToQColor(box->ForegroundColor()), 1));
 }
