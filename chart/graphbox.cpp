@@ -67,7 +67,8 @@ void TQvGraphBox::PaintBackground(TPaintContext& canvas)
   const QColor back = ColorToQColor(chartBox_->BackgroundColor());
   p.setPen(QPen(back, 1, Qt::SolidLine));
   p.setBrush(QBrush(back, Qt::SolidPattern));
-  p.fillRect(QRect(0, 0, width(), height()), back);
+  // The box's own area: the print rectangle while printing.
+  p.fillRect(QRect(PaintLeft(), PaintTop(), PaintWidth(), PaintHeight()), back);
   p.setPen(QPen(ColorToQColor(chartBox_->ForegroundColor()), 1, Qt::SolidLine));
   p.setBrush(QBrush(back, Qt::NoBrush));
 }

@@ -322,6 +322,9 @@ TEST_F(ChartAxesTest, PrintPaintsTheStripsIntoTheirPrinterAreas)
     TPaintContext canvas(painter, screenDpi, chartArea);
     box_->RenderTo(canvas);
   }
+  // The chart's background fills its own printer area and nothing else.
+  EXPECT_EQ(page.pixelColor(20, 15), QColor(Qt::green));
+  EXPECT_EQ(page.pixelColor(41, 31), ColorToQColor(box_->BackgroundColor()));
   // Price axis: its line at s(6) from its left, down its middle; nothing of
   // it spills past its area.
   EXPECT_TRUE(Ink(page, 1240 + 12, 330));
