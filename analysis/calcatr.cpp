@@ -8,7 +8,11 @@ bool CalcATR(const TChart& chart, TPriceArray& array, int32_t count, int32_t len
 {
   if (count < 0 || array.Count() < count)
     return false;
-  THLCArray hlc = THLCArray::CreateFromChart(chart, 1, count);
+  // The input arrays are kept between calls: a long chart is recomputed often,
+  // and fresh arrays of its length cost more than the computation.
+  static thread_local THLCArray hlc(0);
+  hlc.Resize(count);
+  hlc.Fill(chart, 1);
   const bool ok = CallMktIndicatorC(hlc.ItemAddress(pcHigh, 1), hlc.ItemAddress(pcLow, 1),
                                     hlc.ItemAddress(pcClose, 1), array.ItemAddress(1), count,
                                     1, MktMaSimple, length, nullptr, 1);

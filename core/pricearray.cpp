@@ -60,6 +60,14 @@ TPriceArray::TPriceArray(int32_t count, TUnfilled) : TQvArray(count), items_(siz
   byteSize_ = count_ * int32_t(sizeof(float));
 }
 
+void TPriceArray::Resize(int32_t count)
+{
+  count_ = capacity_ = std::max(count, 0);
+  byteSize_ = count_ * int32_t(sizeof(float));
+  firstValid_ = 1;
+  items_.resize(size_t(count_));
+}
+
 TPriceArray TPriceArray::CreateFromChart(const TChart& chart, uint8_t priceCode,
                                          int32_t firstBar, int32_t count)
 {
@@ -206,6 +214,12 @@ void THLCArray::Fill(const TChart& chart, int32_t firstBar)
   }
   for (uint8_t code = pcHigh; code <= pcClose; ++code)
     arrays_[code - pcHigh].Fill(chart, firstBar, code);
+}
+
+void THLCArray::Resize(int32_t count)
+{
+  for (TPriceArray& a : arrays_)
+    a.Resize(count);
 }
 
 TPriceArray* THLCArray::Array(uint8_t code)

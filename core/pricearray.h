@@ -78,6 +78,9 @@ public:
   static TPriceArray CreateFromChart(const TChart& chart, uint8_t priceCode, int32_t firstBar,
                                      int32_t count);
 
+  // count items, their values left unset; the storage is kept when it shrinks.
+  void Resize(int32_t count);
+
   // Item i := the price of bar firstBar + i - 1, for every item.
   void Fill(const TChart& chart, int32_t firstBar, uint8_t priceCode);
   int32_t FirstBarNumber() const { return firstBar_; }
@@ -139,6 +142,8 @@ public:
   // nullptr for a code other than 1 .. 3.
   TPriceArray* Array(uint8_t code);
   float* ItemAddress(uint8_t code, int32_t i);
+  // Each member array gets count unset items (see TPriceArray::Resize).
+  void Resize(int32_t count);
 
 private:
   THLCArray() = default;
