@@ -36,6 +36,10 @@ struct TBenchChart {
     qputenv("TESSALINE_ROOT", dir.path().toUtf8());
     QDir(dir.path()).mkpath("db");
     QDir(dir.path()).mkpath("bin");
+    QFile holidays(dir.path() + "/Holidays.Qv");
+    if (!holidays.open(QIODevice::WriteOnly) || holidays.write("20101224\n") < 0)
+      return;
+    holidays.close();
     TPriceGenOptions daily;
     daily.seed = 31;
     daily.bars = kBars;
