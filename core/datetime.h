@@ -38,7 +38,7 @@ int DaysInMonth(int year, int month);
 
 QDate DateTimeToQDate(TDateTime t);
 QTime DateTimeToQTime(TDateTime t);
-// Wall-clock conversion; the QDateTime carries no time zone (UTC spec) so that no
+// Wall-clock conversion; the QDateTime is in UTC (no time zone rules) so that no
 // daylight gap can move a bar.
 QDateTime DateTimeToQDateTime(TDateTime t);
 TDateTime QDateToDateTime(const QDate& d);
