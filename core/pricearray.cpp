@@ -110,7 +110,8 @@ void TPriceArray::Fill(const TChart& chart, int32_t firstBar, uint8_t priceCode)
   }
 }
 
-float TPriceArray::MaxOf(int32_t a, int32_t b) const
+template <typename TPick>
+float TPriceArray::ExtremeOf(int32_t a, int32_t b, TPick pick) const
 {
   if (b < a)
     return 0.0f;
@@ -118,18 +119,17 @@ float TPriceArray::MaxOf(int32_t a, int32_t b) const
   const int32_t hi = std::min(b, count_);
   if (hi < lo)
     return 0.0f;
-  return *std::max_element(items_.begin() + (lo - 1), items_.begin() + hi);
+  return *pick(items_.begin() + (lo - 1), items_.begin() + hi);
+}
+
+float TPriceArray::MaxOf(int32_t a, int32_t b) const
+{
+  return ExtremeOf(a, b, [](auto first, auto last) { return std::max_element(first, last); });
 }
 
 float TPriceArray::MinOf(int32_t a, int32_t b) const
 {
-  if (b < a)
-    return 0.0f;
-  const int32_t lo = std::max({a, firstValid_, 1});
-  const int32_t hi = std::min(b, count_);
-  if (hi < lo)
-    return 0.0f;
-  return *std::min_element(items_.begin() + (lo - 1), items_.begin() + hi);
+  return ExtremeOf(a, b, [](auto first, auto last) { return std::min_element(first, last); });
 }
 
 float TPriceArray::IndicatorAValue(int32_t bar, int32_t length) const

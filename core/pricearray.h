@@ -111,6 +111,9 @@ public:
 
 private:
   bool InRange(int32_t i) const { return i >= 1 && i <= count_; }
+  // The item pick chooses over [max(a, first valid, 1), min(b, count)]; 0 when empty.
+  template <typename TPick>
+  float ExtremeOf(int32_t a, int32_t b, TPick pick) const;
 
   int32_t firstBar_ = 1;
   std::vector<float, TNoInitAllocator<float>> items_;
