@@ -54,9 +54,9 @@ bool ParseInteger(const QString& text, int32_t& out)
     // Hex text names the 32 bits, as colour values are often written.
     if (v > 0xFFFFFFFFLL)
       return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(v));
-    if (negative)
-      out = -out;
+    // Negated in unsigned arithmetic: "-$80000000" is the lowest value, not an overflow.
+    const uint32_t bits = static_cast<uint32_t>(v);
+    out = static_cast<int32_t>(negative ? 0u - bits : bits);
   }
   return true;
 }

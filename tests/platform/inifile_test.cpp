@@ -76,13 +76,14 @@ TEST_F(IniFileTest, IntegerAndBoolText)
 {
   Put("n.ini",
       "[n]\nplain=12\nblanks= -3 \nhex=$FF\nchex=0x10\nword=abc\nempty=\ntrue=True\nzero=0\ntwo=2\n"
-      "huge=99999999999\n");
+      "huge=99999999999\nnegmin=-$80000000\nneghex=-0x10\n");
   const TIniFile ini(PathOf("n.ini"));
   struct Case {
     const char* key;
     int32_t value;
   } ints[] = {{"plain", 12}, {"blanks", -3}, {"hex", 255}, {"chex", 16}, {"word", 7},
-              {"empty", 7},  {"true", 7},    {"huge", 7},  {"none", 7}};
+              {"empty", 7},  {"true", 7},    {"huge", 7},  {"none", 7},
+              {"negmin", INT32_MIN}, {"neghex", -16}};
   for (const Case& c : ints)
     EXPECT_EQ(ini.ReadInteger("n", c.key, 7), c.value) << c.key;
   EXPECT_FALSE(ini.ReadBool("n", "zero", true));
