@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 class IniFileTest : public ::testing::Test {
@@ -168,5 +170,37 @@ TEST_F(IniFileTest, FileNameIgnoresCaseAndMissingFolderIsCreated)
   EXPECT_EQ(missing.ReadString("a", "b", "dflt"), "dflt");
   ASSERT_TRUE(missing.WriteString("a", "b", "c"));
   EXPECT_EQ(Get("sub/deeper/new.ini"), QByteArray("[a]\nb=c\n"));
+}
+// A file that exists but cannot be read is never replaced by a write: the write
+// would otherwise keep only its own key.
+TEST_F(IniFileTest, UnreadableFileIsNotReplacedByAWrite)
+{
+  const QByteArray original = "[keep]\na=1\nb=2\n";
+  Put("u.ini", original);
+  const QByteArray file = QFile::encodeName(PathOf("u.ini"));
+  // Root reads every file: act as an unprivileged user who may write the folder.
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(file.constData(), root ? 0600 : 0200), 0);
+  struct TRestore {
+    bool root;
+    ~TRestore()
+    {
+      if (root)
+        (void)::seteuid(0);
+    }
+  } restore{root};
+  if (root) {
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  TIniFile ini(PathOf("u.ini"));
+  EXPECT_EQ(ini.ReadString("keep", "a", "dflt"), "dflt");
+  EXPECT_FALSE(ini.WriteString("keep", "c", "3"));
+  EXPECT_FALSE(ini.EraseSection("keep"));
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
+  ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+  EXPECT_EQ(Get("u.ini"), original);
 }
 }  // namespace
