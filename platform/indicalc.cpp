@@ -40,6 +40,9 @@ const float* Unaliased(const float* in, const float* out, int32_t n)
 
 int32_t ValueAt(const int32_t* p) { return p ? *p : 0; }
 
+// Whether item s + span - 1 lies before n, in 64 bits so that no length wraps.
+bool Reaches(int32_t n, int32_t s, int64_t span) { return int64_t(s) + span - 1 < n; }
+
 bool ValidMaCode(int32_t code) { return code == MktMaExponential || code == MktMaSimple; }
 
 // Common checks: count, start and the series addresses.
@@ -56,9 +59,9 @@ bool BadFrame(int32_t count, int32_t start, std::initializer_list<const void*> s
 // Moving average of in[s..n) into out from s + len - 1; in and out must not overlap.
 void MovingAverage(int32_t code, const float* in, float* out, int32_t n, int32_t s, int32_t len)
 {
-  const int32_t first = s + len - 1;
-  if (first >= n)
+  if (!Reaches(n, s, len))
     return;
+  const int32_t first = s + len - 1;
   double sum = 0;
   for (int32_t i = s; i <= first; ++i)
     sum += in[i];
@@ -84,6 +87,8 @@ void MovingAverage(int32_t code, const float* in, float* out, int32_t n, int32_t
 void RawStochastic(const float* hi, const float* lo, const float* x, float* out, int32_t n,
                    int32_t s, int32_t len)
 {
+  if (!Reaches(n, s, len))
+    return;
   for (int32_t i = s + len - 1; i < n; ++i) {
     float h = hi[i], l = lo[i];
     for (int32_t j = i - len + 1; j < i; ++j) {
@@ -104,9 +109,9 @@ inline double TrueRange(const float* h, const float* l, const float* c, int32_t 
 void AverageTrueRange(const float* h, const float* l, const float* c, float* out, int32_t n,
                       int32_t s, int32_t code, int32_t len)
 {
-  const int32_t first = s + len - 1;
-  if (first >= n)
+  if (!Reaches(n, s, len))
     return;
+  const int32_t first = s + len - 1;
   double sum = double(h[s]) - double(l[s]);
   for (int32_t i = s + 1; i <= first; ++i)
     sum += TrueRange(h, l, c, i);
@@ -139,9 +144,9 @@ void AverageTrueRange(const float* h, const float* l, const float* c, float* out
 void Directional(const float* h, const float* l, const float* c, float* plusDi, float* minusDi,
                  float* adx, int32_t n, int32_t s, int32_t len, int32_t adxLen)
 {
-  const int32_t first = s + len;
-  if (first >= n)
+  if (!Reaches(n, s, int64_t(len) + 1))
     return;
+  const int32_t first = s + len;
   double sp = 0, sm = 0, st = 0, dxSum = 0, a = 0;
   for (int32_t i = s + 1; i < n; ++i) {
     const double up = double(h[i]) - double(h[i - 1]);
@@ -244,9 +249,9 @@ int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t 
     break;
   case 9: {
     const int32_t fast = *param2, slow = *extra;
-    const int32_t first = s + std::max(fast, slow) - 1;
-    if (first >= n)
+    if (!Reaches(n, s, std::max(fast, slow)))
       break;
+    const int32_t first = s + std::max(fast, slow) - 1;
     float* f = Scratch(1, n);
     float* w = Scratch(2, n);
     MovingAverage(param1, in, f, n, s, fast);
@@ -265,9 +270,9 @@ int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t 
     }
     break;
   case 12: {
-    const int32_t first = s + param1;
-    if (first >= n)
+    if (!Reaches(n, s, int64_t(param1) + 1))
       break;
+    const int32_t first = s + param1;
     double gain = 0, loss = 0;
     for (int32_t i = s + 1; i < n; ++i) {
       const double d = double(in[i]) - double(in[i - 1]);
@@ -327,6 +332,8 @@ int32_t MktIndicatorC(const float* highs, const float* lows, const float* closes
     if (param1 < 1)
       return kBad;
     const int32_t len = param1;
+    if (!Reaches(n, s, len))
+      return kOk;
     float* tp = Scratch(1, n);
     for (int32_t i = s; i < n; ++i)
       tp[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
@@ -347,9 +354,9 @@ int32_t MktIndicatorC(const float* highs, const float* lows, const float* closes
     const int32_t s1 = param2, s2 = ValueAt(extra);
     if (param1 < 1 || s1 < 1 || s2 < 1)
       return kBad;
-    const int32_t first = s + param1 + s1 + s2 - 3;
-    if (first >= n)
+    if (!Reaches(n, s, int64_t(param1) + s1 + s2 - 2))
       return kOk;
+    const int32_t first = s + param1 + s1 + s2 - 3;
     float* raw = Scratch(1, n);
     float* k1 = Scratch(2, n);
     float* k2 = Scratch(3, n);
@@ -389,9 +396,9 @@ int32_t MktIndicatorD(const float* series1, float* series2, float* series3, floa
   case 4: {
     if (param1 < 1 || param2 < 1 || param3 < 1)
       return kBad;
-    const int32_t kFirst = s + param1 + param2 - 2;
-    if (kFirst >= n)
+    if (!Reaches(n, s, int64_t(param1) + param2 - 1))
       return kOk;
+    const int32_t kFirst = s + param1 + param2 - 2;
     float* raw = Scratch(1, n);
     RawStochastic(series1, series2, series3, raw, n, s, param1);
     MovingAverage(MktMaSimple, raw, series5, n, s + param1 - 1, param2);
@@ -431,9 +438,9 @@ int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t*
   if (sl < 1 || ll < 1)
     return kBad;
   const int32_t n = count, s = start;
-  const int32_t first = s + std::max(sl, ll);
-  if (first >= n)
+  if (!Reaches(n, s, int64_t(std::max(sl, ll)) + 1))
     return kOk;
+  const int32_t first = s + std::max(sl, ll);
   float* r = Scratch(1, n);
   LogReturns(closes, r, n, s);
   double ss = 0, ssq = 0, ls = 0, lsq = 0;
@@ -471,9 +478,9 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
   if (priceType < 0 || priceType > 2 || !ValidMaCode(maCode) || length < 1 || devLength < 1)
     return kBad;
   const int32_t n = count, s = start;
-  const int32_t first = s + std::max(length, devLength) - 1;
-  if (first >= n)
+  if (!Reaches(n, s, std::max(length, devLength)))
     return kOk;
+  const int32_t first = s + std::max(length, devLength) - 1;
   float* p = Scratch(1, n);
   float* avg = Scratch(2, n);
   for (int32_t i = s; i < n; ++i) {

@@ -54,9 +54,9 @@ bool ParseInteger(const QString& text, int32_t& out)
     // Hex text names the 32 bits, as colour values are often written.
     if (v > 0xFFFFFFFFLL)
       return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(v));
-    if (negative)
-      out = -out;
+    // Negated in unsigned arithmetic: "-$80000000" is the lowest value, not an overflow.
+    const uint32_t bits = static_cast<uint32_t>(v);
+    out = static_cast<int32_t>(negative ? 0u - bits : bits);
   }
   return true;
 }
@@ -197,8 +197,10 @@ int TIniFile::FindKey(const Content& c, int header, const QString& key)
   return -1;
 }
 
-TIniFile::Content TIniFile::Load(const QString& path, Stamp* stamp) const
+TIniFile::Content TIniFile::Load(const QString& path, Stamp* stamp, bool* readable) const
 {
+  if (readable)
+    *readable = true;
   // Stamp first: a change made while reading shows as a changed stamp next time.
   *stamp = StampOf(path);
   if (!stamp->exists)
@@ -206,6 +208,8 @@ TIniFile::Content TIniFile::Load(const QString& path, Stamp* stamp) const
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
     qWarning("Cannot read settings file %s", qPrintable(path));
+    if (readable)
+      *readable = false;
     return Content();
   }
   return Parse(f.readAll());
@@ -301,7 +305,10 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
 {
   const QString path = ResolvedPath();
   Stamp stamp;
-  Content c = Load(path, &stamp);
+  bool readable = false;
+  Content c = Load(path, &stamp, &readable);
+  if (!readable)
+    return false;
   ApplyWrite(c, section, key, value);
   return Store(path, c);
 }
@@ -311,7 +318,10 @@ bool TIniFile::WriteSection(const QString& section, const QList<QPair<QString, Q
 {
   const QString path = ResolvedPath();
   Stamp stamp;
-  Content c = Load(path, &stamp);
+  bool readable = false;
+  Content c = Load(path, &stamp, &readable);
+  if (!readable)
+    return false;
   bool changed = eraseFirst && ApplyErase(c, section);
   for (const auto& kv : values)
     ApplyWrite(c, section, kv.first, kv.second);
@@ -388,7 +398,10 @@ bool TIniFile::EraseSection(const QString& section)
 {
   const QString path = ResolvedPath();
   Stamp stamp;
-  Content c = Load(path, &stamp);
+  bool readable = false;
+  Content c = Load(path, &stamp, &readable);
+  if (!readable)
+    return false;
   return ApplyErase(c, section) ? Store(path, c) : true;
 }
 
@@ -396,7 +409,10 @@ bool TIniFile::DeleteKey(const QString& section, const QString& key)
 {
   const QString path = ResolvedPath();
   Stamp stamp;
-  Content c = Load(path, &stamp);
+  bool readable = false;
+  Content c = Load(path, &stamp, &readable);
+  if (!readable)
+    return false;
   const int header = FindSection(c, section);
   int k = FindKey(c, header, key);
   if (k < 0)

@@ -95,8 +95,8 @@ private:
 
   // The file as on disk now (cached while its stamp is unchanged).
   const Content& Current() const;
-  // Reads the file fresh from disk.
-  Content Load(const QString& path, Stamp* stamp) const;
+  // Reads the file fresh from disk; readable false when it exists but cannot be read.
+  Content Load(const QString& path, Stamp* stamp, bool* readable = nullptr) const;
   bool Store(const QString& path, const Content& c);
 
   QString fileName_;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,14 +370,10 @@ bool SameNoCase(const char* a, const char* b)
   return *a == *b;
 }
 
-// A file mapped for reading; a result code.
-class TMappedFile {
+// The text of a file, read whole. Not mapped: another program that cuts the
+// file short while it is parsed would raise a bus error in the mapped pages.
+class TFileText {
 public:
-  ~TMappedFile()
-  {
-    if (data_ && size_)
-      ::munmap(data_, size_);
-  }
   int32_t Open(const std::string& path)
   {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -389,25 +384,34 @@ public:
       ::close(fd);
       return mktCantAccessFile;
     }
-    size_ = static_cast<size_t>(st.st_size);
-    if (size_ > 0) {
-      void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (m == MAP_FAILED) {
-        size_ = 0;
+    try {
+      data_.resize(static_cast<size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      return mktMemAllocFailed;
+    }
+    size_t got = 0;
+    while (got < data_.size()) {
+      const ssize_t n = ::read(fd, data_.data() + got, data_.size() - got);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0) {
         ::close(fd);
         return mktFileRead;
       }
-      data_ = static_cast<char*>(m);
+      if (n == 0)
+        break;   // cut short since fstat
+      got += static_cast<size_t>(n);
     }
+    data_.resize(got);
     ::close(fd);
     return mktSuccessful;
   }
-  const char* Data() const { return data_ ? data_ : ""; }
-  size_t Size() const { return size_; }
+  const char* Data() const { return data_.data(); }
+  size_t Size() const { return data_.size(); }
 
 private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
+  std::string data_;
 };
 
 }  // namespace
@@ -544,13 +548,13 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
   if (path.empty() || !*file)
     return mktInvalidParam;
 
-  TMappedFile mapped;
-  const int32_t rc = mapped.Open(path);
+  TFileText text;
+  const int32_t rc = text.Open(path);
   if (rc != mktSuccessful)
     return rc;
   TMktParseResult parsed;
   try {
-    parsed = ParseMktText(mapped.Data(), mapped.Size(), SameNoCase(vendor, "TXT"));
+    parsed = ParseMktText(text.Data(), text.Size(), SameNoCase(vendor, "TXT"));
   } catch (const std::bad_alloc&) {
     return mktMemAllocFailed;
   }

@@ -323,3 +323,35 @@ TEST(Indicalc, LengthsLongerThanTheDataSucceedAndWriteNothing)
     EXPECT_EQ(out2[i], kUntouched) << i;
   }
 }
+
+// Lengths near the 32-bit limit added to a start past 1 must not wrap round to
+// an index inside (or before) the series.
+TEST(Indicalc, HugeLengthsSucceedAndWriteNothing)
+{
+  auto out = Fresh(), out2 = Fresh();
+  std::vector<float> h = kHigh, l = kLow, c = kClose;
+  const int32_t big = INT32_MAX, two = 2;
+  const int32_t s = 3;
+  struct Case { const char* name; int32_t code; };
+  const Case cases[] = {
+      {"A sma", MktIndicatorA(c.data(), out.data(), kBars, 6, big, nullptr, nullptr, s)},
+      {"A average", MktIndicatorA(c.data(), out.data(), kBars, 8, MktMaSimple, &big, nullptr, s)},
+      {"A oscillator", MktIndicatorA(c.data(), out.data(), kBars, 9, MktMaSimple, &two, &big, s)},
+      {"A rsi", MktIndicatorA(c.data(), out.data(), kBars, 12, big, nullptr, nullptr, s)},
+      {"A stochastic", MktIndicatorA(c.data(), out.data(), kBars, 15, big, nullptr, nullptr, s)},
+      {"C adx", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 0, big, big, nullptr, s)},
+      {"C atr", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 1, MktMaSimple, big, nullptr, s)},
+      {"C cci", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 2, big, 0, nullptr, s)},
+      {"C %K", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 3, big, big, &big, s)},
+      {"D di", MktIndicatorD(h.data(), l.data(), c.data(), out.data(), out2.data(), kBars, 2, big, 0, 0, 0, s)},
+      {"D stochastic", MktIndicatorD(h.data(), l.data(), c.data(), out.data(), out2.data(), kBars, 4, big, big, big, 0, s)},
+      {"HVR", MktHVR(c.data(), out.data(), kBars, &big, &big, s)},
+      {"Bollinger", MktBollinger(h.data(), l.data(), c.data(), out.data(), out.data(), out.data(), out.data(), out.data(), kBars, 0, MktMaSimple, big, 2, 2, big, s)},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(k.code, MktSuccess) << k.name;
+  for (int32_t i = 0; i < kBars; ++i) {
+    EXPECT_EQ(out[i], kUntouched) << i;
+    EXPECT_EQ(out2[i], kUntouched) << i;
+  }
+}

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 class IniFileTest : public ::testing::Test {
@@ -76,13 +78,14 @@ TEST_F(IniFileTest, IntegerAndBoolText)
 {
   Put("n.ini",
       "[n]\nplain=12\nblanks= -3 \nhex=$FF\nchex=0x10\nword=abc\nempty=\ntrue=True\nzero=0\ntwo=2\n"
-      "huge=99999999999\n");
+      "huge=99999999999\nnegmin=-$80000000\nneghex=-0x10\n");
   const TIniFile ini(PathOf("n.ini"));
   struct Case {
     const char* key;
     int32_t value;
   } ints[] = {{"plain", 12}, {"blanks", -3}, {"hex", 255}, {"chex", 16}, {"word", 7},
-              {"empty", 7},  {"true", 7},    {"huge", 7},  {"none", 7}};
+              {"empty", 7},  {"true", 7},    {"huge", 7},  {"none", 7},
+              {"negmin", INT32_MIN}, {"neghex", -16}};
   for (const Case& c : ints)
     EXPECT_EQ(ini.ReadInteger("n", c.key, 7), c.value) << c.key;
   EXPECT_FALSE(ini.ReadBool("n", "zero", true));
@@ -167,5 +170,37 @@ TEST_F(IniFileTest, FileNameIgnoresCaseAndMissingFolderIsCreated)
   EXPECT_EQ(missing.ReadString("a", "b", "dflt"), "dflt");
   ASSERT_TRUE(missing.WriteString("a", "b", "c"));
   EXPECT_EQ(Get("sub/deeper/new.ini"), QByteArray("[a]\nb=c\n"));
+}
+// A file that exists but cannot be read is never replaced by a write: the write
+// would otherwise keep only its own key.
+TEST_F(IniFileTest, UnreadableFileIsNotReplacedByAWrite)
+{
+  const QByteArray original = "[keep]\na=1\nb=2\n";
+  Put("u.ini", original);
+  const QByteArray file = QFile::encodeName(PathOf("u.ini"));
+  // Root reads every file: act as an unprivileged user who may write the folder.
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(file.constData(), root ? 0600 : 0200), 0);
+  struct TRestore {
+    bool root;
+    ~TRestore()
+    {
+      if (root)
+        (void)::seteuid(0);
+    }
+  } restore{root};
+  if (root) {
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  TIniFile ini(PathOf("u.ini"));
+  EXPECT_EQ(ini.ReadString("keep", "a", "dflt"), "dflt");
+  EXPECT_FALSE(ini.WriteString("keep", "c", "3"));
+  EXPECT_FALSE(ini.EraseSection("keep"));
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
+  ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+  EXPECT_EQ(Get("u.ini"), original);
 }
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QProcess>
+#include <atomic>
 #include <charconv>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -202,6 +206,43 @@ TEST_F(MktFileTest, OneFileAtATimeAndReadsInOrder)
   EXPECT_EQ(MktReadBar(&bar), 0);
   EXPECT_EQ(MktFileOpen("QVI", dir.c_str(), "a.csv", nullptr), mktInvalidParam);
   EXPECT_EQ(MktFileOpen("QVI", dir.c_str(), ".", &req), mktCantAccessFile);   // a folder
+}
+
+// Another program cutting the file short and writing it again while it is read
+// must not bring the reader down: each open reads whole rows or reports a failure.
+TEST_F(MktFileTest, FileRewrittenWhileReadIsSurvived)
+{
+  std::string text = "Date,O,H,L,C\n";
+  for (int i = 0; i < 40000; ++i)
+    text += "2024-01-02,1.25,2.5,0.75,1.5\n";
+  root_.WriteFile("busy.csv", QByteArray::fromStdString(text));
+  const std::string dir = root_.Path().toStdString();
+  const int fd = ::open((dir + "/busy.csv").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    while (!stop) {
+      if (::ftruncate(fd, 0) != 0 ||
+          ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        break;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    TMktRequest req{};
+    const int32_t rc = MktFileOpen("QVI", dir.c_str(), "busy.csv", &req);
+    if (rc > 0) {
+      EXPECT_LE(req.barCount, 40000);
+      TMktBarRecord bar{};
+      ASSERT_NE(MktReadBar(&bar), 0);
+      EXPECT_EQ(bar.close, 1.5f);
+      MktFileClose();
+    } else {
+      EXPECT_TRUE(rc == mktRecordNotFound || rc == mktFileRead) << rc;
+    }
+  }
+  stop = true;
+  writer.join();
+  ::close(fd);
 }
 
 #ifdef TESS_PRICEGEN
