@@ -204,8 +204,18 @@ bool ReadListInto(const TIniFile& ini, const QString& section, QStringList& stri
 {
   const bool sorted = ini.ReadBool(section, kSorted, false);
   const int32_t last = ini.ReadInteger(section, kLastItem, -1);
-  for (int32_t i = 0; i <= last; ++i)
-    strings << ini.ReadString(section, QString::number(i), QString());
+  // A count beyond the keys of the section is damage: read the items that are there.
+  const bool damaged = last >= ini.ReadSection(section).size();
+  if (damaged)
+    LogWarning(QStringLiteral("List section [%1] of %2 gives last item %3 for fewer keys")
+                   .arg(section, ini.ResolvedPath())
+                   .arg(last));
+  for (int32_t i = 0; i <= last; ++i) {
+    const QString key = QString::number(i);
+    if (damaged && !ini.ValueExists(section, key))
+      break;
+    strings << ini.ReadString(section, key, QString());
+  }
   return sorted;
 }
 

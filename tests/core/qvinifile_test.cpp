@@ -119,6 +119,28 @@ TEST(QvIniFile, ListSections)
             QStringList({"0", "last item", "Sorted"}));
 }
 
+// A "last item" far beyond the keys of a damaged section reads the items that are
+// there instead of running up to the count.
+TEST(QvIniFile, ListSectionWithDamagedLastItem)
+{
+  const TTempRoot root;
+  root.WriteFile("QV.INI",
+                 "[huge]\n0=a\n1=b\nlast item=2147483647\n"
+                 "[gap]\n0=a\n2=c\nlast item=2\nSorted=1\n");
+  const TLogCapture log;
+  QStringList items;
+  LoadIniList("huge", items);
+  EXPECT_EQ(items, QStringList({"a", "b"}));
+  EXPECT_TRUE(log.Contains("huge"));
+  AddToMruList("huge", "new");
+  LoadIniList("huge", items);
+  EXPECT_EQ(items, QStringList({"new", "a", "b"}));
+
+  // A gap inside a sound count still reads as an empty item.
+  LoadIniList("gap", items);
+  EXPECT_EQ(items, QStringList({"a", "", "c"}));
+}
+
 TEST(QvIniFile, PathsFontsAndSingleKeys)
 {
   const TTempRoot root;
