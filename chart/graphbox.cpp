@@ -138,10 +138,14 @@ bool TQvGraphBox::AxisStep(TPaintContext& canvas, float& bottom, float& top, flo
                            float& firstTick, float& labelMargin) const
 {
   const float range = PriceRange();
-  if (range == 0)
+  const float topPrice = TopPrice();
+  // A scale from broken prices (infinite or not a number) has no ticks.
+  if (range == 0 || !std::isfinite(range) || !std::isfinite(topPrice))
     return false;
-  top = TopPrice();
+  top = topPrice;
   bottom = float(double(top) - double(range));
+  if (!std::isfinite(bottom))
+    return false;
 
   const double ln10 = std::log(10.0);
   const float unit = float(std::exp(ln10 * std::trunc(std::log(std::fabs(double(range))) / ln10)));

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "chart/graphbox.h"
@@ -214,6 +215,26 @@ TEST(GraphBoxAxisStep, LabelMarginIsAQuarterLineAndAnEmptyRangeAnswersFalse)
   flat.resize(200, 0);
   ASSERT_TRUE(flat.AxisStep(canvas, bottom, top, step, first, margin));
   EXPECT_FLOAT_EQ(margin, 0);
+}
+
+TEST(GraphBoxAxisStep, ScalesThatAreNotFiniteAnswerFalse)
+{
+  // Ticks counted up from such a first tick never pass the top.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float cases[][2] = {{inf, inf}, {inf, 20}, {110, inf}, {nan, 20}, {110, nan}, {-inf, 20},
+                            {-3e38f, 1e38f}};  // the bottom overflows
+  TTestBox box;
+  box.resize(200, 200);
+  QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  TPaintContext canvas(painter, 96);
+  for (const auto& c : cases) {
+    box.top = c[0];
+    box.range = c[1];
+    float bottom = 0, top = 0, step = 0, first = 0, margin = 0;
+    EXPECT_FALSE(box.AxisStep(canvas, bottom, top, step, first, margin)) << c[0] << " " << c[1];
+  }
 }
 
 TEST(GraphBoxStacks, PensBrushesAndFontColoursComeBackInReverseOrder)

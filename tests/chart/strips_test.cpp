@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -366,6 +367,22 @@ TEST_F(StripsTest, PriceAxisLabelsFollowTheStepAndFormat)
     EXPECT_EQ(labels.front().row, c.firstRow) << c.code;
     EXPECT_EQ(labels.back().row, c.lastRow) << c.code;
   }
+}
+
+TEST_F(StripsTest, PriceAxisOfABarWithAnInfiniteHighHasNoLabels)
+{
+  OpenDaily(30, 400, 200);
+  TBar broken = box_->Chart()->LastBar();
+  broken.High = std::numeric_limits<float>::infinity();
+  box_->Chart()->ReplaceLastBar(broken);
+  View().Recalculate();
+  TQvPriceBox strip;
+  strip.SetChartBox(box_.get());
+  strip.setFont(kStripFont);
+  strip.resize(80, 200);
+  TStripImage img(strip);
+  EXPECT_TRUE(strip.AxisLabels(img.canvas).empty());
+  strip.PaintContent(img.canvas);  // returns: no endless tick loop
 }
 
 TEST_F(StripsTest, LastPriceTag)
