@@ -257,15 +257,17 @@ bool TQvGraphBox::RenderPicture()
     return false;
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(palette().color(QPalette::Window));
+  // Cleared first: a painter that invalidates the box asks for one more paint.
+  pictureStale_ = false;
   try {
     QPainter painter(&image);
     TPaintContext canvas(painter, logicalDpiX());
     RenderTo(canvas);
   } catch (...) {
+    pictureStale_ = true;
     return false;  // the old picture stays
   }
   picture_ = std::move(image);
-  pictureStale_ = false;
   return true;
 }
 
