@@ -488,6 +488,18 @@ TEST_F(StripsTest, TimeStudyPaneScalesToTheIndicatorRange)
   EXPECT_FLOAT_EQ(pane.ValueRange(), 210);
 }
 
+TEST_F(StripsTest, TimeStudyPaneWithoutAValueRangeKeepsRowsOnTheirSide)
+{
+  OpenDaily(10);
+  TQvTimeStudyBox pane;
+  pane.SetChartBox(box_.get());
+  pane.resize(400, 106);
+  pane.SetValueScale(10, 5);  // high below low: no scale
+  ASSERT_EQ(pane.ValueRange(), 0);
+  EXPECT_LT(pane.PriceToPixel(50), 0);
+  EXPECT_GT(pane.PriceToPixel(1), 106);
+}
+
 TEST_F(StripsTest, TimeBandIsCheckedSavedAndDrawn)
 {
   OpenDaily(30, 310, 200);
