@@ -82,7 +82,7 @@ int32_t TQvGraphBox::XToPixel(float x) const
 {
   if (x < 0.1f)
     return 0;
-  return RoundToInt(XColumn(x, XOrigin(), XSpan(), 0, PaintWidth())) + PaintLeft();
+  return OffsetPixel(RoundToInt(XColumn(x, XOrigin(), XSpan(), 0, PaintWidth())), PaintLeft());
 }
 
 double TQvGraphBox::PriceToPixelF(float price) const

@@ -348,6 +348,25 @@ TEST(GraphBoxPaint, APrintMapsIntoThePrintRectangleAndScalesPixelSizes)
   EXPECT_EQ(box.PaintWidth(), 200);  // the print is over
 }
 
+TEST(GraphBoxPaint, FarColumnsOfAPrintStayOnTheirSide)
+{
+  TTestBox box;
+  box.resize(200, 100);
+  box.SetPrintRect(100, 100, 900, 500);
+  QImage page(1000, 600, QImage::Format_ARGB32_Premultiplied);
+  int32_t right = 0, left = 0;
+  box.content = [&](TTestBox& b, TPaintContext&) {
+    right = b.XToPixel(1e30f);
+    b.origin = 1e30;
+    left = b.XToPixel(1);
+  };
+  QPainter painter(&page);
+  TPaintContext canvas(painter, 96, box.PrintRect());
+  box.RenderTo(canvas);
+  EXPECT_GT(right, 900);
+  EXPECT_LT(left, 100);
+}
+
 TEST(GraphBoxPaint, OverlaysPaintOverTheCachedPictureWithoutRedrawingIt)
 {
   TTestBox box;
