@@ -15,6 +15,7 @@
 #include "core/messagebox.h"
 #include "core/qvinifile.h"
 #include "drawing/lineset.h"
+#include "drawing/linetool.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
 
 TQvChartBox::~TQvChartBox()
 {
+  // The program's current drawing tool holds this box's view.
+  if (const TLineTool* tool = CurrentLineTool(); tool && tool->View() == view_.get())
+    FreeCurrentLineTool();
   // Objects drawn on the view go before the view and the chart.
   for (auto& slot : indicators_)
     slot.reset();

@@ -57,12 +57,13 @@ public:
     const double v = (double(x) - origin_) * double(width_) / span_;
     if (!std::isfinite(v))
       return left_;
-    const double r = std::nearbyint(v);
+    // Rounded before the whole-pixel left edge is added; kept inside int32.
+    const double r = std::nearbyint(v) + double(left_);
     if (r >= 2147483647.0)
-      return std::numeric_limits<int32_t>::max() + left_;
+      return std::numeric_limits<int32_t>::max();
     if (r <= -2147483648.0)
-      return std::numeric_limits<int32_t>::min() + left_;
-    return int32_t(r) + left_;
+      return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
   }
 
   // The last bar from i to last on column c, the column of bar i. Bar numbers

@@ -82,7 +82,7 @@ int32_t TQvGraphBox::XToPixel(float x) const
 {
   if (x < 0.1f)
     return 0;
-  return RoundToInt(XColumn(x, XOrigin(), XSpan(), 0, PaintWidth())) + PaintLeft();
+  return OffsetPixel(RoundToInt(XColumn(x, XOrigin(), XSpan(), 0, PaintWidth())), PaintLeft());
 }
 
 double TQvGraphBox::PriceToPixelF(float price) const
@@ -138,10 +138,14 @@ bool TQvGraphBox::AxisStep(TPaintContext& canvas, float& bottom, float& top, flo
                            float& firstTick, float& labelMargin) const
 {
   const float range = PriceRange();
-  if (range == 0)
+  const float topPrice = TopPrice();
+  // A scale from broken prices (infinite or not a number) has no ticks.
+  if (range == 0 || !std::isfinite(range) || !std::isfinite(topPrice))
     return false;
-  top = TopPrice();
+  top = topPrice;
   bottom = float(double(top) - double(range));
+  if (!std::isfinite(bottom))
+    return false;
 
   const double ln10 = std::log(10.0);
   const float unit = float(std::exp(ln10 * std::trunc(std::log(std::fabs(double(range))) / ln10)));
@@ -253,15 +257,17 @@ bool TQvGraphBox::RenderPicture()
     return false;
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(palette().color(QPalette::Window));
+  // Cleared first: a painter that invalidates the box asks for one more paint.
+  pictureStale_ = false;
   try {
     QPainter painter(&image);
     TPaintContext canvas(painter, logicalDpiX());
     RenderTo(canvas);
   } catch (...) {
+    pictureStale_ = true;
     return false;  // the old picture stays
   }
   picture_ = std::move(image);
-  pictureStale_ = false;
   return true;
 }
 

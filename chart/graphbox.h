@@ -72,8 +72,8 @@ public:
   bool LineToChart(TPaintContext& canvas, float x, float price) const;
   void SetPixelChart(TPaintContext& canvas, float x, float price) const;
 
-  // Grid and label ticks: firstTick + k * step. False (nothing set) when the
-  // price range is 0.
+  // Grid and label ticks: firstTick + k * step. False when the price range is
+  // 0 (nothing set) or the scale is not finite.
   bool AxisStep(TPaintContext& canvas, float& bottom, float& top, float& step, float& firstTick,
                 float& labelMargin) const;
 

@@ -141,6 +141,8 @@ void TMarkee::MoveTo(const TBar* bar)
   TBar::Assign(*bar);
   DrawOnBox();
   for (TListenerSlot& slot : listeners_) {
+    if (slot.hasForm && !slot.form)
+      slot = TListenerSlot{};
     if (slot.method)
       slot.method(Number);
   }
@@ -159,7 +161,7 @@ int TMarkee::AddListener(TMarkerListener method, QObject* form)
     return -1;
   for (int i = 0; i < kListenerSlots; ++i) {
     if (!listeners_[size_t(i)].method) {
-      listeners_[size_t(i)] = TListenerSlot{std::move(method), form};
+      listeners_[size_t(i)] = TListenerSlot{std::move(method), form, form != nullptr};
       return i + 1;
     }
   }

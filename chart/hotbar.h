@@ -69,7 +69,8 @@ public:
   bool Hide();
 
   // Nothing for nullptr or a hidden marker; else the line moves to the bar
-  // and every listener, slot 1 to 15, hears the new number.
+  // and every listener, slot 1 to 15, hears the new number. A listener whose
+  // form has been freed is not called; its slot becomes free.
   void MoveTo(const TBar* bar);
   // Copies the pivot's bar without drawing or notifying; the number becomes
   // the chart's bar at that date.
@@ -89,6 +90,7 @@ private:
   struct TListenerSlot {
     TMarkerListener method;
     QPointer<QObject> form;
+    bool hasForm = false;  // a form was given; once it is gone the slot is dead
   };
 
   bool PivotsAvailable() const;

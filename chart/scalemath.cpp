@@ -1,5 +1,6 @@
 #include "chart/scalemath.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,13 @@ int32_t RoundToInt(double value)
   if (r <= double(std::numeric_limits<int32_t>::min()))
     return std::numeric_limits<int32_t>::min();
   return int32_t(r);
+}
+
+int32_t OffsetPixel(int32_t pixel, int32_t offset)
+{
+  const int64_t sum = int64_t(pixel) + offset;
+  return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max()));
 }
 
 double PriceLn(float price)

@@ -8,6 +8,9 @@
 // 32-bit integer give its end.
 int32_t RoundToInt(double value);
 
+// pixel + offset, kept within the range of a 32-bit integer.
+int32_t OffsetPixel(int32_t pixel, int32_t offset);
+
 // Natural logarithm of a price. A price of 0 or less has no logarithm; it is
 // taken as the smallest positive single, so it maps far below every real price.
 double PriceLn(float price);

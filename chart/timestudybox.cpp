@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "analysis/qvanalysis.h"
@@ -80,7 +81,10 @@ void TQvTimeStudyBox::SetValueScale(float low, float high)
 
 int32_t TQvTimeStudyBox::PriceToPixel(float value) const
 {
-  return RoundToInt(double(PaintHeight()) * double(topValue_ - value) / double(valueRange_)) - 1;
+  const int32_t row =
+      RoundToInt(double(PaintHeight()) * double(topValue_ - value) / double(valueRange_));
+  // An empty value range puts values at the ends of the row numbers.
+  return row == std::numeric_limits<int32_t>::min() ? row : row - 1;
 }
 
 void TQvTimeStudyBox::PaintContent(TPaintContext& canvas)

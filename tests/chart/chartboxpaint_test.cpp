@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/hits.h"
+#include "analysis/qvanalysis.h"
 #include "analysis/study.h"
 #include "chart/chartboxpaint.h"
 #include "chart/hotbar.h"
@@ -242,6 +243,34 @@ TEST_F(TChartBoxPaintTest, CrosshairIsStateOverThePicture)
   EraseCrosshair(*box_);
   EXPECT_FALSE(box_->CrosshairDrawn());
   EXPECT_FALSE(box_->Overlays().HasLayer(olCrosshair));
+}
+
+// An indicator that asks for room at the top and bottom on every paint.
+class TRoomAsker : public TQvAnalysis {
+public:
+  using TQvAnalysis::TQvAnalysis;
+  void Paint(QPainter&) override
+  {
+    ++paints;
+    View()->RequestMargins(0, 30, 30);
+  }
+  int paints = 0;
+};
+
+TEST_F(TChartBoxPaintTest, MarginGrowthGetsOneMorePaintOnScreen)
+{
+  OpenDaily(20, 400, 300);
+  auto asker = std::make_unique<TRoomAsker>(&View());
+  TRoomAsker* a = asker.get();
+  box_->SetIndicator(ciMovingAverageLines, std::move(asker));
+  box_->show();
+  box_->grab();
+  ASSERT_EQ(a->paints, 1);
+  EXPECT_EQ(View().TopMargin(), 30);
+  box_->grab();  // the paint at the grown margins
+  EXPECT_EQ(a->paints, 2);
+  box_->grab();  // no growth this time: the picture stays
+  EXPECT_EQ(a->paints, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "chart/graphbox.h"
@@ -216,6 +217,26 @@ TEST(GraphBoxAxisStep, LabelMarginIsAQuarterLineAndAnEmptyRangeAnswersFalse)
   EXPECT_FLOAT_EQ(margin, 0);
 }
 
+TEST(GraphBoxAxisStep, ScalesThatAreNotFiniteAnswerFalse)
+{
+  // Ticks counted up from such a first tick never pass the top.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float cases[][2] = {{inf, inf}, {inf, 20}, {110, inf}, {nan, 20}, {110, nan}, {-inf, 20},
+                            {-3e38f, 1e38f}};  // the bottom overflows
+  TTestBox box;
+  box.resize(200, 200);
+  QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  TPaintContext canvas(painter, 96);
+  for (const auto& c : cases) {
+    box.top = c[0];
+    box.range = c[1];
+    float bottom = 0, top = 0, step = 0, first = 0, margin = 0;
+    EXPECT_FALSE(box.AxisStep(canvas, bottom, top, step, first, margin)) << c[0] << " " << c[1];
+  }
+}
+
 TEST(GraphBoxStacks, PensBrushesAndFontColoursComeBackInReverseOrder)
 {
   TTestBox box;
@@ -325,6 +346,25 @@ TEST(GraphBoxPaint, APrintMapsIntoThePrintRectangleAndScalesPixelSizes)
   EXPECT_EQ(page.pixelColor(340, 250), QColor(Qt::red));
   EXPECT_EQ(page.pixelColor(60, 36), QColor(Qt::white));
   EXPECT_EQ(box.PaintWidth(), 200);  // the print is over
+}
+
+TEST(GraphBoxPaint, FarColumnsOfAPrintStayOnTheirSide)
+{
+  TTestBox box;
+  box.resize(200, 100);
+  box.SetPrintRect(100, 100, 900, 500);
+  QImage page(1000, 600, QImage::Format_ARGB32_Premultiplied);
+  int32_t right = 0, left = 0;
+  box.content = [&](TTestBox& b, TPaintContext&) {
+    right = b.XToPixel(1e30f);
+    b.origin = 1e30;
+    left = b.XToPixel(1);
+  };
+  QPainter painter(&page);
+  TPaintContext canvas(painter, 96, box.PrintRect());
+  box.RenderTo(canvas);
+  EXPECT_GT(right, 900);
+  EXPECT_LT(left, 100);
 }
 
 TEST(GraphBoxPaint, OverlaysPaintOverTheCachedPictureWithoutRedrawingIt)

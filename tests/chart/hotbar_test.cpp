@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "chart/chartboxpaint.h"
@@ -41,6 +42,25 @@ TEST_F(THotBarTest, ListenerSlotsFillInOrderAndFreedSlotsAreReused)
   ASSERT_EQ(heard.size(), 14u);
   for (int32_t bar : heard)
     EXPECT_EQ(bar, 10);
+}
+
+TEST_F(THotBarTest, ListenerOfAFreedFormIsNotCalledAndItsSlotIsFreed)
+{
+  OpenDaily(30);
+  std::vector<int32_t> heard;
+  auto form = std::make_unique<QObject>();
+  QObject* f = form.get();
+  const int slot = Marker().AddListener([&heard, f](int32_t bar) {
+    heard.push_back(bar);
+    f->setObjectName(QStringLiteral("moved"));  // what a form's listener does
+  }, f);
+  ASSERT_EQ(slot, 1);
+  ShowMarkerAt(10);
+  EXPECT_EQ(heard, std::vector<int32_t>{10});
+  form.reset();
+  Marker().MoveTo(&box_->Chart()->Bar(12));
+  EXPECT_EQ(heard, std::vector<int32_t>{10});
+  EXPECT_FALSE(Marker().SlotInUse(slot));
 }
 
 TEST_F(THotBarTest, MarkerMovesOnlyWhenShownAndNotifiesOnMoves)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -368,6 +369,22 @@ TEST_F(StripsTest, PriceAxisLabelsFollowTheStepAndFormat)
   }
 }
 
+TEST_F(StripsTest, PriceAxisOfABarWithAnInfiniteHighHasNoLabels)
+{
+  OpenDaily(30, 400, 200);
+  TBar broken = box_->Chart()->LastBar();
+  broken.High = std::numeric_limits<float>::infinity();
+  box_->Chart()->ReplaceLastBar(broken);
+  View().Recalculate();
+  TQvPriceBox strip;
+  strip.SetChartBox(box_.get());
+  strip.setFont(kStripFont);
+  strip.resize(80, 200);
+  TStripImage img(strip);
+  EXPECT_TRUE(strip.AxisLabels(img.canvas).empty());
+  strip.PaintContent(img.canvas);  // returns: no endless tick loop
+}
+
 TEST_F(StripsTest, LastPriceTag)
 {
   TGlobalsScope globals;
@@ -469,6 +486,18 @@ TEST_F(StripsTest, TimeStudyPaneScalesToTheIndicatorRange)
   pane.ComputeScale();
   EXPECT_FLOAT_EQ(pane.TopValue(), 105);
   EXPECT_FLOAT_EQ(pane.ValueRange(), 210);
+}
+
+TEST_F(StripsTest, TimeStudyPaneWithoutAValueRangeKeepsRowsOnTheirSide)
+{
+  OpenDaily(10);
+  TQvTimeStudyBox pane;
+  pane.SetChartBox(box_.get());
+  pane.resize(400, 106);
+  pane.SetValueScale(10, 5);  // high below low: no scale
+  ASSERT_EQ(pane.ValueRange(), 0);
+  EXPECT_LT(pane.PriceToPixel(50), 0);
+  EXPECT_GT(pane.PriceToPixel(1), 106);
 }
 
 TEST_F(StripsTest, TimeBandIsCheckedSavedAndDrawn)

@@ -146,6 +146,22 @@ TEST_F(LineToolTest, CurrentToolIsOneGlobalReference)
   EXPECT_EQ(box_->State().MouseMode(), mmDefault);
 }
 
+TEST_F(LineToolTest, CurrentToolGoesWithTheChartBoxItDrawsOn)
+{
+  int frees = 0;
+  auto other = std::make_unique<TQvChartBox>();
+  SetCurrentLineTool(std::make_unique<CountedTool>(other->View(), &frees));
+  other.reset();
+  EXPECT_EQ(frees, 1);
+  EXPECT_EQ(CurrentLineTool(), nullptr);
+
+  SetCurrentLineTool(std::make_unique<CountedTool>(view, &frees));
+  other = std::make_unique<TQvChartBox>();
+  other.reset();  // a tool on another box stays
+  EXPECT_EQ(frees, 1);
+  EXPECT_NE(CurrentLineTool(), nullptr);
+}
+
 TEST_F(LineToolTest, SnapPercentComesFromTheSnapWeight)
 {
   const int32_t old = ToolSnapWeight();
