@@ -29,6 +29,7 @@ void TLineBatch::Flush(QPainter& painter)
   // which the raster engine fills much faster than it strokes lines. The
   // pixels are the same: both ends included.
   const bool fillable = pen.style() == Qt::SolidLine && pen.widthF() <= 1.0 &&
+                        pen.capStyle() != Qt::FlatCap &&
                         pen.brush().style() == Qt::SolidPattern &&
                         !painter.testRenderHint(QPainter::Antialiasing) &&
                         painter.transform().type() <= QTransform::TxTranslate;

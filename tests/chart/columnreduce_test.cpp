@@ -86,8 +86,10 @@ TEST(LineBatch, FilledSegmentsMatchStrokedOnes)
       {10, 5, 10, 40}, {12, 40, 12, 5}, {3, 20, 30, 20}, {30, 22, 3, 22},
       {15, 15, 15, 15}, {5, 5, 25, 35}, {20.5, 3, 20.5, 30}, {-5, 10, 8, 10},
   };
-  struct Case { qreal width; QPointF shift; };
-  const Case cases[] = {{0, {0, 0}}, {1, {0, 0}}, {1, {3, 2}}, {2, {0, 0}}};
+  struct Case { qreal width; QPointF shift; Qt::PenCapStyle cap; };
+  const Case cases[] = {{0, {0, 0}, Qt::SquareCap}, {1, {0, 0}, Qt::SquareCap},
+                        {1, {3, 2}, Qt::SquareCap}, {2, {0, 0}, Qt::SquareCap},
+                        {1, {0, 0}, Qt::FlatCap},   {0, {0, 0}, Qt::RoundCap}};
   for (const auto& c : cases) {
     QImage stroked(48, 48, QImage::Format_ARGB32_Premultiplied);
     QImage batched(48, 48, QImage::Format_ARGB32_Premultiplied);
@@ -96,19 +98,19 @@ TEST(LineBatch, FilledSegmentsMatchStrokedOnes)
     {
       QPainter p(&stroked);
       p.translate(c.shift);
-      p.setPen(QPen(Qt::blue, c.width));
+      p.setPen(QPen(Qt::blue, c.width, Qt::SolidLine, c.cap));
       p.drawLines(QVector<QLineF>(lines.begin(), lines.end()));
     }
     {
       QPainter p(&batched);
       p.translate(c.shift);
-      p.setPen(QPen(Qt::blue, c.width));
+      p.setPen(QPen(Qt::blue, c.width, Qt::SolidLine, c.cap));
       TLineBatch batch;
       for (const QLineF& l : lines)
         batch.Add(l);
       batch.Flush(p);
       EXPECT_EQ(batch.Size(), 0);
     }
-    EXPECT_EQ(stroked, batched) << "pen width " << c.width;
+    EXPECT_EQ(stroked, batched) << "pen width " << c.width << " cap " << int(c.cap);
   }
 }
