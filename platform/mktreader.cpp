@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,86 +372,50 @@ bool SameNoCase(const char* a, const char* b)
   return *a == *b;
 }
 
-// The text of a file, read whole. Not mapped: another program that cuts the
-// file short while it is parsed would raise a bus error in the mapped pages.
-class TFileText {
+// The price-file text parser, fed whole lines in order (a chunk at a time), so
+// a file is read through a small buffer rather than held whole.
+class TMktTextParser {
 public:
-  int32_t Open(const std::string& path)
-  {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-      return errno == ENOENT || errno == ENOTDIR ? mktFileNotFound : mktCantAccessFile;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return mktCantAccessFile;
-    }
-    try {
-      data_.resize(static_cast<size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-      ::close(fd);
-      return mktMemAllocFailed;
-    }
-    size_t got = 0;
-    while (got < data_.size()) {
-      const ssize_t n = ::read(fd, data_.data() + got, data_.size() - got);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0) {
-        ::close(fd);
-        return mktFileRead;
-      }
-      if (n == 0)
-        break;   // cut short since fstat
-      got += static_cast<size_t>(n);
-    }
-    data_.resize(got);
-    ::close(fd);
-    return mktSuccessful;
-  }
-  const char* Data() const { return data_.data(); }
-  size_t Size() const { return data_.size(); }
+  explicit TMktTextParser(bool allowBlankSeparators) : allowBlanks_(allowBlankSeparators) {}
+
+  void Reserve(size_t lines) { res_.records.reserve(lines); }
+  // Lines of [p, end); a last line without its line feed is taken as whole.
+  // False once a bad line has ended the read.
+  bool Feed(const char* p, const char* end);
+  TMktParseResult Finish();
 
 private:
-  std::string data_;
+  bool allowBlanks_;
+  TMktParseResult res_;
+  bool atStart_ = true;
+  bool done_ = false;
+  bool headerSeen_ = false;
+  bool layoutKnown_ = false;
+  TSeparator sep_ = sepComma;
+  bool hasTime_ = false;
+  int maxDecimals_ = 0;
+  bool anySeconds_ = false, anyNonMidnight_ = false, repeatedTime_ = false,
+       repeatedDate_ = false;
+  int64_t lastDays_ = std::numeric_limits<int64_t>::min();
+  int lastSeconds_ = -1;
+  size_t lineNo_ = 0;
 };
 
-}  // namespace
-
-TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSeparators)
+bool TMktTextParser::Feed(const char* p, const char* end)
 {
-  TMktParseResult res;
-  const char* p = data;
-  const char* end = data + size;
-  if (size >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-    p += 3;
-
-  size_t lines = 1;
-  for (const char* q = p; q < end;) {
-    const void* nl = std::memchr(q, '\n', static_cast<size_t>(end - q));
-    if (!nl)
-      break;
-    ++lines;
-    q = static_cast<const char*>(nl) + 1;
+  if (done_)
+    return false;
+  if (atStart_) {
+    atStart_ = false;
+    if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+      p += 3;
   }
-  res.records.reserve(lines);
-
-  bool headerSeen = false;
-  bool layoutKnown = false;
-  TSeparator sep = sepComma;
-  bool hasTime = false;
-  int maxDecimals = 0;
-  bool anySeconds = false, anyNonMidnight = false, repeatedTime = false, repeatedDate = false;
-  int64_t lastDays = std::numeric_limits<int64_t>::min();
-  int lastSeconds = -1;
-  size_t lineNo = 0;
   TField f[kMaxFields];
-
   while (p < end) {
     const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
     const char* le = nl ? static_cast<const char*>(nl) : end;
     const char* next = nl ? le + 1 : end;
-    ++lineNo;
+    ++lineNo_;
     const char* b = p;
     const char* e = le;
     p = next;
@@ -459,65 +425,155 @@ TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSepar
       ++b;
     if (b == e)
       continue;
-    if (!headerSeen) {
-      headerSeen = true;
+    if (!headerSeen_) {
+      headerSeen_ = true;
       if (!IsDigit(*b))
         continue;
     }
-    if (!layoutKnown) {
+    if (!layoutKnown_) {
       const size_t len = static_cast<size_t>(e - b);
-      if (std::memchr(b, ',', len) || !allowBlankSeparators)
-        sep = sepComma;
+      if (std::memchr(b, ',', len) || !allowBlanks_)
+        sep_ = sepComma;
       else if (std::memchr(b, '\t', len))
-        sep = sepTab;
+        sep_ = sepTab;
       else
-        sep = sepBlanks;
-      const int n = SplitFields(b, e, sep, f);
-      hasTime = n >= 2 && std::memchr(f[1].b, ':', static_cast<size_t>(f[1].e - f[1].b));
-      layoutKnown = true;
+        sep_ = sepBlanks;
+      const int n = SplitFields(b, e, sep_, f);
+      hasTime_ = n >= 2 && std::memchr(f[1].b, ':', static_cast<size_t>(f[1].e - f[1].b));
+      layoutKnown_ = true;
     }
 
     // Date and time through the splitter; the numbers are read in one scan.
-    const int first = hasTime ? 2 : 1;
+    const int first = hasTime_ ? 2 : 1;
     TMktBarRecord rec{};
     int64_t days = 0;
     int seconds = 0;
     const char* rest = nullptr;
-    const bool ok = SplitLeadingFields(b, e, sep, first, f, rest) &&
+    const bool ok = SplitLeadingFields(b, e, sep_, first, f, rest) &&
                     ParseDate(f[0].b, f[0].e, days) &&
-                    (!hasTime || ParseTime(f[1].b, f[1].e, seconds)) &&
-                    ReadNumberFields(rest, e, sep, rec, maxDecimals);
+                    (!hasTime_ || ParseTime(f[1].b, f[1].e, seconds)) &&
+                    ReadNumberFields(rest, e, sep_, rec, maxDecimals_);
     if (!ok) {
-      res.badLine = lineNo;
-      break;
+      res_.badLine = lineNo_;
+      done_ = true;
+      return false;
     }
-    if (hasTime) {
+    if (hasTime_) {
       if (seconds % 60 != 0)
-        anySeconds = true;
+        anySeconds_ = true;
       if (seconds != 0)
-        anyNonMidnight = true;
-      if (days == lastDays) {
-        repeatedDate = true;
-        if (seconds == lastSeconds)
-          repeatedTime = true;
+        anyNonMidnight_ = true;
+      if (days == lastDays_) {
+        repeatedDate_ = true;
+        if (seconds == lastSeconds_)
+          repeatedTime_ = true;
       }
-      lastDays = days;
-      lastSeconds = seconds;
+      lastDays_ = days;
+      lastSeconds_ = seconds;
     }
     rec.date = static_cast<double>(days + 25569) + seconds / 86400.0;
-    res.records.push_back(rec);
+    res_.records.push_back(rec);
   }
+  return true;
+}
 
+TMktParseResult TMktTextParser::Finish()
+{
+  TMktParseResult res = std::move(res_);
   if (res.records.empty()) {
     res.result = res.badLine ? mktFileRead : mktRecordNotFound;
     return res;
   }
-  res.priceFormat = std::min(maxDecimals, 7);
-  if (hasTime && (anyNonMidnight || repeatedDate))
-    res.interval = anySeconds || repeatedTime ? 'T' : 'I';
+  res.priceFormat = std::min(maxDecimals_, 7);
+  if (hasTime_ && (anyNonMidnight_ || repeatedDate_))
+    res.interval = anySeconds_ || repeatedTime_ ? 'T' : 'I';
   else
     res.interval = IntervalFromDateGaps(res.records);
   return res;
+}
+
+// Reads and parses a price file through a buffer of a few megabytes, never
+// mapping it: a file cut short by another program while it is read gives the
+// rows read so far (or a failure), not a bus error.
+int32_t ReadMktFile(const std::string& path, bool allowBlankSeparators, TMktParseResult& out)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? mktFileNotFound : mktCantAccessFile;
+  struct TCloser {
+    int fd;
+    ~TCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return mktCantAccessFile;
+  const size_t fileSize = static_cast<size_t>(st.st_size);
+  constexpr size_t kChunk = size_t(4) << 20;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+  if (!buffer)
+    return mktMemAllocFailed;
+  TMktTextParser parser(allowBlankSeparators);
+  size_t kept = 0;   // bytes of an unfinished line at the start of the buffer
+  bool reserved = false;
+  for (;;) {
+    if (kept == kChunk) {
+      // A line longer than the buffer is no price row.
+      parser.Feed(buffer.get(), buffer.get() + kept);
+      kept = 0;
+      break;
+    }
+    const ssize_t n = ::read(fd, buffer.get() + kept, kChunk - kept);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return mktFileRead;
+    if (n == 0)
+      break;
+    const char* begin = buffer.get();
+    const char* filled = begin + kept + static_cast<size_t>(n);
+    const char* lastLf = static_cast<const char*>(
+        ::memrchr(begin, '\n', static_cast<size_t>(filled - begin)));
+    if (!lastLf) {
+      kept = static_cast<size_t>(filled - begin);
+      continue;
+    }
+    const char* cut = lastLf + 1;
+    if (!reserved) {
+      // Room for the rows, estimated from the lines of the first chunk.
+      const size_t lines = size_t(std::count(begin, cut, '\n'));
+      const size_t perLine = std::max<size_t>(1, size_t(cut - begin) / std::max<size_t>(lines, 1));
+      parser.Reserve(fileSize / perLine + 16);
+      reserved = true;
+    }
+    if (!parser.Feed(begin, cut)) {
+      kept = 0;
+      break;
+    }
+    kept = static_cast<size_t>(filled - cut);
+    std::memmove(buffer.get(), cut, kept);
+  }
+  if (kept > 0)
+    parser.Feed(buffer.get(), buffer.get() + kept);
+  out = parser.Finish();
+  return mktSuccessful;
+}
+
+}  // namespace
+
+TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSeparators)
+{
+  TMktTextParser parser(allowBlankSeparators);
+  size_t lines = 1;
+  for (const char* q = data; q < data + size;) {
+    const void* nl = std::memchr(q, '\n', static_cast<size_t>(data + size - q));
+    if (!nl)
+      break;
+    ++lines;
+    q = static_cast<const char*>(nl) + 1;
+  }
+  parser.Reserve(lines);
+  parser.Feed(data, data + size);
+  return parser.Finish();
 }
 
 std::string MktFilePath(const char* vendor, const char* dir, const char* file)
@@ -548,13 +604,11 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
   if (path.empty() || !*file)
     return mktInvalidParam;
 
-  TFileText text;
-  const int32_t rc = text.Open(path);
-  if (rc != mktSuccessful)
-    return rc;
   TMktParseResult parsed;
   try {
-    parsed = ParseMktText(text.Data(), text.Size(), SameNoCase(vendor, "TXT"));
+    const int32_t rc = ReadMktFile(path, SameNoCase(vendor, "TXT"), parsed);
+    if (rc != mktSuccessful)
+      return rc;
   } catch (const std::bad_alloc&) {
     return mktMemAllocFailed;
   }

@@ -208,6 +208,49 @@ TEST_F(MktFileTest, OneFileAtATimeAndReadsInOrder)
   EXPECT_EQ(MktFileOpen("QVI", dir.c_str(), ".", &req), mktCantAccessFile);   // a folder
 }
 
+// A file is read through a buffer of a few megabytes: rows that straddle the
+// buffer's end, a last row without its line feed and a bad row past the first
+// buffer all read as when the whole text is parsed at once.
+TEST_F(MktFileTest, LargeFilesReadAsTheirWholeText)
+{
+  std::string text = "\xEF\xBB\xBF" "Date,Time,O,H,L,C,V,OI\r\n";
+  for (int i = 0; i < 180000; ++i) {
+    const int minute = i % 1440;
+    text += "2024-" + std::to_string(1 + i / 1440 / 28 % 12) + "-" +
+            std::to_string(1 + i / 1440 % 28) + "," + std::to_string(minute / 60) + ":" +
+            (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60) + "," +
+            std::to_string(1000 + i % 977) + "." + std::to_string(i % 100) + ",1999.5,3.25," +
+            std::to_string(i % 1500) + ".125," + std::to_string(i) + "," +
+            std::string(size_t(i % 7), ' ') + "12\r\n";
+  }
+  ASSERT_GT(text.size(), size_t(9) << 20);
+  const std::string dir = root_.Path().toStdString();
+  for (const std::string& tail : {std::string("2025-01-02,10:00,1,2,0,1,5,6"),
+                                  std::string("2025-01-02,10:00,1,x,0,1\n2025-01-03,1,1,1,1\n")}) {
+    const std::string whole = text + tail;
+    root_.WriteFile("big.csv", QByteArray::fromStdString(whole));
+    const TMktParseResult expected = Parse(whole);
+    TMktRequest req{};
+    ASSERT_GT(MktFileOpen("QVI", dir.c_str(), "big.csv", &req), 0);
+    ASSERT_EQ(req.barCount, int32_t(expected.records.size()));
+    EXPECT_EQ(req.interval, expected.interval);
+    EXPECT_EQ(req.priceFormat, expected.priceFormat);
+    TMktBarRecord bar{};
+    for (const TMktBarRecord& want : expected.records) {
+      ASSERT_NE(MktReadBar(&bar), 0);
+      ASSERT_EQ(bar.date, want.date);
+      ASSERT_EQ(bar.open, want.open);
+      ASSERT_EQ(bar.close, want.close);
+      ASSERT_EQ(bar.volume, want.volume);
+      ASSERT_EQ(bar.openInterest, want.openInterest);
+    }
+    EXPECT_EQ(MktReadBar(&bar), 0);
+    MktFileClose();
+  }
+  // The parse itself: 180,000 rows, plus the unterminated last one.
+  EXPECT_EQ(Parse(text + "2025-01-02,10:00,1,2,0,1,5,6").records.size(), 180001u);
+}
+
 // Another program cutting the file short and writing it again while it is read
 // must not bring the reader down: each open reads whole rows or reports a failure.
 TEST_F(MktFileTest, FileRewrittenWhileReadIsSurvived)
