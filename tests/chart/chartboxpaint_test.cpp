@@ -82,9 +82,8 @@ TEST_F(TChartBoxPaintTest, EveryBarTypeDrawsWhereTheViewPutsItsPrices)
         case 0:  // candles: black wick, rising body in the candle-up colour
           EXPECT_EQ(image.pixel(x, high), Rgb(clBlack));
           EXPECT_EQ(image.pixel(x, low), Rgb(clBlack));
-          if (open - close > 2) {
-            EXPECT_EQ(image.pixel(x + 1, (open + close) / 2), Rgb(c.CandleUp));
-          }
+          ASSERT_GT(open - close, 2);  // a body tall enough to show its colour
+          EXPECT_EQ(image.pixel(x + 1, (open + close) / 2), Rgb(c.CandleUp));
           break;
         case 1:  // close line through the closes
           EXPECT_EQ(image.pixel(x, close), Rgb(c.Foreground));

@@ -55,8 +55,11 @@ TEST(NumberHelpers, RangesAndSwaps)
   SwapDoubles(x, y);
   EXPECT_EQ(x, 1e300);
   EXPECT_EQ(y, 0.25);
+  EXPECT_DOUBLE_EQ(NaturalLog(1.0), 0.0);
+  EXPECT_NEAR(NaturalLog(10.0), 2.302585092994046, 1e-12);
+  EXPECT_NEAR(ExpValue(1.0), 2.718281828459045, 1e-12);
+  EXPECT_NEAR(ExpValue(-2.0), 0.1353352832366127, 1e-12);
   EXPECT_DOUBLE_EQ(ExpValue(NaturalLog(123.5)), 123.5);
-  EXPECT_DOUBLE_EQ(NaturalLog(ExpValue(1.0)), 1.0);
 }
 
 TEST(TextHelpers, CleaningAndNames)
