@@ -301,7 +301,7 @@ bool TIniFile::ApplyErase(Content& c, const QString& section)
   return found;
 }
 
-bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+bool TIniFile::Modify(const std::function<bool(Content&)>& change)
 {
   const QString path = ResolvedPath();
   Stamp stamp;
@@ -309,24 +309,39 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
   Content c = Load(path, &stamp, &readable);
   if (!readable)
     return false;
-  ApplyWrite(c, section, key, value);
-  return Store(path, c);
+  return change(c) ? Store(path, c) : true;
+}
+
+void TIniFile::ForEachKey(const QString& section,
+                          const std::function<void(const QString&, const QString&)>& visit) const
+{
+  const Content& c = Current();
+  const int header = FindSection(c, section);
+  if (header < 0)
+    return;
+  const int end = SectionEnd(c, header);
+  for (int i = header + 1; i < end; ++i)
+    if (c.lines[i].kind == LineKind::Key)
+      visit(c.lines[i].name, c.lines[i].value);
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+  return Modify([&](Content& c) {
+    ApplyWrite(c, section, key, value);
+    return true;
+  });
 }
 
 bool TIniFile::WriteSection(const QString& section, const QList<QPair<QString, QString>>& values,
                             bool eraseFirst)
 {
-  const QString path = ResolvedPath();
-  Stamp stamp;
-  bool readable = false;
-  Content c = Load(path, &stamp, &readable);
-  if (!readable)
-    return false;
-  bool changed = eraseFirst && ApplyErase(c, section);
-  for (const auto& kv : values)
-    ApplyWrite(c, section, kv.first, kv.second);
-  changed = changed || !values.isEmpty();
-  return changed ? Store(path, c) : true;
+  return Modify([&](Content& c) {
+    const bool erased = eraseFirst && ApplyErase(c, section);
+    for (const auto& kv : values)
+      ApplyWrite(c, section, kv.first, kv.second);
+    return erased || !values.isEmpty();
+  });
 }
 
 bool TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value)
@@ -342,14 +357,7 @@ bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 QStringList TIniFile::ReadSection(const QString& section) const
 {
   QStringList keys;
-  const Content& c = Current();
-  const int header = FindSection(c, section);
-  if (header < 0)
-    return keys;
-  const int end = SectionEnd(c, header);
-  for (int i = header + 1; i < end; ++i)
-    if (c.lines[i].kind == LineKind::Key)
-      keys << c.lines[i].name;
+  ForEachKey(section, [&](const QString& name, const QString&) { keys << name; });
   return keys;
 }
 
@@ -372,14 +380,9 @@ QStringList TIniFile::ReadSections() const
 QStringList TIniFile::ReadSectionValues(const QString& section) const
 {
   QStringList values;
-  const Content& c = Current();
-  const int header = FindSection(c, section);
-  if (header < 0)
-    return values;
-  const int end = SectionEnd(c, header);
-  for (int i = header + 1; i < end; ++i)
-    if (c.lines[i].kind == LineKind::Key)
-      values << c.lines[i].name + '=' + c.lines[i].value;
+  ForEachKey(section, [&](const QString& name, const QString& value) {
+    values << name + '=' + value;
+  });
   return values;
 }
 
@@ -396,30 +399,19 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 
 bool TIniFile::EraseSection(const QString& section)
 {
-  const QString path = ResolvedPath();
-  Stamp stamp;
-  bool readable = false;
-  Content c = Load(path, &stamp, &readable);
-  if (!readable)
-    return false;
-  return ApplyErase(c, section) ? Store(path, c) : true;
+  return Modify([&](Content& c) { return ApplyErase(c, section); });
 }
 
 bool TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-  const QString path = ResolvedPath();
-  Stamp stamp;
-  bool readable = false;
-  Content c = Load(path, &stamp, &readable);
-  if (!readable)
-    return false;
-  const int header = FindSection(c, section);
-  int k = FindKey(c, header, key);
-  if (k < 0)
-    return true;
-  while (k >= 0) {
-    c.lines.erase(c.lines.begin() + k);
-    k = FindKey(c, header, key);
-  }
-  return Store(path, c);
+  return Modify([&](Content& c) {
+    const int header = FindSection(c, section);
+    int k = FindKey(c, header, key);
+    const bool found = k >= 0;
+    while (k >= 0) {
+      c.lines.erase(c.lines.begin() + k);
+      k = FindKey(c, header, key);
+    }
+    return found;
+  });
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TIniFile {
@@ -98,6 +99,13 @@ private:
   // Reads the file fresh from disk; readable false when it exists but cannot be read.
   Content Load(const QString& path, Stamp* stamp, bool* readable = nullptr) const;
   bool Store(const QString& path, const Content& c);
+  // Every write: the file re-read from disk, change applied, and rewritten when
+  // change answers true. False, and the file untouched, when it exists but
+  // cannot be read or cannot be written.
+  bool Modify(const std::function<bool(Content&)>& change);
+  // Name and value of each key line of a section, in file order.
+  void ForEachKey(const QString& section,
+                  const std::function<void(const QString&, const QString&)>& visit) const;
 
   QString fileName_;
   mutable Content cache_;
