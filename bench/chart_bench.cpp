@@ -4,38 +4,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "core/chart.h"
-#include "core/chartrec.h"
-#include "tools/pricegen/pricegenerator.h"
+#include "benchroot.h"
 
 namespace {
 
 constexpr int64_t kBars = 1000000;
 
-// A temporary installation root with the chart records and the generated files,
-// made once per run.
-struct TBenchRoot {
-  QTemporaryDir dir;
+// The chart records and the generated files, made once per run.
+struct TBenchCharts {
+  TBenchRoot root;
   bool ok = false;
   int32_t dailyNo = 0;
   int32_t intradayNo = 0;
 
-  TBenchRoot()
+  TBenchCharts()
   {
-    if (!dir.isValid())
-      return;
-    qputenv("TESSALINE_ROOT", dir.path().toUtf8());
-    QDir(dir.path()).mkpath("db");
-    QDir(dir.path()).mkpath("bin");
-    QFile holidays(dir.path() + "/Holidays.Qv");
-    if (!holidays.open(QIODevice::WriteOnly) || holidays.write("20101224\n20101231\n") < 0)
-      return;
-    holidays.close();
     TPriceGenOptions daily;
     daily.seed = 21;
     daily.bars = kBars;
@@ -46,35 +32,21 @@ struct TBenchRoot {
     intraday.minutes = 5;
     intraday.bars = kBars;
     intraday.year = 2010;
-    if (!WritePriceFile(daily, (dir.path() + "/daily.csv").toStdString()) ||
-        !WritePriceFile(intraday, (dir.path() + "/intraday.csv").toStdString()))
-      return;
-    dailyNo = AddRecord("Daily", "daily.csv", 'D');
-    intradayNo = AddRecord("Intraday", "intraday.csv", 'I');
+    dailyNo = root.AddChart("Daily", "daily.csv", 'D', daily);
+    intradayNo = root.AddChart("Intraday", "intraday.csv", 'I', intraday);
     ok = dailyNo > 0 && intradayNo > 0;
-  }
-  int32_t AddRecord(const QString& name, const QString& file, char type)
-  {
-    TChartRec r;
-    r.SetName(name);
-    r.Type = QChar(type);
-    r.Vendor = "QVI";
-    r.Dir = dir.path();
-    r.File = file;
-    r.Insert();
-    return r.Key();
   }
 };
 
-TBenchRoot& Root()
+TBenchCharts& Root()
 {
-  static TBenchRoot root;
-  return root;
+  static TBenchCharts charts;
+  return charts;
 }
 
 void LoadChart(benchmark::State& state, bool intraday)
 {
-  TBenchRoot& root = Root();
+  TBenchCharts& root = Root();
   if (!root.ok) {
     state.SkipWithError("cannot set up the price files");
     return;

@@ -4,19 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "chart/chartbox.h"
 #include "chart/chartview.h"
 #include "chart/paintcontext.h"
 #include "core/chart.h"
-#include "core/chartrec.h"
-#include "tools/pricegen/pricegenerator.h"
+#include "benchroot.h"
 
 namespace {
 
@@ -26,36 +22,21 @@ constexpr int kHeight = 900;
 
 // One chart box over a generated daily file of a million bars, made once.
 struct TBenchChart {
-  QTemporaryDir dir;
+  TBenchRoot root;
   std::unique_ptr<TQvChartBox> box;
 
   TBenchChart()
   {
-    if (!dir.isValid())
-      return;
-    qputenv("TESSALINE_ROOT", dir.path().toUtf8());
-    QDir(dir.path()).mkpath("db");
-    QDir(dir.path()).mkpath("bin");
-    QFile holidays(dir.path() + "/Holidays.Qv");
-    if (!holidays.open(QIODevice::WriteOnly) || holidays.write("20101224\n") < 0)
-      return;
-    holidays.close();
     TPriceGenOptions daily;
     daily.seed = 31;
     daily.bars = kBars;
     daily.year = 1950;
-    if (!WritePriceFile(daily, (dir.path() + "/daily.csv").toStdString()))
+    const int32_t chartNo = root.AddChart("Daily", "daily.csv", 'D', daily);
+    if (chartNo <= 0)
       return;
-    TChartRec r;
-    r.SetName("Daily");
-    r.Type = QChar('D');
-    r.Vendor = "QVI";
-    r.Dir = dir.path();
-    r.File = "daily.csv";
-    r.Insert();
     auto b = std::make_unique<TQvChartBox>();
     b->resize(kWidth, kHeight);
-    if (b->CreateChart(r.Key(), QChar(' '), 0, int32_t(kBars), 0) != 0 ||
+    if (b->CreateChart(chartNo, QChar(' '), 0, int32_t(kBars), 0) != 0 ||
         b->Chart()->BarCount() != kBars)
       return;
     box = std::move(b);

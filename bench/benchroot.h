@@ -1,0 +1,50 @@
+#pragma once
+// A temporary installation root for a benchmark: db/ and bin/ folders, a small
+// holiday file, and chart records of generated price files. TESSALINE_ROOT points
+// at it while it lives.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+
+#include "core/chartrec.h"
+#include "tools/pricegen/pricegenerator.h"
+
+class TBenchRoot {
+public:
+  TBenchRoot()
+  {
+    if (!dir_.isValid())
+      return;
+    qputenv("TESSALINE_ROOT", dir_.path().toUtf8());
+    QDir(dir_.path()).mkpath("db");
+    QDir(dir_.path()).mkpath("bin");
+    QFile holidays(dir_.path() + "/Holidays.Qv");
+    ok_ = holidays.open(QIODevice::WriteOnly) && holidays.write("20101224\n20101231\n") >= 0;
+  }
+  bool Ok() const { return ok_; }
+  QString Path() const { return dir_.path(); }
+
+  // Generates the file and adds its chart record ("QVI"); the record's key, or 0.
+  int32_t AddChart(const QString& name, const QString& file, char type,
+                   const TPriceGenOptions& options)
+  {
+    if (!ok_ || !WritePriceFile(options, (dir_.path() + "/" + file).toStdString()))
+      return 0;
+    TChartRec r;
+    r.SetName(name);
+    r.Type = QChar(type);
+    r.Vendor = "QVI";
+    r.Dir = dir_.path();
+    r.File = file;
+    r.Insert();
+    return r.Key();
+  }
+
+private:
+  QTemporaryDir dir_;
+  bool ok_ = false;
+};
