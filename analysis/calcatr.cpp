@@ -1,7 +1,7 @@
 #include "analysis/calcatr.h"
 
-#include "core/mktcalls.h"
-#include "core/pricearray.h"
+#include "core/data/mktcalls.h"
+#include "core/data/pricearray.h"
 #include "platform/indicalc.h"
 
 bool CalcATR(const TChart& chart, TPriceArray& array, int32_t count, int32_t length)

@@ -4,8 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "chart/chartview.h"
-#include "core/xmlattr.h"
+#include "chart/view/chartview.h"
+#include "core/files/xmlattr.h"
 
 TQvAnalysis::TQvAnalysis(TChartView* view)
   : view_(view),

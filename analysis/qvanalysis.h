@@ -9,7 +9,7 @@
 #include <functional>
 #include <pugixml.hpp>
 
-#include "core/datetime.h"
+#include "core/time/datetime.h"
 
 class QPainter;
 class QWidget;

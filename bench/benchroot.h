@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
-#include "core/chartrec.h"
+#include "core/store/chartrec.h"
 #include "tools/pricegen/pricegenerator.h"
 
 class TBenchRoot {

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <cstdlib>
 
-#include "core/chart.h"
+#include "core/data/chart.h"
 #include "benchroot.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <memory>
 
-#include "chart/chartbox.h"
-#include "chart/chartview.h"
-#include "chart/paintcontext.h"
-#include "core/chart.h"
+#include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
+#include "chart/box/paintcontext.h"
+#include "core/data/chart.h"
 #include "benchroot.h"
 
 namespace {

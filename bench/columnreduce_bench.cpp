@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "chart/columnreduce.h"
+#include "chart/box/columnreduce.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "analysis/calcatr.h"
-#include "core/barlist.h"
-#include "core/chart.h"
-#include "core/pricearray.h"
+#include "core/data/barlist.h"
+#include "core/data/chart.h"
+#include "core/data/pricearray.h"
 
 namespace {
 

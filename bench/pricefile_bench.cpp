@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/barlist.h"
-#include "core/pricefile.h"
+#include "core/data/barlist.h"
+#include "core/data/pricefile.h"
 #include "tools/pricegen/pricegenerator.h"
 
 namespace {

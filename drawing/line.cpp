@@ -7,10 +7,10 @@
 #include <QScreen>
 #include <cmath>
 
-#include "chart/chartbox.h"
-#include "chart/chartview.h"
-#include "core/dateutils.h"
-#include "core/xmlattr.h"
+#include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
+#include "core/time/dateutils.h"
+#include "core/files/xmlattr.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <pugixml.hpp>
 
-#include "core/colors.h"
-#include "core/datetime.h"
+#include "core/text/colors.h"
+#include "core/time/datetime.h"
 
 class QPainter;
 class TChartView;

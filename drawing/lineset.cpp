@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "core/log.h"
+#include "core/log/log.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "chart/chartbox.h"
-#include "chart/chartview.h"
+#include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
 #include "drawing/lineset.h"
 
 namespace {

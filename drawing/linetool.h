@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/colors.h"
+#include "core/text/colors.h"
 #include "drawing/line.h"
 
 class QPainter;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/chart.h"
+#include "core/data/chart.h"
 
 class TChartLive : public TChart {
 public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/datetime.h"
+#include "core/time/datetime.h"
 
 struct TDaylightRecord {
   int32_t HourOffset = 0;       // exchange hour offset

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "core/directories.h"
-#include "core/log.h"
+#include "core/files/directories.h"
+#include "core/log/log.h"
 
 QString PortfolioManagerPath()
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis/calcatr.h"
-#include "core/pricearray.h"
-#include "core/testchart.h"
+#include "core/data/pricearray.h"
+#include "support/testchart.h"
 #include "support/testsupport.h"
 
 namespace {

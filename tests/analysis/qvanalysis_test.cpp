@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "analysis/qvanalysis.h"
-#include "chart/chartboxfixture.h"
-#include "core/testchart.h"
+#include "support/chartboxfixture.h"
+#include "support/testchart.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "chart/chartboxfixture.h"
+#include "support/chartboxfixture.h"
 #include "drawing/lineset.h"
 
 class TDrawingFixture : public TChartBoxFixture {

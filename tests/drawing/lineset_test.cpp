@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/xmlattr.h"
+#include "core/files/xmlattr.h"
 #include "drawing/drawingfixture.h"
 #include "support/testsupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/messagebox.h"
+#include "core/log/messagebox.h"
 #include "feeds/feedconnect.h"
 #include "support/testsupport.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datetime.h"
+#include "core/time/datetime.h"
 #include "platform/mktreader.h"
 #include "support/testsupport.h"
 

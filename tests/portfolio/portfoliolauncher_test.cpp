@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QThread>
 
-#include "core/directories.h"
+#include "core/files/directories.h"
 #include "portfolio/portfoliolauncher.h"
 #include "support/testsupport.h"
 

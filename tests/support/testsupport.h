@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/log.h"
+#include "core/log/log.h"
 
 // A fresh installation root (with bin/ and db/) for one test; TESSALINE_ROOT
 // points at it while the object lives.

@@ -1,0 +1,290 @@
+#pragma once
+// The price chart of one chart window: a graph box that owns the window's
+// chart and what is drawn over it (display state, view, line sets, set-up
+// study and hits, indicator slots), reads the chart colours and answers the
+// scale operations from its view.
+
+#include <QChar>
+#include <QFont>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "chart/box/graphbox.h"
+#include "chart/view/qvstate.h"
+#include "core/data/barlist.h"
+#include "core/text/colors.h"
+#include "core/time/datetime.h"
+
+class TChart;
+class TChartView;
+class TLineSet;
+class THits;
+class TStudy;
+class TQvAnalysis;
+class TPaintContext;
+class THotBar;
+class TMarkee;
+// Built elsewhere; the box holds no instance of them yet.
+class TSwingsManager;
+class TMatrixCycleManager;
+class TWaveBands;
+class TChartOverlayList;
+class TQvPriceBox;
+class TQvPriceLabelBox;
+class TQvPriceStudyBox;
+class TQvTimeBox;
+
+// Indicator slots, in the order they are computed and painted.
+enum TChartIndicatorSlot : int {
+  ciMovingAverageLines = 0,
+  ciTrueRangeMovingAverage = 1,
+  ciVanticMovingAverage = 2,
+  ciMovingAveragePercent = 3,
+  ciMonotonicATR = 4,
+  ciBollinger = 5,
+  ciSlotCount = 6,
+};
+
+// Settings of the open chart, kept for reopening and for workspaces.
+struct TChartBoxSettings {
+  bool Live = false;
+  int32_t ChartNumber = 0;
+  QChar ChartType = QChar(' ');
+  bool IsSpread = false;
+  QString SpreadDir, SpreadFile, SpreadChartName, SpreadVendor;
+  QChar SpreadOperation = QChar(' ');
+  double SpreadFactor1 = 1.0, SpreadFactor2 = 1.0, SpreadFactor3 = 1.0;
+  bool RequestByDays = false;
+  int32_t NumberOfDays = 0;
+  bool IsTraining = false;
+  int32_t TrainingLastBar = 0;
+  bool GenTickIsDay = true, GenTickIsEvening = false, GenTickIsBarsPerDay = true;
+  int32_t GenTickBars = 10, GenTickExtendPct = 0;
+  bool LogScale = false;
+  bool Grid = false;
+  bool FreezeScale = false;
+  float FrozenLow = -1, FrozenHigh = -1;
+};
+
+// The spread of a second series, as the open command passes it.
+struct TSpreadSettings {
+  bool IsSpread = false;
+  QString Dir, File, ChartName, Vendor;
+  QChar Operation = QChar(' ');
+  double Factor1 = 1.0, Factor2 = 1.0, Factor3 = 1.0;
+};
+
+// Chart colours, 32-bit values with red in the low byte.
+struct TChartColors {
+  TColor SwingUp = 32768;
+  TColor SwingDown = 255;
+  TColor ReferenceSwing = 8421504;
+  TColor ColorBarBackground = 12632256;
+  TColor ColorBarIncreasing = 32896;
+  TColor ColorBarDecreasing = 16711680;
+  TColor Period1 = 32896;
+  TColor Period2 = 16711680;
+  TColor CandleDown = 0;
+  TColor CandleUp = 12632256;
+  TColor Box = 12632256;
+  TColor ChartBackground = 16777215;
+  TColor Foreground = 0;
+};
+
+class TQvChartBox : public TQvGraphBox {
+  Q_OBJECT
+
+public:
+  explicit TQvChartBox(QWidget* owner = nullptr);
+  ~TQvChartBox() override;
+
+  // Scale operations, from the view.
+  float TopPrice() const override;
+  float PriceRange() const override;
+  float LogTop() const override;
+  float LogRange() const override;
+  double XOrigin() const override;
+  double XSpan() const override;
+  TChart* Chart() const override { return chart_.get(); }
+  bool LogScale() const override { return settings_.LogScale; }
+  void SetLogScale(bool on) override;
+  void PaintContent(TPaintContext& canvas) override;
+  TColor BackgroundColor() const override { return colors_.ChartBackground; }
+  TColor ForegroundColor() const override { return colors_.Foreground; }
+  int32_t ChartPriceFormat() const override;
+
+  // Owned parts.
+  TQvState& State() { return state_; }
+  const TQvState& State() const { return state_; }
+  TChartView* View() const { return view_.get(); }
+  TLineSet* MainLineSet() const { return mainLines_.get(); }
+  // Scratch sets 0..2; nullptr unless a tool filled one.
+  TLineSet* ScratchLineSet(int n) const;
+  void SetScratchLineSet(int n, std::unique_ptr<TLineSet> set);
+  THits* Hits() const { return hits_.get(); }
+  TStudy* Study() const { return study_.get(); }
+  void SetStudy(std::unique_ptr<TStudy> study, const QString& name);
+  QString StudyName() const { return studyName_; }
+  TQvAnalysis* Indicator(int slot) const;
+  // Replaces the slot's analysis (nullptr empties it).
+  void SetIndicator(int slot, std::unique_ptr<TQvAnalysis> analysis);
+  TSwingsManager* SwingsManager() const { return swings_; }
+  TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
+  TWaveBands* WaveBands() const { return waveBands_; }
+  TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
+  THotBar* HotBar() const { return hotBar_.get(); }
+  TMarkee* Marker() const { return marker_.get(); }
+  // Bar numbers of the hot bar and of the marker line; 0 when there is none.
+  int32_t HotBarNumber() const;
+  int32_t MarkerBarNumber() const;
+  const QFont& BarDateFont() const { return barDateFont_; }
+
+  // Strip references (not owned), set by the chart window.
+  void SetPriceBox(TQvPriceBox* box) { priceBox_ = box; }
+  void SetPriceLabelBox(TQvPriceLabelBox* box) { priceLabelBox_ = box; }
+  void SetPrzBox(TQvPriceStudyBox* box) { przBox_ = box; }
+  void SetCppBox(TQvPriceStudyBox* box) { cppBox_ = box; }
+  void SetTimeBox(TQvTimeBox* box) { timeBox_ = box; }
+  TQvPriceBox* PriceBox() const { return priceBox_; }
+  TQvPriceLabelBox* PriceLabelBox() const { return priceLabelBox_; }
+  TQvPriceStudyBox* PrzBox() const { return przBox_; }
+  TQvPriceStudyBox* CppBox() const { return cppBox_; }
+  TQvTimeBox* TimeBox() const { return timeBox_; }
+
+  // Settings of the open chart.
+  const TChartBoxSettings& Settings() const { return settings_; }
+  TChartBoxSettings& Settings() { return settings_; }
+  // Only blank, "D", "W", "M" and "I" are kept; anything else gives blank.
+  void SetChartType(QChar type);
+  // Only "*", "-" and "/" are kept; anything else gives blank.
+  void SetSpreadOperation(QChar op);
+  bool Grid() const { return settings_.Grid; }
+  void SetGrid(bool on) { settings_.Grid = on; }
+  bool FreezeScale() const { return settings_.FreezeScale; }
+  void SetFreezeScale(bool on) { settings_.FreezeScale = on; }
+
+  // Display fields.
+  bool ShowIndicators() const { return showIndicators_; }
+  void SetShowIndicators(bool on) { showIndicators_ = on; }
+  bool HotPivots() const { return hotPivots_; }
+  void SetHotPivots(bool on) { hotPivots_ = on; }
+  bool Busy() const { return busy_; }
+  void SetBusy(bool on) { busy_ = on; }
+  bool IsGenTick() const { return isGenTick_; }
+  // Print labels, high, low, open, close.
+  std::array<bool, 5>& DayProjectionSwitches() { return dayProjectionSwitches_; }
+  TColor DayProjectionColour() const { return dayProjectionColour_; }
+  void SetDayProjectionColour(TColor c) { dayProjectionColour_ = c; }
+  QPoint CrosshairPoint() const { return crosshair_; }
+  void SetCrosshairPoint(QPoint p) { crosshair_ = p; }
+  bool CrosshairDrawn() const { return crosshairDrawn_; }
+  void SetCrosshairDrawn(bool on) { crosshairDrawn_ = on; }
+  bool CrosshairFresh() const { return crosshairFresh_; }
+  void SetCrosshairFresh(bool on) { crosshairFresh_ = on; }
+  // Called with the box after every paint.
+  void SetAfterPaint(std::function<void(TQvChartBox*)> event) { afterPaint_ = std::move(event); }
+  const std::function<void(TQvChartBox*)>& AfterPaint() const { return afterPaint_; }
+
+  // Colours.
+  const TChartColors& Colors() const { return colors_; }
+  TColor CurrentPeriodColor() const { return currentPeriodColor_; }
+  void SetCurrentPeriodColor(TColor c) { currentPeriodColor_ = c; }
+  // Reads the [Colors] keys of QV.INI with their defaults, then SetColors.
+  void LoadColors();
+  void SetColors(TColor background, TColor foreground, TColor colourBarBackground,
+                 TColor colourBarDecreasing, TColor colourBarIncreasing, TColor reference,
+                 TColor swingDown, TColor swingUp);
+  void LoadFonts();
+
+  // Opening a chart. 0 on success, else -1 (or the feed's status).
+  int OpenChart(int32_t chartNumber, QChar chartType, const TSpreadSettings& spread = {});
+  int OpenLiveChart(bool live, const QString& symbol, bool requestByDays, int32_t numberOfDays,
+                    const QString& interval, bool allSessions, int32_t feedKind, QChar chartType,
+                    bool isSpread, QChar spreadOperation, double factor1, double factor2,
+                    double factor3);
+  int OpenAtDate(TDateTime date);
+  // mode 0 first count bars, 1 last count bars, 2 from the date.
+  int CreateChart(int32_t chartNumber, QChar chartType, TDateTime date, int32_t count, uint8_t mode);
+  int CreateLiveChart(const QString& symbol, const QString& interval, bool allSessions,
+                      int32_t feedKind, bool requestByDays, int32_t numberOfDays, int32_t count,
+                      QChar chartType);
+  // Takes a chart built elsewhere and attaches it.
+  void SetChart(std::unique_ptr<TChart> chart);
+  void AttachChart();
+  void CloseChart();
+  QString Title() const;
+
+  // Queries.
+  char IntervalLetter() const;
+  bool IsIntraday() const { return IntervalLetter() == 'I'; }
+  int32_t FirstVisibleBar() const;
+  int32_t LastVisibleBar() const;
+  QString SymbolText() const;
+  QString IntervalText() const;
+  bool AllSessions() const;
+  bool Reload();
+  bool ReloadBars(int32_t count);
+
+  float BarX(int32_t bar) const;
+  int32_t BarToPixel(int32_t n) const;
+  double BarToPixelF(int32_t n) const;
+  // Low and high of bars first..last, or the frozen range; the answer becomes
+  // the frozen range.
+  void PriceRange(int32_t first, int32_t last, float& low, float& high);
+
+  // Set-up study.
+  void ClearStudy();
+  void RunStudy();
+
+  // Training mode.
+  bool IsTraining() const { return settings_.IsTraining; }
+  void SetTraining(bool on) { settings_.IsTraining = on; }
+  int32_t TrainingLastBar() const { return settings_.TrainingLastBar; }
+  void SetTrainingLastBar(int32_t n) { settings_.TrainingLastBar = n; }
+  int ReloadTo(int32_t n);
+  bool StepTraining(int32_t delta);
+
+  // After new bars: line set, indicators.
+  void RefreshAnalyses();
+
+private:
+  TLoadRequest LoadRequestFor(QChar chartType, TDateTime date, int32_t count, uint8_t mode) const;
+
+  std::unique_ptr<TChart> chart_;
+  TQvState state_;
+  std::unique_ptr<TChartView> view_;
+  std::unique_ptr<TLineSet> mainLines_;
+  std::array<std::unique_ptr<TLineSet>, 3> scratch_;
+  std::unique_ptr<THits> hits_;
+  std::unique_ptr<TStudy> study_;
+  QString studyName_;
+  std::array<std::unique_ptr<TQvAnalysis>, ciSlotCount> indicators_;
+  TSwingsManager* swings_ = nullptr;
+  TMatrixCycleManager* matrixCycles_ = nullptr;
+  TWaveBands* waveBands_ = nullptr;
+  TChartOverlayList* chartOverlays_ = nullptr;
+  std::unique_ptr<THotBar> hotBar_;
+  std::unique_ptr<TMarkee> marker_;
+  TQvPriceBox* priceBox_ = nullptr;
+  TQvPriceLabelBox* priceLabelBox_ = nullptr;
+  TQvPriceStudyBox* przBox_ = nullptr;
+  TQvPriceStudyBox* cppBox_ = nullptr;
+  TQvTimeBox* timeBox_ = nullptr;
+  QFont barDateFont_;
+  TChartBoxSettings settings_;
+  bool showIndicators_ = true;
+  bool hotPivots_ = false;
+  bool busy_ = false;
+  bool isGenTick_ = false;
+  std::array<bool, 5> dayProjectionSwitches_{true, true, true, true, true};
+  TColor dayProjectionColour_ = clBlack;
+  QPoint crosshair_;
+  bool crosshairDrawn_ = false;
+  bool crosshairFresh_ = true;
+  std::function<void(TQvChartBox*)> afterPaint_;
+  TChartColors colors_;
+  TColor currentPeriodColor_ = 32896;
+};

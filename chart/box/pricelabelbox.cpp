@@ -1,0 +1,22 @@
+#include "chart/box/pricelabelbox.h"
+
+#include "chart/box/chartbox.h"
+#include "chart/box/paintcontext.h"
+#include "drawing/lineset.h"
+
+TQvPriceLabelBox::TQvPriceLabelBox(QWidget* owner) : TQvPriceBox(owner) {}
+
+TQvPriceLabelBox::~TQvPriceLabelBox() = default;
+
+void TQvPriceLabelBox::LoadFont()
+{
+  LoadFontFrom(QStringLiteral("price labels font"), QStringLiteral("999 123/256 HHexp 2.000"));
+}
+
+void TQvPriceLabelBox::PaintContent(TPaintContext& canvas)
+{
+  if (!CanPaintStrip())
+    return;
+  if (TLineSet* lines = OwnerBox()->MainLineSet())
+    lines->DrawPriceLabel(canvas.Painter(), PaintLeft(), PaintTop());
+}
