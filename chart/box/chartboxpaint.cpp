@@ -469,11 +469,6 @@ void PaintStrip(TQvChartBox& box, TPaintContext& canvas, TQvGraphBox* strip)
   p.restore();
 }
 
-bool ShowValueTagsOption()
-{
-  return ReadGlobalBool(QStringLiteral("options"), QStringLiteral("ShowChartIndicatorValues"), true);
-}
-
 }  // namespace
 
 void DrawBars(TQvChartBox& box, TPaintContext& canvas, TBarDrawPath path)
@@ -600,8 +595,8 @@ std::vector<TOverlayItem> RedrawBar(TQvChartBox& box, int32_t n, TColor pen)
 
 void DrawGrid(TQvChartBox& box, TPaintContext& canvas)
 {
-  float bottom = 0, top = 0, step = 0, firstTick = 0, labelMargin = 0;
-  if (!box.AxisStep(canvas, bottom, top, step, firstTick, labelMargin) || !(step > 0))
+  const std::vector<float> ticks = box.AxisTicks(canvas);
+  if (ticks.empty())
     return;
   QPainter& p = canvas.Painter();
   const QPen oldPen = p.pen();
@@ -610,12 +605,7 @@ void DrawGrid(TQvChartBox& box, TPaintContext& canvas)
   p.setBrush(Qt::NoBrush);
   const int32_t left = box.PaintLeft();
   const int32_t right = left + box.PaintWidth();
-  for (int k = 0;; ++k) {
-    const float y = float(double(firstTick) + double(k) * step);
-    if (y > top - labelMargin || k > 100000)
-      break;
-    if (y < bottom + labelMargin)
-      continue;
+  for (const float y : ticks) {
     const int32_t row = box.View()->PriceToPixel(y);
     p.drawLine(left, row, right, row);
   }
@@ -671,8 +661,7 @@ void DrawCrosshair(TQvChartBox& box)
       TOverlayItem::Line(olCrosshair, QPointF(0, c.y()), QPointF(box.width(), c.y()), clGray));
   // The price and the bar under the point, tagged on the axes.
   if (box.Chart()) {
-    if (TQvPriceBox* axis = box.PriceBox())
-      axis->ShowPriceMarker(box.View()->PixelToPrice(c.y()));
+    box.ShowPriceMarker(box.CrosshairPrice());
     if (TQvTimeBox* axis = box.TimeBox()) {
       const int32_t bar = box.View()->BarAtPixel(c.x(), 1, ' ');
       if (bar > 0)
@@ -771,7 +760,7 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
     }
   }
 
-  if (ShowValueTagsOption())
+  if (QvGlobals.ShowChartIndicatorValues)
     DrawValueTags(box, canvas, chart->BarCount());
 
   PaintStrip(box, canvas, box.PrzBox());

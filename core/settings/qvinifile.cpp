@@ -320,6 +320,12 @@ void SetTimerVisible(bool visible)
   WriteGlobalBool("options", "TimerVisible", visible);
 }
 
+void SetShowChartIndicatorValues(bool on)
+{
+  QvGlobals.ShowChartIndicatorValues = on;
+  WriteGlobalBool("options", "ShowChartIndicatorValues", on);
+}
+
 void SaveAlertPopUp() { WriteGlobalBool("Alerts", "popUp", QvGlobals.AlertPopUp); }
 
 void SaveLineLabelsWanted()

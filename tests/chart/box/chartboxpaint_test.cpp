@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "chart/box/chartboxpaint.h"
 #include "chart/box/hotbar.h"
 #include "chart/box/paintcontext.h"
+#include "core/settings/qvinifile.h"
 #include "support/chartboxfixture.h"
 
 namespace {
@@ -270,6 +272,48 @@ TEST_F(TChartBoxPaintTest, MarginGrowthGetsOneMorePaintOnScreen)
   EXPECT_EQ(a->paints, 2);
   box_->grab();  // no growth this time: the picture stays
   EXPECT_EQ(a->paints, 2);
+}
+
+// An indicator that counts its value displays.
+class TValueCounter : public TQvAnalysis {
+public:
+  using TQvAnalysis::TQvAnalysis;
+  void DisplayValues(int32_t, QPainter&, int& y) override
+  {
+    ++displays;
+    y += 10;
+  }
+  int displays = 0;
+};
+
+TEST_F(TChartBoxPaintTest, ValueTagsFollowTheGlobalNotTheSettingsFile)
+{
+  const TQvGlobals saved = QvGlobals;
+  OpenDaily(20, 400, 300);
+  auto counter = std::make_unique<TValueCounter>(&View());
+  TValueCounter* c = counter.get();
+  box_->SetIndicator(ciMovingAverageLines, std::move(counter));
+  const QString ini = QStringLiteral("QV.INI");
+
+  SetShowChartIndicatorValues(false);
+  {
+    QFile stored(root_.FilePath(ini));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("ShowChartIndicatorValues=0"));
+  }
+  // The file says otherwise afterwards: a paint that read it would show tags.
+  root_.WriteFile(ini, "[options]\nShowChartIndicatorValues=1\n");
+  Render(*box_);
+  EXPECT_EQ(c->displays, 0);
+
+  SetShowChartIndicatorValues(true);
+  root_.WriteFile(ini, "[options]\nShowChartIndicatorValues=0\n");
+  Render(*box_);
+  EXPECT_EQ(c->displays, 1);
+  box_->SetShowIndicators(false);
+  Render(*box_);
+  EXPECT_EQ(c->displays, 1);
+  QvGlobals = saved;
 }
 
 }  // namespace
