@@ -8,6 +8,7 @@
 #include "chart/box/chartboxpaint.h"
 #include "chart/box/paintcontext.h"
 #include "chart/box/pricebox.h"
+#include "chart/box/timebox.h"
 #include "drawing/lineset.h"
 #include "support/chartboxfixture.h"
 #include "core/log/messagebox.h"
@@ -358,13 +359,30 @@ TEST_F(TChartBoxTest, LoadFontsKeepsTheColoursItReads)
 {
   root_.WriteFile(QStringLiteral("QV.INI"),
                   "[chart font]\nfontName=DejaVu Sans\nfontsize=9\nfontColor=255\n"
-                  "[Bar Date font]\nfontColor=32768\nbold=1\n");
+                  "[Bar Date font]\nfontColor=32768\nbold=1\n"
+                  "[time axis font]\nfontColor=8388608\n[price axis font]\nfontColor=128\n");
   OpenDaily(10);
   box_->LoadFonts();
   EXPECT_EQ(box_->FontColor(), 255);
   EXPECT_EQ(box_->font().pointSize(), 9);
   EXPECT_EQ(box_->BarDateFontColor(), 32768);
   EXPECT_TRUE(box_->BarDateFont().bold());
+  TQvTimeBox time;
+  time.LoadFont();
+  EXPECT_EQ(time.FontColor(), 8388608);
+  TQvPriceBox price;
+  price.LoadFont();
+  EXPECT_EQ(price.FontColor(), 128);
+  // The box's picture starts from its font colour.
+  TColor seen = clBlack;
+  struct TProbe : TQvAnalysis {
+    TColor* seen;
+    TProbe(TChartView* v, TColor* s) : TQvAnalysis(v), seen(s) {}
+    void Paint(QPainter&) override { *seen = View()->Canvas()->FontColor(); }
+  };
+  box_->SetIndicator(ciBollinger, std::make_unique<TProbe>(&View(), &seen));
+  Render(*box_);
+  EXPECT_EQ(seen, 255);
 }
 
 }  // namespace
