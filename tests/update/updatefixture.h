@@ -87,6 +87,22 @@ inline QString DeclaredType(const QString& path, const QString& table, const QSt
   return type;
 }
 
+// SQLite's own check of a database file.
+inline bool IntegrityOk(const QString& path)
+{
+  sqlite3* db = nullptr;
+  bool ok = false;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      ok = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
 inline QByteArray ReadBytes(const QString& path)
 {
   QFile f(path);
