@@ -63,7 +63,7 @@ TForm1::TForm1(QWidget* parent)
 
   errors_ = new QListWidget(this);
   errors_->setObjectName(QStringLiteral("ErrorList"));
-  errors_->setMinimumHeight(90);
+  errors_->setFixedHeight(110);
   errors_->hide();
   layout->addWidget(errors_);
 
@@ -82,7 +82,6 @@ TForm1::TForm1(QWidget* parent)
   layout->addStretch();
   layout->addLayout(row);
   setFixedWidth(480);
-  setMinimumHeight(260);
 
   connect(copy_, &QPushButton::clicked, this, &TForm1::CopyClick);
   connect(close_, &QPushButton::clicked, this, &TForm1::reject);
@@ -93,8 +92,10 @@ void TForm1::AddErrorLine(const QString& line, bool show)
   auto* item = new QListWidgetItem(line, errors_);
   item->setForeground(Qt::red);
   item->setToolTip(line);
-  if (show)
+  if (show && errors_->isHidden()) {
     errors_->show();
+    adjustSize();
+  }
 }
 
 QString TForm1::PickFolder()
@@ -141,6 +142,7 @@ void TForm1::CopyClick()
   copy_->setEnabled(false);
   close_->setEnabled(false);
   status_->show();
+  adjustSize();
 
   TUserFileCopyEvents events;
   events.status = [this](const QString& text) { status_->setText(text); };
@@ -151,8 +153,10 @@ void TForm1::CopyClick()
   work.CopyAll();
 
   // Errors are never left out of sight.
-  if (errors_->count() > 0)
+  if (errors_->count() > 0 && errors_->isHidden()) {
     errors_->show();
+    adjustSize();
+  }
   close_->setText(QStringLiteral("Close"));
   copy_->setEnabled(true);
   close_->setEnabled(true);

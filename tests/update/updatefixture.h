@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include "core/store/recordstore.h"
+
 // Runs the statements on a table file (created when missing); fails the test on error.
 inline void ExecOnFile(const QString& path, const QString& sql)
 {
@@ -166,3 +168,62 @@ private:
   QByteArray oldRoot_;
   bool hadOldRoot_ = false;
 };
+
+inline const QByteArray kOldQvIni =
+    "[Open]\r\nDefaultWorkspace=C:\\Program Files\\Qv4\\Groups\\Main.qvw\r\nLastWorkspace=1\r\n"
+    "[Portfolio]\r\nDefaultDir1=C:\\Data\r\nDefaultDir=C:\\Data\\Old\r\nLastPortfolio=3\r\n"
+    "[Sets]\r\nLastTRCFile=C:\\Program Files\\Qv4\\sets\\a.trc\r\n"
+    "[Paths]\r\nCapture=C:\\Program Files\\Qv4\\Capture\r\nExport=C:\\Exports\r\n";
+inline const QByteArray kOldDeskIni = "[DateFileOptions]\nDatafilename=C:\\Qv4\\Dates\\x.txt\nColour=255\n";
+
+// The user files of an installation of the older version.
+inline void MakePreviousInstall(const TTwoInstalls& t)
+{
+  ExecOnFile(t.Old("db/Charts.cds"), NarrowChartsSql(30, 80, 40));
+  {
+    TDataSet sw(t.Old("db"), StoreTableDef(kSwingsTable));
+    sw.Open();
+    sw.Append();
+    sw.SetFieldValue("SwingsNo", 1);
+    sw.SetFieldValue("Name", "Corn swings");
+    sw.SetFieldValue("ChartNo", 1);
+    sw.Post();
+    TDataSet pv(t.Old("db"), StoreTableDef(kPivotsTable));
+    pv.Open();
+    for (int i = 0; i < 3; ++i) {
+      pv.Append();
+      pv.SetFieldValue("SwingsNo", 1);
+      pv.SetFieldValue("Date", 45000.0 + 7 * i);
+      pv.SetFieldValue("Price", 500.25 + i);
+      pv.Post();
+    }
+  }
+  ExecOnFile(t.Old("db/Symbols.cds"), "CREATE TABLE Symbols (SymbolNo INTEGER, Symbol VARCHAR(20));"
+                                      "INSERT INTO Symbols VALUES (1, 'ZC #F'), (2, 'GC #F');");
+  ExecOnFile(t.Old("db/SymbolGroups.cds"), "CREATE TABLE SymbolGroups (GroupNo INTEGER, Name VARCHAR(30));"
+                                           "INSERT INTO SymbolGroups VALUES (1, 'Grains');");
+  WriteBytes(t.Old("db/notes.txt"), "not a table and not asked for");
+  WriteBytes(t.Old("Groups/Main.qvw"), "<workspace name=\"Main\"/>");
+  WriteBytes(t.Old("Groups/Grains/Corn.qvw"), "<workspace name=\"Corn\"/>");
+  WriteBytes(t.Old("Groups/Metals/Gold.qvw"), "<workspace name=\"Gold\"/>");
+  WriteBytes(t.Old("Groups/Metals/Old/Silver.qvw"), "<workspace name=\"Silver\"/>");
+  WriteBytes(t.Old("Sets/Default.set"), "0.382\n0.618\n");
+  WriteBytes(t.Old("Sets/README"), "a file without an extension");
+  WriteBytes(t.Old("QvSets/Fib.xml"), "<ratios/>");
+  WriteBytes(t.Old("Dates/Cycles.txt"), "2024-01-02\tTurn\tRed\t1\n");
+  WriteBytes(t.Old("Templates/Plain.xml"), "<template/>");
+  WriteBytes(t.Old("QV.INI"), kOldQvIni);
+  WriteBytes(t.Old("VuZezo.Ini"), kOldDeskIni);
+  WriteBytes(t.Old("Groups.txt"), "a file of the old root that is not a settings file");
+}
+
+// A fresh installation: the store's own tables, its settings file spelt otherwise.
+inline void MakeNewInstall(const TTwoInstalls& t)
+{
+  for (const QString& table : {kChartsTable, kSwingsTable, kPivotsTable})
+    TDataSet ds(t.New("db"), StoreTableDef(table));
+  for (const char* dir : {"sets", "QvSets", "templates", "Dates"})
+    QDir().mkpath(t.New(dir));
+  WriteBytes(t.New("qv.ini"), "[Layout]\nFresh=1\n");
+}
+
