@@ -123,7 +123,6 @@ void RebuildWidened(TDbSession& session, const QString& table, const std::vector
   const QStringList dependents = DependentSql(session, table);
   const QString old = "main." + Quoted(table);
   const QString fresh = "main." + Quoted(table + "_restructured");
-  session.Exec("DROP TABLE IF EXISTS " + fresh);
   session.Exec("CREATE TABLE " + fresh + " (" + defs.join(", ") + ")");
   session.Exec("INSERT INTO " + fresh + " (" + copyCols + ") SELECT " + copyCols + " FROM " + old);
   session.Exec("DROP TABLE " + old);
