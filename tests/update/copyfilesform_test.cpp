@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "core/files/directories.h"
+#include "core/log/messagebox.h"
+#include "core/store/chartrec.h"
+#include "support/testsupport.h"
+#include "update/copyfilesform.h"
+#include "update/installcompleteform.h"
+#include "update/tablefile.h"
+#include "update/updatefixture.h"
+
+namespace {
+
+// Hands the next modal window to `answer` once it is up; a window that should
+// not come up is closed, so a test never hangs on it.
+void AnswerModal(std::function<void(QWidget*)> answer)
+{
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      answer(w);
+    }
+  });
+  timer->start();
+}
+
+struct TFormParts {
+  QPushButton* copy;
+  QPushButton* close;
+  QLabel* status;
+  QListWidget* errors;
+};
+
+TFormParts PartsOf(TForm1& form)
+{
+  return {form.findChild<QPushButton*>("CopyButton"), form.findChild<QPushButton*>("CloseButton"),
+          form.findChild<QLabel*>("StatusLabel"), form.findChild<QListWidget*>("ErrorList")};
+}
+
+class CopyFormTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    MakePreviousInstall(t_);
+    MakeNewInstall(t_);
+    previousResponder_ = SetMessageBoxResponder([this](const TMessageRequest& r) {
+      asked_ << r.text;
+      return answer_;
+    });
+  }
+  void TearDown() override { SetMessageBoxResponder(previousResponder_); }
+
+  TTwoInstalls t_;
+  TLogCapture log_;
+  QStringList asked_;
+  int answer_ = mrYes;
+  TMessageBoxResponder previousResponder_;
+};
+
+}  // namespace
+
+TEST_F(CopyFormTest, CopyThenCloseThroughTheInstructions)
+{
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.windowTitle(), "Copy Previous Qv Files");
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  const TFormParts p = PartsOf(form);
+  ASSERT_TRUE(p.copy && p.close && p.status && p.errors);
+  EXPECT_TRUE(p.copy->isDefault());
+  EXPECT_EQ(p.close->text(), "Do Not Copy");
+  EXPECT_FALSE(p.status->isVisible());
+  EXPECT_FALSE(p.errors->isVisible());
+
+  QTest::mouseClick(p.copy, Qt::LeftButton);
+  EXPECT_TRUE(p.status->isVisible());
+  EXPECT_EQ(p.status->text(), "Copy Complete !");
+  EXPECT_FALSE(p.errors->isVisible());
+  EXPECT_EQ(p.close->text(), "Close");
+  EXPECT_TRUE(asked_.isEmpty());
+
+  QString title, text;
+  bool readOnly = false;
+  AnswerModal([&](QWidget* w) {
+    title = w->windowTitle();
+    if (auto* edit = w->findChild<QPlainTextEdit*>("InstructionText")) {
+      readOnly = edit->isReadOnly();
+      text = edit->toPlainText();
+    }
+    if (auto* ok = w->findChild<QPushButton*>("OkButton"))
+      ok->click();
+    else
+      w->close();
+  });
+  QTest::mouseClick(p.close, Qt::LeftButton);
+  EXPECT_EQ(title, "Qv Installation Complete");
+  EXPECT_TRUE(readOnly);
+  EXPECT_TRUE(text.contains(t_.Root() + "bin/Qv4")) << text.toStdString();
+  EXPECT_FALSE(form.isVisible());
+
+  // The new installation opens the previous workspace's charts, and a chart
+  // name longer than the old width of 30 is stored whole.
+  EXPECT_EQ(ReadBytes(t_.New("Groups/Main.qvw")), ReadBytes(t_.Old("Groups/Main.qvw")));
+  auto gold = TChartRec::CreateByKey(3);
+  ASSERT_TRUE(gold);
+  EXPECT_EQ(gold->Name(), "Gold");
+  EXPECT_EQ(gold->Dir, "/data/metals");
+  const QString longName = "Soybean meal continuation, back-adjusted, weekly";
+  {
+    TDbSession s(GetDbDir());
+    OpenExistingTable(s, "Charts.cds");
+    TDbSession w(GetDbDir());
+    w.OpenTable(StoredTableDef(s, "Charts.cds"));
+    TDataSet ds(w, "Charts.cds");
+    ds.Open();
+    ds.Append();
+    ds.SetFieldValue("ChartNo", 9);
+    ds.SetFieldValue("Name", longName);
+    ds.Post();
+  }
+  auto soy = TChartRec::CreateByKey(9);
+  ASSERT_TRUE(soy);
+  EXPECT_EQ(soy->Name(), longName);
+}
+
+TEST_F(CopyFormTest, PreviousFolderElsewhereIsAskedForAndPicked)
+{
+  const QString elsewhere = t_.Base() + "Old Qv4 copy";
+  ASSERT_TRUE(QDir().rename(t_.Previous(), elsewhere));
+  TForm1 form;
+  form.show();
+  const TFormParts p = PartsOf(form);
+
+  // No: nothing is copied.
+  answer_ = mrNo;
+  QTest::mouseClick(p.copy, Qt::LeftButton);
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_EQ(asked_[0], "Cannot find original Qv4 folder. Do you want locate it?\n\n  ( Expected path is \"" +
+                           t_.Previous() + "\" )\n");
+  EXPECT_FALSE(p.status->isVisible());
+  EXPECT_EQ(p.close->text(), "Do Not Copy");
+  EXPECT_FALSE(QFileInfo::exists(t_.New("Groups/Main.qvw")));
+
+  // Yes, then the folder dialog: the copy runs from the folder picked.
+  answer_ = mrYes;
+  AnswerModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) {
+      w->close();
+      return;
+    }
+    dialog->setDirectory(elsewhere);
+    dialog->selectFile(elsewhere);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QTest::mouseClick(p.copy, Qt::LeftButton);
+  EXPECT_EQ(asked_.size(), 2);
+  EXPECT_EQ(form.PreviousDir(), elsewhere);
+  EXPECT_EQ(p.status->text(), "Copy Complete !");
+  EXPECT_EQ(ReadBytes(t_.New("Groups/Metals/Gold.qvw")), ReadBytes(elsewhere + "/Groups/Metals/Gold.qvw"));
+}
+
+TEST_F(CopyFormTest, NothingElseStartsWhileTheCopyRuns)
+{
+  TForm1 form;
+  form.show();
+  const TFormParts p = PartsOf(form);
+  bool checked = false, copying = false, copyEnabled = true, closeEnabled = true, stayedOpen = false;
+  bool modalCameUp = false;
+  // Fires in the first turn of events that the copy lets through.
+  QTimer::singleShot(0, &form, [&] {
+    checked = true;
+    copying = form.Copying();
+    copyEnabled = p.copy->isEnabled();
+    closeEnabled = p.close->isEnabled();
+    AnswerModal([&](QWidget* w) {
+      modalCameUp = true;
+      w->close();
+    });
+    form.reject();
+    p.copy->click();
+    stayedOpen = form.isVisible();
+  });
+  QTest::mouseClick(p.copy, Qt::LeftButton);
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(copying);
+  EXPECT_FALSE(copyEnabled);
+  EXPECT_FALSE(closeEnabled);
+  EXPECT_TRUE(stayedOpen);
+  QTest::qWait(50);
+  EXPECT_FALSE(modalCameUp);
+  EXPECT_EQ(p.status->text(), "Copy Complete !");
+  EXPECT_TRUE(p.copy->isEnabled());
+}
+
+TEST_F(CopyFormTest, ErrorsAreListedInRed)
+{
+  QDir(t_.Old("Dates")).removeRecursively();
+  TForm1 form;
+  form.show();
+  const TFormParts p = PartsOf(form);
+  QTest::mouseClick(p.copy, Qt::LeftButton);
+  EXPECT_EQ(p.status->text(), "Copy Complete with errors.");
+  EXPECT_TRUE(p.errors->isVisible());
+  ASSERT_EQ(p.errors->count(), 1);
+  EXPECT_EQ(p.errors->item(0)->text(), "Path \"" + t_.Old("Dates") + "\" cannot be found.");
+  EXPECT_EQ(p.errors->item(0)->foreground().color(), QColor(Qt::red));
+}
