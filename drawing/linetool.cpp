@@ -5,6 +5,7 @@
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
 #include "drawing/lineset.h"
+#include "shell/mdi/undohook.h"
 
 namespace {
 
@@ -143,8 +144,12 @@ TChartPoint TLineTool::PointFromMouse(int x, int y, bool snapToPivots) const
   return point;
 }
 
-// The chart window keeps no undo snapshots yet.
-void TLineTool::PushUndo() {}
+// A snapshot of the window, taken before the tool changes its chart objects.
+void TLineTool::PushUndo()
+{
+  if (view_)
+    PushUndoOfWindowOf(view_->Box());
+}
 
 void TLineTool::AddToTarget(std::unique_ptr<TLine> object)
 {
