@@ -48,36 +48,6 @@ std::unique_ptr<TPivot> TPivot::CreateFromRecord(const TPivotsRec& rec, const TC
   return p;
 }
 
-bool TPivot::IsLowerLow(const TBar& bar) const
-{
-  if (OnCloses()) {
-    if (bar.Close != Price)
-      return bar.Close < Price;
-    return bar.Low <= Bar.Low;
-  }
-  if (bar.Low != Price)
-    return bar.Low < Price;
-  return bar.Close <= Bar.Close;
-}
-
-bool TPivot::IsHigherHigh(const TBar& bar) const
-{
-  if (OnCloses()) {
-    if (bar.Close != Price)
-      return bar.Close > Price;
-    return bar.High >= Bar.High;
-  }
-  if (bar.High != Price)
-    return bar.High > Price;
-  return bar.Close >= Bar.Close;
-}
-
-void TPivot::MoveTo(const TBar& bar)
-{
-  Bar.Assign(bar);
-  Price = OnCloses() ? bar.Close : (IsLow() ? bar.Low : bar.High);
-}
-
 // ---- list
 
 TPivotList::TPivotList(int32_t swingsNo, const TChart& chart)

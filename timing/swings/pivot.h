@@ -32,10 +32,24 @@ public:
 
   // The bar undercuts (exceeds) the pivot; a tie on the pivot's measure is
   // broken by the second measure, a full tie counts as a new extreme.
-  bool IsLowerLow(const TBar& bar) const;
-  bool IsHigherHigh(const TBar& bar) const;
+  bool IsLowerLow(const TBar& bar) const
+  {
+    if (OnCloses())
+      return bar.Close != Price ? bar.Close < Price : bar.Low <= Bar.Low;
+    return bar.Low != Price ? bar.Low < Price : bar.Close <= Bar.Close;
+  }
+  bool IsHigherHigh(const TBar& bar) const
+  {
+    if (OnCloses())
+      return bar.Close != Price ? bar.Close > Price : bar.High >= Bar.High;
+    return bar.High != Price ? bar.High > Price : bar.Close >= Bar.Close;
+  }
   // Takes a copy of the bar; Price follows the pivot's measure.
-  void MoveTo(const TBar& bar);
+  void MoveTo(const TBar& bar)
+  {
+    Bar = bar;
+    Price = OnCloses() ? bar.Close : (IsLow() ? bar.Low : bar.High);
+  }
 };
 
 // Pivots ascending by date, owned; access is 1-based.

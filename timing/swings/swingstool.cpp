@@ -194,7 +194,7 @@ TATRSwingsTool::TATRSwingsTool(const TChart* chart) : TSwingsTool(chart) {}
 
 bool TATRSwingsTool::FillATR(int32_t length)
 {
-  atr_ = std::make_unique<TPriceArray>(barCount_);
+  atr_ = std::make_unique<TPriceArray>(barCount_, TPriceArray::TUnfilled{});
   if (!CalcATR(*chart_, *atr_, barCount_, length)) {
     atr_.reset();
     return false;
