@@ -67,7 +67,8 @@ TEST(SwingsTest, SavesAndLoadsWithinTheChartDates)
   EXPECT_FALSE(file->Changed());
 
   // A chart of bars 4 .. 8 loads only the pivots on those dates.
-  std::vector<THLC> part(ZigZag(10).begin() + 3, ZigZag(10).begin() + 8);
+  const std::vector<THLC> all = ZigZag(10);
+  const std::vector<THLC> part(all.begin() + 3, all.begin() + 8);
   TSwingChart window(part, 'D', false, whole.Bar(4).Date);
   TSwings loaded(&window, key);
   ASSERT_EQ(loaded.PivotCount(), 5);
@@ -106,7 +107,8 @@ TEST(SwingsTest, RefusesToSaveWhatDoesNotAlternate)
 
   // The window's first pivot goes: its stored neighbour before the window and
   // the new first pivot are then both lows.
-  std::vector<THLC> part(ZigZag(10).begin() + 3, ZigZag(10).begin() + 8);
+  const std::vector<THLC> all = ZigZag(10);
+  const std::vector<THLC> part(all.begin() + 3, all.begin() + 8);
   TSwingChart window(part, 'D', false, whole.Bar(4).Date);
   TSwings loaded(&window, key);
   loaded.RemovePivot(loaded.Pivot(1));  // the low of bar 4; bar 3 (H) stays stored, bar 5 is H

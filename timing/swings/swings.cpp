@@ -79,7 +79,8 @@ bool TSwings::InsertPivot(std::unique_ptr<TPivot> pivot)
   const TDateTime at = pivots_->Pivot(k)->Date();
   if (pivot->Date() == at)
     return false;
-  pivots_->Insert(pivot->Date() < at ? k : k + 1, std::move(pivot));
+  const int32_t place = pivot->Date() < at ? k : k + 1;
+  pivots_->Insert(place, std::move(pivot));
   changed_ = true;
   return true;
 }
