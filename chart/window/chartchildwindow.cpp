@@ -228,7 +228,7 @@ void TChartChildWindow::LayoutBoxes()
     int x = 2;
     for (QWidget* w : std::initializer_list<QWidget*>{autoUpdateButton_, freezeScaleButton_,
                                                        resetMarginsLabel_, hasNotesLabel_}) {
-      if (!w->isVisible() && w != hasNotesLabel_)
+      if (w->isHidden())
         continue;
       w->setGeometry(x, 1, 14, 16);
       x += 16;
