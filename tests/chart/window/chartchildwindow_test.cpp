@@ -343,6 +343,13 @@ TEST_F(ChartWindowTest, TrainingStepsWithinTheLastBarsTheChartLoaded)
   EXPECT_EQ(back->BarCount(), 201);
   EXPECT_FLOAT_EQ(back->Chart()->Close(1), 4510.0f);
   EXPECT_FLOAT_EQ(back->Chart()->Close(201), 4710.0f);
+
+  // Leaving training mode brings back every bar the chart loaded.
+  w->SetModified(false);
+  w->SetTrainingMode(false);
+  EXPECT_FALSE(w->InTrainingMode());
+  EXPECT_EQ(w->BarCount(), 500);
+  EXPECT_FLOAT_EQ(w->Chart()->Close(500), 5009.0f);
 }
 
 TEST_F(ChartWindowTest, EnteringTrainingModeAsksOnlyWhenModified)
@@ -396,12 +403,60 @@ TEST_F(ChartWindowTest, PriceStripsNarrowTheChartAndStandLeftOfThePriceAxis)
   EXPECT_EQ(w->PrzBox()->geometry().left(), w->ChartBox()->geometry().right() + 1);
   EXPECT_EQ(w->CppBox()->geometry().left(), w->PrzBox()->geometry().right() + 1);
   EXPECT_EQ(w->PriceBox()->geometry().left(), w->CppBox()->geometry().right() + 1);
-  // A pane area below the chart takes its height from the chart box.
+}
+
+// Panes of a fixed height that keep what they read.
+class TFixedPanes : public TChartPaneArea {
+public:
+  int Layout(int left, int bottom, int width) override
+  {
+    laidOut = QRect(left, bottom - 80, width, 80);
+    return 80;
+  }
+  void SaveToXml(pugi::xml_node& parent) override
+  {
+    pugi::xml_node e = parent.append_child("timeStudies");
+    XmlSetAttrInt(e, "count", count);
+  }
+  void LoadFromXml(const pugi::xml_node& element) override
+  {
+    count = XmlAttrInt(element, "count", -1);
+  }
+  void SetTabbed(bool on) override { tabbed = on; }
+  QRect laidOut;
+  int count = 0;
+  bool tabbed = false;
+};
+
+TEST_F(ChartWindowTest, PaneAreaTakesRoomBelowTheChartAndTravelsWithTheWorkspace)
+{
+  TChartChildWindow* w = OpenWindow(AddChart(60));
   const int tall = w->ChartBox()->height();
-  w->SetPaneLayout([](int, int, int) { return 80; });
-  w->LayoutBoxes();
+  auto panes = std::make_unique<TFixedPanes>();
+  TFixedPanes* area = panes.get();
+  area->count = 2;
+  w->SetPaneArea(std::move(panes));
   EXPECT_EQ(w->ChartBox()->height(), tall - 80);
-  EXPECT_EQ(w->TimeBox()->geometry().top(), w->ChartBox()->geometry().bottom() + 1);
+  EXPECT_EQ(w->TimeBox()->geometry().bottom() + 1, area->laidOut.top());
+  EXPECT_EQ(area->laidOut.width(), w->ChartBox()->width());
+
+  w->ChartBox()->State().SetPanesTabbed();
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("workspace");
+  ASSERT_TRUE(w->SaveToXml(root));
+  QStringList children;
+  for (pugi::xml_node c : root.child("chart").children())
+    children << QString::fromUtf8(c.name());
+  EXPECT_EQ(children, QStringList({"chartbox", "timeStudies", "indicators", "update", "state"}));
+
+  TChartChildWindow* back = NewWindow();
+  auto other = std::make_unique<TFixedPanes>();
+  TFixedPanes* loaded = other.get();
+  back->SetPaneArea(std::move(other));
+  QString reason;
+  ASSERT_TRUE(back->LoadFromXml(root.child("chart"), false, reason));
+  EXPECT_EQ(loaded->count, 2);
+  EXPECT_TRUE(loaded->tabbed);
 }
 
 // A host that records what the window asks of it.
