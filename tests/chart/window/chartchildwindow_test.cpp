@@ -6,6 +6,7 @@
 
 #include "chart/box/pricebox.h"
 #include "chart/box/pricestudybox.h"
+#include "chart/box/pricelabelbox.h"
 #include "chart/box/timebox.h"
 #include "chart/view/chartview.h"
 #include "chart/window/chartchildwindow.h"
@@ -461,6 +462,32 @@ TEST_F(ChartWindowTest, PriceStripsNarrowTheChartAndStandLeftOfThePriceAxis)
   EXPECT_EQ(w->PrzBox()->geometry().left(), w->ChartBox()->geometry().right() + 1);
   EXPECT_EQ(w->CppBox()->geometry().left(), w->PrzBox()->geometry().right() + 1);
   EXPECT_EQ(w->PriceBox()->geometry().left(), w->CppBox()->geometry().right() + 1);
+}
+
+// A chart object with a label on the price strip.
+class TPriceLevel : public TLine {
+public:
+  using TLine::TLine;
+  bool HasPriceLabel() const override { return true; }
+};
+
+TEST_F(ChartWindowTest, LabelStripShowsWhileAPriceLineIsOnTheChart)
+{
+  TChartChildWindow* w = OpenWindow(AddChart(60));
+  const int wide = w->ChartBox()->width();
+  EXPECT_TRUE(w->PriceLabelBox()->isHidden());
+  auto level = std::make_unique<TPriceLevel>(w->ChartBox()->View());
+  TLine* raw = level.get();
+  w->ChartBox()->MainLineSet()->Add(std::move(level));
+  w->LayoutBoxes();
+  ASSERT_FALSE(w->PriceLabelBox()->isHidden());
+  EXPECT_EQ(w->ChartBox()->width(), wide - w->PriceLabelBox()->width());
+  EXPECT_EQ(w->PriceLabelBox()->geometry().left(), w->ChartBox()->geometry().right() + 1);
+  EXPECT_EQ(w->PriceBox()->geometry().left(), w->PriceLabelBox()->geometry().right() + 1);
+  w->ChartBox()->MainLineSet()->Remove(raw);
+  w->LayoutBoxes();
+  EXPECT_TRUE(w->PriceLabelBox()->isHidden());
+  EXPECT_EQ(w->ChartBox()->width(), wide);
 }
 
 // Panes of a fixed height that keep what they read.
