@@ -1,6 +1,8 @@
 #include "platform/mktreader.h"
 
 #include "platform/mktreader/mktfields.h"
+#include "platform/mktreader/gentick.h"
+#include "platform/mktreader/metastock.h"
 #include "platform/mktreader/mktfiles.h"
 
 #include <QtGlobal>
@@ -174,9 +176,14 @@ char IntervalFromDateGaps(const std::vector<TMktBarRecord>& recs)
   return 'A';
 }
 
+// The open file: bar records made at open (text and tick files), or the bytes
+// of a MetaStock data file, converted one record at a time.
 struct TOpenState {
   bool open = false;
   std::vector<TMktBarRecord> records;
+  bool metaStock = false;
+  TMsDataFile msFile;
+  size_t count = 0;
   size_t next = 0;
 };
 
@@ -405,18 +412,145 @@ TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSepar
   return parser.Finish();
 }
 
+namespace {
+
+enum TVendorKind { vendorNone, vendorText, vendorMetaStock, vendorGenTick };
+
+TVendorKind KindOf(const char* vendor)
+{
+  if (!vendor)
+    return vendorNone;
+  for (const char* v : {"QLK", "QVI", "TXT"})
+    if (SameNoCase(vendor, v))
+      return vendorText;
+  for (const char* v : {"MS", "MSA", "CT", "MSFL", "MSFLS"})
+    if (SameNoCase(vendor, v))
+      return vendorMetaStock;
+  return SameNoCase(vendor, "GT") ? vendorGenTick : vendorNone;
+}
+
+// The listing shows the symbol for these codes, the name for the others.
+bool ListsSymbols(const char* vendor)
+{
+  return SameNoCase(vendor, "MSA") || SameNoCase(vendor, "MSFLS");
+}
+
+int32_t OpenMetaStock(const char* vendor, const char* dir, const char* file, TMktRequest* request)
+{
+  const TFolderNames folder(dir);
+  if (!folder.Listed())
+    return mktFileNotFound;
+  const TMsFolder index = ReadMsFolder(folder, !SameNoCase(vendor, "CT"));
+  if (index.result != mktSuccessful)
+    return index.result;
+  // The data file's name, or else a symbol: its first entry.
+  const TMsSecurity* security = nullptr;
+  const int32_t number = MsFileNumberOf(file);
+  for (const TMsSecurity& s : index.securities) {
+    if (number > 0 ? s.fileNo == number : SameTextNoCase(s.symbol, file)) {
+      security = &s;
+      break;
+    }
+  }
+  if (!security)
+    return mktRecordNotFound;
+  const char interval = MsIntervalOf(security->timeFrame);
+  if (!interval)
+    return mktInvalidParam;
+  if (!security->layoutOk)
+    return mktFileRead;
+  const std::string base = "F" + std::to_string(security->fileNo);
+  std::string name = folder.Find(base + ".DAT");
+  if (name.empty())
+    name = folder.Find(base + ".MWD");
+  if (name.empty())
+    return mktFileNotFound;
+
+  TOpenState& st = OpenState();
+  TMsDataFile data = ReadMsDataFile(folder.PathOf(name), MsLayoutOf(security->fieldBits));
+  if (data.result != mktSuccessful)
+    return data.result;
+  request->priceFormat = data.priceFormat;
+  request->barCount = static_cast<int32_t>(data.records);
+  request->interval = interval;
+  st.count = data.records;
+  st.msFile = std::move(data);
+  st.metaStock = true;
+  st.next = 0;
+  st.open = true;
+  return 1;
+}
+
+int32_t OpenGenTick(const char* dir, const char* file, TMktRequest* request)
+{
+  TGenTickParams params;
+  params.isDay = request->genTickIsDay != 0;
+  params.isEvening = request->genTickIsEvening != 0;
+  params.isBarsPerDay = request->genTickIsBarsPerDay != 0;
+  params.bars = request->barCount;
+  params.extendPct = request->genTickExtendPct;
+  if (params.bars < 1)
+    return mktInvalidParam;
+  const TFolderNames folder(dir);
+  const std::string name = folder.Find(file);
+  if (name.empty())
+    return mktFileNotFound;
+  const std::string path = folder.PathOf(name);
+  std::string text;
+  const int32_t rc = ReadRegularFile(path, std::numeric_limits<size_t>::max(), text);
+  if (rc != mktSuccessful)
+    return rc;
+  TGenTickResult built = BuildGenTickBars(text.data(), text.size(), params);
+  if (built.badLine && built.result == mktSuccessful)
+    qWarning("Tick file %s: line %zu is unreadable; reading ends before it", path.c_str(),
+             built.badLine);
+  if (built.result != mktSuccessful)
+    return built.result;
+  if (built.bars.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    return mktMemAllocFailed;
+  TOpenState& st = OpenState();
+  request->priceFormat = built.priceFormat;
+  request->barCount = static_cast<int32_t>(built.bars.size());
+  request->interval = 'T';
+  st.records = std::move(built.bars);
+  st.count = st.records.size();
+  st.metaStock = false;
+  st.next = 0;
+  st.open = true;
+  return 1;
+}
+
+void CopyItemText(const std::string& text, char* out, size_t size)
+{
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// The first bytes of a file, cut after its last whole line.
+std::string FileHead(const std::string& path)
+{
+  std::string head;
+  if (ReadRegularFile(path, 64 << 10, head) != mktSuccessful)
+    return {};
+  if (head.size() == size_t(64 << 10)) {
+    const size_t lf = head.rfind('\n');
+    head.resize(lf == std::string::npos ? 0 : lf + 1);
+  }
+  return head;
+}
+
+}  // namespace
+
 std::string MktFilePath(const char* vendor, const char* dir, const char* file)
 {
-  if (!vendor || !dir || !file)
-    return {};
-  const bool qlk = SameNoCase(vendor, "QLK");
-  if (!qlk && !SameNoCase(vendor, "QVI") && !SameNoCase(vendor, "TXT"))
+  if (!vendor || !dir || !file || KindOf(vendor) == vendorNone)
     return {};
   std::string path = dir;
   if (!path.empty() && path.back() != '/')
     path += '/';
   path += file;
-  if (qlk)
+  if (SameNoCase(vendor, "QLK"))
     path += ".csv";
   return path;
 }
@@ -432,6 +566,19 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
   const std::string path = MktFilePath(vendor, dir, file);
   if (path.empty() || !*file)
     return mktInvalidParam;
+  try {
+    switch (KindOf(vendor)) {
+      case vendorMetaStock:
+        return OpenMetaStock(vendor, dir, file, request);
+      case vendorGenTick:
+        return OpenGenTick(dir, file, request);
+      default:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    MktFileClose();
+    return mktMemAllocFailed;
+  }
 
   TMktParseResult parsed;
   try {
@@ -453,6 +600,8 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
   request->barCount = static_cast<int32_t>(parsed.records.size());
   request->interval = parsed.interval;
   st.records = std::move(parsed.records);
+  st.count = st.records.size();
+  st.metaStock = false;
   st.next = 0;
   st.open = true;
   return 1;
@@ -461,9 +610,17 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
 int32_t MktReadBar(TMktBarRecord* bar)
 {
   TOpenState& st = OpenState();
-  if (!st.open || !bar || st.next >= st.records.size())
+  if (!st.open || !bar || st.next >= st.count)
     return 0;
-  *bar = st.records[st.next++];
+  if (st.metaStock) {
+    const TMsLayout& layout = st.msFile.layout;
+    const auto* record = reinterpret_cast<const uint8_t*>(st.msFile.bytes.data()) +
+                         (st.next + 1) * static_cast<size_t>(layout.length);
+    MsConvertRecord(layout, record, *bar);
+  } else {
+    *bar = st.records[st.next];
+  }
+  ++st.next;
   return 1;
 }
 
@@ -472,5 +629,65 @@ void MktFileClose()
   TOpenState& st = OpenState();
   st.open = false;
   st.records = {};
+  st.msFile = {};
+  st.metaStock = false;
+  st.count = 0;
   st.next = 0;
+}
+
+int32_t MktGetItemList(const char* vendor, const char* dir, TMktItemCallback callback,
+                       void* context)
+{
+  if (!vendor || !dir || !callback)
+    return mktInvalidParam;
+  const TVendorKind kind = KindOf(vendor);
+  if (kind == vendorNone)
+    return mktInvalidParam;
+  const TFolderNames folder(dir);
+  if (!folder.Listed())
+    return mktInvalidPath;
+  int32_t count = 0;
+  TMktItem item{};
+  try {
+    if (kind == vendorMetaStock) {
+      const TMsFolder index = ReadMsFolder(folder, !SameNoCase(vendor, "CT"));
+      if (index.result != mktSuccessful)
+        return index.result;
+      const bool symbols = ListsSymbols(vendor);
+      for (const TMsSecurity& s : index.securities) {
+        const std::string base = "F" + std::to_string(s.fileNo);
+        if (folder.Find(base + ".DAT").empty() && folder.Find(base + ".MWD").empty())
+          continue;   // listed, but its data file is gone
+        CopyItemText(symbols ? s.symbol : s.name, item.name, sizeof item.name);
+        CopyItemText(MsDataFileName(s.fileNo), item.file, sizeof item.file);
+        callback(item, context);
+        ++count;
+      }
+      return count;
+    }
+    const bool qlk = SameNoCase(vendor, "QLK");
+    for (const std::string& name : folder.Names()) {
+      std::string shown = name;
+      if (qlk) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".csv") != 0)
+          continue;
+        shown.resize(name.size() - 4);
+      }
+      const std::string head = FileHead(folder.PathOf(name));
+      if (head.empty())
+        continue;
+      const bool fits = kind == vendorGenTick
+                            ? IsGenTickText(head.data(), head.size())
+                            : !ParseMktText(head.data(), head.size(), SameNoCase(vendor, "TXT")).records.empty();
+      if (!fits)
+        continue;
+      CopyItemText(shown, item.name, sizeof item.name);
+      CopyItemText(shown, item.file, sizeof item.file);
+      callback(item, context);
+      ++count;
+    }
+  } catch (const std::bad_alloc&) {
+    return mktMemAllocFailed;
+  }
+  return count;
 }

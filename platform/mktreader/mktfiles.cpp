@@ -96,15 +96,26 @@ TFolderNames::TFolderNames(const std::string& dir) : dir_(dir)
   }
   ::closedir(d);
   std::sort(names_.begin(), names_.end());
+  upperNames_.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) {
+    std::string u = names_[i];
+    for (char& c : u)
+      c = Upper(c);
+    upperNames_.emplace_back(std::move(u), i);
+  }
+  std::sort(upperNames_.begin(), upperNames_.end());
 }
 
 std::string TFolderNames::Find(const std::string& name) const
 {
   if (std::binary_search(names_.begin(), names_.end(), name))
     return name;
-  for (const std::string& n : names_)
-    if (SameTextNoCase(n, name))
-      return n;
+  std::string u = name;
+  for (char& c : u)
+    c = Upper(c);
+  const auto it = std::lower_bound(upperNames_.begin(), upperNames_.end(), std::make_pair(u, size_t(0)));
+  if (it != upperNames_.end() && it->first == u)
+    return names_[it->second];
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Opens a regular file for reading. A pipe, device or folder is refused before
@@ -31,7 +32,8 @@ public:
 
 private:
   std::string dir_;
-  std::vector<std::string> names_;
+  std::vector<std::string> names_;                          // sorted
+  std::vector<std::pair<std::string, size_t>> upperNames_;  // upper case, index; sorted
   bool listed_ = false;
 };
 

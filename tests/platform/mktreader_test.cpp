@@ -170,7 +170,8 @@ TEST_F(MktFileTest, VendorsChooseThePath)
   } cases[] = {
       {"QLK", "es", 1},         {"qlk", "es", 1},          {"QVI", "es.csv", 1},
       {"TXT", "es.csv", 1},     {"QLK", "es.csv", mktFileNotFound}, {"QVI", "es", mktFileNotFound},
-      {"MS", "es.csv", mktInvalidParam}, {"GT", "es.csv", mktInvalidParam}, {"", "es.csv", mktInvalidParam},
+      {"MS", "es.csv", mktFileNotFound}, {"GT", "es.csv", mktInvalidParam}, {"AIQ", "es.csv", mktInvalidParam},
+      {"", "es.csv", mktInvalidParam},
       {"QVI", "", mktInvalidParam},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,13 @@
-// pricegen: writes a seeded, realistic price file.
+// pricegen: writes a seeded, realistic price file, MetaStock folder or tick file.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "metastockwriter.h"
 #include "pricegenerator.h"
 
 namespace {
@@ -12,7 +15,14 @@ namespace {
 void Usage()
 {
   std::fputs(
-      "usage: pricegen [options] --out FILE\n"
+      "usage: pricegen [options] --out FILE|DIR\n"
+      "  --format text|metastock|gentick  what to write (default text); metastock\n"
+      "                     writes a folder DIR, gentick a tick file\n"
+      "  --securities N     metastock: securities F1, F2 ... (default 3); above 255\n"
+      "                     they are listed in XMASTER\n"
+      "  --fields N         metastock: fields per record, 5..8 (default 7)\n"
+      "  --days N           gentick: weekdays of ticks (default 5)\n"
+      "  --ticks N          gentick: ticks a day (default 500)\n"
       "  --seed N           random seed (default 1)\n"
       "  --interval D|W|M|I daily, weekly, monthly or intraday (default D)\n"
       "  --minutes N        intraday bar length in minutes (default 5)\n"
@@ -37,7 +47,11 @@ bool ToLong(const char* s, long long& v)
 int main(int argc, char** argv)
 {
   TPriceGenOptions opt;
+  TTickGenOptions ticks;
   std::string out;
+  std::string format = "text";
+  long long securities = 3;
+  int fields = 7;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -82,6 +96,20 @@ int main(int argc, char** argv)
       const std::string s = v;
       ok = s == "iso" || s == "us" || s == "compact";
       opt.dateStyle = s == "us" ? 1 : s == "compact" ? 2 : 0;
+    } else if (a == "--format") {
+      format = v;
+      ok = format == "text" || format == "metastock" || format == "gentick";
+    } else if (a == "--securities") {
+      ok = ToLong(v, securities) && securities >= 1 && securities <= 4000;
+    } else if (a == "--fields") {
+      ok = ToLong(v, n) && n >= 5 && n <= 8;
+      fields = static_cast<int>(n);
+    } else if (a == "--days") {
+      ok = ToLong(v, n) && n >= 1 && n <= 100000;
+      ticks.days = static_cast<int>(n);
+    } else if (a == "--ticks") {
+      ok = ToLong(v, n) && n >= 1 && n <= 1000000;
+      ticks.ticksPerDay = static_cast<int>(n);
     } else if (a == "--out") {
       out = v;
     } else {
@@ -97,6 +125,43 @@ int main(int argc, char** argv)
   if (out.empty()) {
     Usage();
     return 2;
+  }
+  if (format == "metastock") {
+    if (opt.decimals > 4) {
+      std::fprintf(stderr, "pricegen: metastock prices take at most 4 decimals\n");
+      return 2;
+    }
+    ::mkdir(out.c_str(), 0755);
+    std::vector<TMsGenSecurity> list;
+    for (long long i = 1; i <= securities; ++i) {
+      TMsGenSecurity s;
+      s.fileNo = static_cast<int32_t>(i);
+      s.symbol = "SYM" + std::to_string(i);
+      s.name = "Security " + std::to_string(i);
+      s.longName = "Generated security number " + std::to_string(i);
+      s.fields = fields;
+      s.prices = opt;
+      s.prices.seed = opt.seed + static_cast<uint64_t>(i);
+      list.push_back(s);
+    }
+    if (!WriteMetaStockFolder(out, list)) {
+      std::fprintf(stderr, "pricegen: cannot write the folder %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (format == "gentick") {
+    ticks.seed = opt.seed;
+    ticks.year = opt.year;
+    ticks.month = opt.month;
+    ticks.day = opt.day;
+    ticks.decimals = std::min(opt.decimals, 4);
+    ticks.startPrice = opt.startPrice;
+    if (!pricegen::WriteBytes(out, GenerateTickText(ticks))) {
+      std::fprintf(stderr, "pricegen: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
   }
   if (!WritePriceFile(opt, out)) {
     std::fprintf(stderr, "pricegen: cannot write %s\n", out.c_str());
