@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -20,6 +21,7 @@ void Usage()
       "                     writes a folder DIR, gentick a tick file\n"
       "  --securities N     metastock: securities F1, F2 ... (default 3); above 255\n"
       "                     they are listed in XMASTER\n"
+      "  --numbers A,B,...  metastock: these file numbers (1..65535) instead\n"
       "  --fields N         metastock: fields per record, 5..8 (default 7)\n"
       "  --days N           gentick: weekdays of ticks (default 5)\n"
       "  --ticks N          gentick: ticks a day (default 500)\n"
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
   std::string format = "text";
   long long securities = 3;
   int fields = 7;
+  std::vector<int32_t> numbers;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -101,6 +104,16 @@ int main(int argc, char** argv)
       ok = format == "text" || format == "metastock" || format == "gentick";
     } else if (a == "--securities") {
       ok = ToLong(v, securities) && securities >= 1 && securities <= 4000;
+    } else if (a == "--numbers") {
+      numbers.clear();
+      for (const char* q = v; ok && *q;) {
+        char* end = nullptr;
+        const long x = std::strtol(q, &end, 10);
+        ok = end != q && x >= 1 && x <= 65535 && (*end == ',' || *end == '\0');
+        numbers.push_back(static_cast<int32_t>(x));
+        q = *end == ',' ? end + 1 : end;
+      }
+      ok = ok && !numbers.empty();
     } else if (a == "--fields") {
       ok = ToLong(v, n) && n >= 5 && n <= 8;
       fields = static_cast<int>(n);
@@ -132,10 +145,13 @@ int main(int argc, char** argv)
       return 2;
     }
     ::mkdir(out.c_str(), 0755);
+    if (numbers.empty())
+      for (long long i = 1; i <= securities; ++i)
+        numbers.push_back(static_cast<int32_t>(i));
     std::vector<TMsGenSecurity> list;
-    for (long long i = 1; i <= securities; ++i) {
+    for (const int32_t i : numbers) {
       TMsGenSecurity s;
-      s.fileNo = static_cast<int32_t>(i);
+      s.fileNo = i;
       s.symbol = "SYM" + std::to_string(i);
       s.name = "Security " + std::to_string(i);
       s.longName = "Generated security number " + std::to_string(i);
