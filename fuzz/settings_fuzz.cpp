@@ -59,9 +59,10 @@ bool Unwritable(const QString& section, const QString& key, const QString& value
   for (const QString* s : {&section, &key, &value})
     if (s->contains('\n') || s->contains('\r') || s->contains(QChar(0)))
       return true;
+  // A byte order mark that starts a line is not read as part of it.
   const QString k = key.trimmed();
   return k.isEmpty() || k.contains('=') || k.startsWith('[') || k.startsWith(';') ||
-         section.contains(']');
+         k.startsWith(QChar(0xFEFF)) || section.contains(']');
 }
 
 QString LineText(const QByteArray& raw)
