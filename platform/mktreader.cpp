@@ -616,7 +616,8 @@ int32_t MktReadBar(TMktBarRecord* bar)
     const TMsLayout& layout = st.msFile.layout;
     const auto* record = reinterpret_cast<const uint8_t*>(st.msFile.bytes.data()) +
                          (st.next + 1) * static_cast<size_t>(layout.length);
-    MsConvertRecord(layout, record, *bar);
+    MsConvertPrices(layout, record, *bar);
+    bar->date = st.msFile.dates[st.next];
   } else {
     *bar = st.records[st.next];
   }

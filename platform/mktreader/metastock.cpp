@@ -12,6 +12,19 @@
 
 namespace {
 
+// MBF single to IEEE single: the exponent less 2 (0 to 2 give 0), the sign
+// moved from bit 23 to bit 31, the mantissa kept.
+[[gnu::always_inline]] inline float Mbf(const uint8_t* b)
+{
+  const uint32_t w = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  const uint32_t exponent = w >> 24;
+  const uint32_t bits = (w << 8 & 0x80000000u) | (exponent - 2) << 23 | (w & 0x7FFFFFu);
+  const uint32_t kept = exponent > 2 ? bits : 0u;
+  float f;
+  std::memcpy(&f, &kept, sizeof f);
+  return f;
+}
+
 constexpr size_t kMasterRecord = 53;
 constexpr size_t kEmasterRecord = 192;
 constexpr size_t kXmasterRecord = 150;
@@ -156,16 +169,27 @@ double Pow10(int d)
   return k[d];
 }
 
-// Decimals of a float price, at least from: the fewest that write it within
-// half a unit in its last place.
+// Whether a float price is written within half a unit in its last place by d
+// decimals.
+[[gnu::always_inline]] inline bool WholeAtDecimals(float price, int d)
+{
+  // Rounded to a whole number by adding and taking away 1.5 * 2^52 (exact for
+  // the magnitudes of float prices times 10^4); prices of 2^51 and more are
+  // whole anyway.
+  constexpr double kRound = 6755399441055744.0;
+  const double s = std::fabs(static_cast<double>(price)) * Pow10(d);
+  if (!(s < 2251799813685248.0))
+    return true;
+  const double whole = (s + kRound) - kRound;
+  return std::fabs(s - whole) <= s * 1e-7;
+}
+
+// Decimals of a float price, at least from: the fewest that write it, at most 4.
 int PriceDecimals(float price, int from)
 {
-  const double v = std::fabs(static_cast<double>(price));
-  for (int d = from; d < 4; ++d) {
-    const double s = v * Pow10(d);
-    if (std::fabs(s - std::nearbyint(s)) <= s * 1e-7)
+  for (int d = from; d < 4; ++d)
+    if (WholeAtDecimals(price, d))
       return d;
-  }
   return 4;
 }
 
@@ -173,15 +197,7 @@ int PriceDecimals(float price, int from)
 
 float MbfToFloat(const uint8_t* b)
 {
-  const uint8_t exponent = b[3];
-  if (exponent <= 2)
-    return 0.0f;
-  const uint32_t sign = uint32_t(b[2] & 0x80) << 24;
-  const uint32_t mantissa = uint32_t(b[2] & 0x7F) << 16 | uint32_t(b[1]) << 8 | b[0];
-  const uint32_t bits = sign | uint32_t(exponent - 2) << 23 | mantissa;
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
+  return Mbf(b);
 }
 
 bool FloatToMbf(float v, uint8_t* b)
@@ -299,39 +315,68 @@ TMsLayout MsLayoutOf(uint8_t fieldBits)
   return l;
 }
 
-bool MsRecordDate(const TMsLayout& layout, const uint8_t* record, double& date)
+namespace {
+
+// A whole float below 2^24 as an integer; -1 for any other value.
+inline int32_t WholeValue(float f)
 {
-  const float fd = MbfToFloat(record + layout.date);
-  if (!(fd >= 0.0f && fd < 100000000.0f) || fd != std::floor(fd))
+  if (!(f >= 0.0f && f < 16777216.0f))
+    return -1;
+  const int32_t v = static_cast<int32_t>(f);
+  return static_cast<float>(v) == f ? v : -1;
+}
+
+// Day count of a stored date (checked) and seconds of a stored time.
+inline double DayCount(int32_t v)
+{
+  return static_cast<double>(mktfields::CivilToUnixDays(v / 10000 + 1900, v / 100 % 100, v % 100) + 25569);
+}
+
+inline int32_t DaysOfMonth(int y, int m)
+{
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0) ? 29 : kDays[m - 1];
+}
+
+inline int32_t Seconds(int32_t t)
+{
+  return (t / 10000 * 60 + t / 100 % 100) * 60 + t % 100;
+}
+
+}  // namespace
+
+namespace {
+
+[[gnu::always_inline]] inline bool RecordDate(const TMsLayout& layout, const uint8_t* record, double& date)
+{
+  const int32_t v = WholeValue(Mbf(record + layout.date));
+  if (v < 0 || !mktfields::ValidCivil(v / 10000 + 1900, v / 100 % 100, v % 100))
     return false;
-  const int32_t v = static_cast<int32_t>(fd);
-  const int y = v / 10000 + 1900, m = v / 100 % 100, d = v % 100;
-  if (!mktfields::ValidCivil(y, m, d))
-    return false;
-  int seconds = 0;
+  date = DayCount(v);
   if (layout.time >= 0) {
-    const float ft = MbfToFloat(record + layout.time);
-    if (!(ft >= 0.0f && ft < 240000.0f) || ft != std::floor(ft))
+    const int32_t t = WholeValue(Mbf(record + layout.time));
+    if (t < 0 || t >= 240000 || t / 100 % 100 > 59 || t % 100 > 59)
       return false;
-    const int32_t t = static_cast<int32_t>(ft);
-    const int h = t / 10000, n = t / 100 % 100, s = t % 100;
-    if (n > 59 || s > 59)
-      return false;
-    seconds = (h * 60 + n) * 60 + s;
+    date += Seconds(t) / 86400.0;
   }
-  date = static_cast<double>(mktfields::CivilToUnixDays(y, m, d) + 25569) + seconds / 86400.0;
   return true;
 }
 
-void MsConvertRecord(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out)
+}  // namespace
+
+bool MsRecordDate(const TMsLayout& layout, const uint8_t* record, double& date)
 {
-  MsRecordDate(layout, record, out.date);
-  out.high = MbfToFloat(record + layout.high);
-  out.low = MbfToFloat(record + layout.low);
-  out.close = MbfToFloat(record + layout.close);
-  out.open = layout.open >= 0 ? MbfToFloat(record + layout.open) : out.close;
-  out.volume = layout.volume >= 0 ? MbfToFloat(record + layout.volume) : 0.0f;
-  out.openInterest = layout.openInterest >= 0 ? MbfToFloat(record + layout.openInterest) : 0.0f;
+  return RecordDate(layout, record, date);
+}
+
+void MsConvertPrices(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out)
+{
+  out.high = Mbf(record + layout.high);
+  out.low = Mbf(record + layout.low);
+  out.close = Mbf(record + layout.close);
+  out.open = layout.open >= 0 ? Mbf(record + layout.open) : out.close;
+  out.volume = layout.volume >= 0 ? Mbf(record + layout.volume) : 0.0f;
+  out.openInterest = layout.openInterest >= 0 ? Mbf(record + layout.openInterest) : 0.0f;
 }
 
 TMsDataFile ReadMsDataFile(const std::string& path, const TMsLayout& layout)
@@ -353,22 +398,45 @@ TMsDataFile ReadMsDataFile(const std::string& path, const TMsLayout& layout)
   const size_t present = std::min(stored, f.bytes.size() / length - 1);
   int decimals = 0;
   size_t good = 0;
+  f.dates.resize(present);
+  // Records of one month follow each other: their day counts come from the
+  // month's first day, checked against its length.
+  int32_t month = -1, monthDays = 0;
+  double monthStart = 0.0;
   for (; good < present; ++good) {
     const uint8_t* r = p + (good + 1) * length;
-    double date;
-    if (!MsRecordDate(layout, r, date))
+    const int32_t v = layout.time < 0 ? WholeValue(Mbf(r + layout.date)) : -1;
+    if (v >= 0 && v / 100 == month && v % 100 >= 1 && v % 100 <= monthDays) {
+      f.dates[good] = monthStart + (v % 100 - 1);
+    } else if (RecordDate(layout, r, f.dates[good])) {
+      if (v >= 0) {
+        month = v / 100;
+        monthDays = DaysOfMonth(month / 100 + 1900, month % 100);
+        monthStart = f.dates[good] - (v % 100 - 1);
+      }
+    } else {
       break;
+    }
     if (decimals < 4) {
-      const int8_t prices[4] = {layout.open, layout.high, layout.low, layout.close};
-      for (int8_t at : prices)
-        if (at >= 0)
-          decimals = PriceDecimals(MbfToFloat(r + at), decimals);
+      // Tested at the decimals found so far, and only a record that needs more
+      // looks further: the test is then no chain from record to record.
+      const bool fits = WholeAtDecimals(Mbf(r + layout.high), decimals) &
+                        WholeAtDecimals(Mbf(r + layout.low), decimals) &
+                        WholeAtDecimals(Mbf(r + layout.close), decimals) &
+                        (layout.open < 0 || WholeAtDecimals(Mbf(r + layout.open), decimals));
+      if (!fits) {
+        const int8_t prices[4] = {layout.open, layout.high, layout.low, layout.close};
+        for (int8_t at : prices)
+          if (at >= 0)
+            decimals = PriceDecimals(Mbf(r + at), decimals);
+      }
     }
   }
   if (good < present)
     qWarning("MetaStock data file %s: record %zu has no valid date; reading ends before it",
              path.c_str(), good + 1);
   f.records = good;
+  f.dates.resize(good);
   f.priceFormat = decimals;
   if (good == 0)
     f.result = present > 0 ? mktFileRead : mktRecordNotFound;

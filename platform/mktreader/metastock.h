@@ -69,8 +69,9 @@ TMsLayout MsLayoutOf(uint8_t fieldBits);
 
 // A record's date (and time) as a day count; false when it does not convert.
 bool MsRecordDate(const TMsLayout& layout, const uint8_t* record, double& date);
-// The whole record; its date must convert (see MsRecordDate).
-void MsConvertRecord(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out);
+// The prices, volume and open interest of a record (a missing open takes the
+// close; missing volume or open interest is 0); the date is left as it is.
+void MsConvertPrices(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out);
 
 // An opened data file: its bytes and the records that read.
 struct TMsDataFile {
@@ -78,6 +79,7 @@ struct TMsDataFile {
   std::string bytes;       // the file, header record first
   TMsLayout layout;
   size_t records = 0;      // good records after the header
+  std::vector<double> dates;   // their dates, converted when they were checked
   int32_t priceFormat = 0; // decimals, at most 4
 };
 // Reads data file path of a security's layout whole and checks its records.
