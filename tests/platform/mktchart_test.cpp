@@ -176,6 +176,32 @@ TEST_F(MktChartTest, GenTickChartGetsItsBarsFromTheRequest)
   // No bars asked: the chart does not open.
   chart = TChart::CreateFromRecord(no, ok, GenTickRequest(false, 0, 10));
   EXPECT_FALSE(ok);
+
+  // A chart box hands its GenTick settings to the load, and paints the bars.
+  TQvChartBox box;
+  box.resize(400, 240);
+  box.Settings().GenTickIsBarsPerDay = false;
+  box.Settings().GenTickBars = 5;
+  box.Settings().GenTickExtendPct = 90;
+  ASSERT_EQ(box.OpenChart(no, QChar(' ')), 0);
+  ASSERT_EQ(box.Chart()->BarCount(), 12);
+  EXPECT_TRUE(box.IsGenTick());
+  box.State().SetBarType(2);
+  box.View()->SetRange(1, 12);
+  QImage image(box.size(), QImage::Format_RGB32);
+  image.fill(Qt::green);
+  {
+    QPainter painter(&image);
+    TPaintContext canvas(painter, image.logicalDpiX());
+    box.RenderTo(canvas);
+  }
+  const QRgb fg = ColorToQColor(box.Colors().Foreground).rgb();
+  const TChartView& v = *box.View();
+  for (int32_t i : {2, 6, 9}) {
+    const TBar& b = box.Chart()->Bar(i);
+    EXPECT_EQ(image.pixel(v.BarToPixel(i), v.PriceToPixel(b.High)), fg) << i;
+    EXPECT_EQ(image.pixel(v.BarToPixel(i), v.PriceToPixel(b.Low)), fg) << i;
+  }
 }
 
 // The future-bar template of a GenTick chart stops where its bars do: by
