@@ -9,19 +9,19 @@
 
 namespace mktfields {
 
-inline bool IsBlank(char c)
+static inline bool IsBlank(char c)
 {
   return c == ' ' || c == '\t';
 }
 
-inline bool IsDigit(char c)
+static inline bool IsDigit(char c)
 {
   return c >= '0' && c <= '9';
 }
 
 
 // Days from 1970-01-01 of a proleptic Gregorian date.
-inline int64_t CivilToUnixDays(int y, int m, int d)
+static inline int64_t CivilToUnixDays(int y, int m, int d)
 {
   y -= m <= 2 ? 1 : 0;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -32,7 +32,7 @@ inline int64_t CivilToUnixDays(int y, int m, int d)
   return era * 146097 + doe - 719468;
 }
 
-inline bool ValidCivil(int y, int m, int d)
+static inline bool ValidCivil(int y, int m, int d)
 {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
@@ -44,7 +44,7 @@ inline bool ValidCivil(int y, int m, int d)
 }
 
 // Reads 1..maxDigits digits at p.
-inline bool ReadNumber(const char*& p, const char* e, int minDigits, int maxDigits, int& value)
+static inline bool ReadNumber(const char*& p, const char* e, int minDigits, int maxDigits, int& value)
 {
   int n = 0;
   int v = 0;
@@ -60,7 +60,7 @@ inline bool ReadNumber(const char*& p, const char* e, int minDigits, int maxDigi
 }
 
 // yyyy-mm-dd, mm/dd/yyyy or yyyymmdd; the day count from 1970-01-01.
-inline bool ParseDate(const char* b, const char* e, int64_t& days)
+static inline bool ParseDate(const char* b, const char* e, int64_t& days)
 {
   int y = 0, m = 0, d = 0;
   const char* p = b;
@@ -98,7 +98,7 @@ inline bool ParseDate(const char* b, const char* e, int64_t& days)
 }
 
 // hh:mm or hh:mm:ss; seconds of the day.
-inline bool ParseTime(const char* b, const char* e, int& seconds)
+static inline bool ParseTime(const char* b, const char* e, int& seconds)
 {
   int h = 0, m = 0, s = 0;
   const char* p = b;
@@ -120,7 +120,7 @@ inline bool ParseTime(const char* b, const char* e, int& seconds)
   return true;
 }
 
-inline bool ParseFloatSlow(const char* b, const char* e, float& v)
+static inline bool ParseFloatSlow(const char* b, const char* e, float& v)
 {
   if (b == e)
     return false;
@@ -135,7 +135,7 @@ inline bool ParseFloatSlow(const char* b, const char* e, float& v)
 // exactly between two floats could round differently from a direct
 // conversion; that rare text, and every other form, answers false for
 // from_chars to read.
-inline bool ScanDecimal(const char*& p, const char* e, float& v, int& decimals)
+static inline bool ScanDecimal(const char*& p, const char* e, float& v, int& decimals)
 {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -174,7 +174,7 @@ inline bool ScanDecimal(const char*& p, const char* e, float& v, int& decimals)
   return true;
 }
 
-inline int Decimals(const char* b, const char* e)
+static inline int Decimals(const char* b, const char* e)
 {
   const char* p = b;
   while (p < e && *p != '.')
