@@ -187,10 +187,12 @@ struct TOpenState {
   size_t next = 0;
 };
 
-TOpenState& OpenState()
+// One file is open at a time, from the main thread.
+TOpenState gOpenState;
+
+inline TOpenState& OpenState()
 {
-  static TOpenState state;
-  return state;
+  return gOpenState;
 }
 
 bool SameNoCase(const char* a, const char* b)

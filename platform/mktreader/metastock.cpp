@@ -12,17 +12,9 @@
 
 namespace {
 
-// MBF single to IEEE single: the exponent less 2 (0 to 2 give 0), the sign
-// moved from bit 23 to bit 31, the mantissa kept.
 [[gnu::always_inline]] inline float Mbf(const uint8_t* b)
 {
-  const uint32_t w = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-  const uint32_t exponent = w >> 24;
-  const uint32_t bits = (w << 8 & 0x80000000u) | (exponent - 2) << 23 | (w & 0x7FFFFFu);
-  const uint32_t kept = exponent > 2 ? bits : 0u;
-  float f;
-  std::memcpy(&f, &kept, sizeof f);
-  return f;
+  return MbfValue(b);
 }
 
 constexpr size_t kMasterRecord = 53;
@@ -367,16 +359,6 @@ namespace {
 bool MsRecordDate(const TMsLayout& layout, const uint8_t* record, double& date)
 {
   return RecordDate(layout, record, date);
-}
-
-void MsConvertPrices(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out)
-{
-  out.high = Mbf(record + layout.high);
-  out.low = Mbf(record + layout.low);
-  out.close = Mbf(record + layout.close);
-  out.open = layout.open >= 0 ? Mbf(record + layout.open) : out.close;
-  out.volume = layout.volume >= 0 ? Mbf(record + layout.volume) : 0.0f;
-  out.openInterest = layout.openInterest >= 0 ? Mbf(record + layout.openInterest) : 0.0f;
 }
 
 TMsDataFile ReadMsDataFile(const std::string& path, const TMsLayout& layout)

@@ -6,11 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 class TFolderNames;
-struct TMktBarRecord;
+#include "platform/mktreader.h"
 
 // Microsoft Binary Format single (byte 3 exponent, bit 7 of byte 2 the sign)
 // to an IEEE single; exponents 0 to 2 give 0.
@@ -69,9 +70,30 @@ TMsLayout MsLayoutOf(uint8_t fieldBits);
 
 // A record's date (and time) as a day count; false when it does not convert.
 bool MsRecordDate(const TMsLayout& layout, const uint8_t* record, double& date);
+// MBF single to IEEE single, inline for the record loops: the exponent less 2
+// (0 to 2 give 0), the sign moved from bit 23 to bit 31, the mantissa kept.
+inline float MbfValue(const uint8_t* b)
+{
+  const uint32_t w = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  const uint32_t exponent = w >> 24;
+  const uint32_t bits = (w << 8 & 0x80000000u) | (exponent - 2) << 23 | (w & 0x7FFFFFu);
+  const uint32_t kept = exponent > 2 ? bits : 0u;
+  float f;
+  std::memcpy(&f, &kept, sizeof f);
+  return f;
+}
+
 // The prices, volume and open interest of a record (a missing open takes the
 // close; missing volume or open interest is 0); the date is left as it is.
-void MsConvertPrices(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out);
+inline void MsConvertPrices(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out)
+{
+  out.high = MbfValue(record + layout.high);
+  out.low = MbfValue(record + layout.low);
+  out.close = MbfValue(record + layout.close);
+  out.open = layout.open >= 0 ? MbfValue(record + layout.open) : out.close;
+  out.volume = layout.volume >= 0 ? MbfValue(record + layout.volume) : 0.0f;
+  out.openInterest = layout.openInterest >= 0 ? MbfValue(record + layout.openInterest) : 0.0f;
+}
 
 // An opened data file: its bytes and the records that read.
 struct TMsDataFile {
