@@ -127,7 +127,7 @@ TEST_F(MktChartTest, MetaStockRecordsOpenAndPaint)
     // puts their prices.
     TQvChartBox box;
     box.resize(500, 300);
-    ASSERT_EQ(box.OpenChart(no, QChar(' ')), 0);
+    ASSERT_EQ(box.OpenChart(false, no, QChar(' ')), 0);
     box.State().SetBarType(2);
     box.View()->SetRange(1, box.Chart()->BarCount());
     QImage image(box.size(), QImage::Format_RGB32);
@@ -183,7 +183,7 @@ TEST_F(MktChartTest, GenTickChartGetsItsBarsFromTheRequest)
   box.Settings().GenTickIsBarsPerDay = false;
   box.Settings().GenTickBars = 5;
   box.Settings().GenTickExtendPct = 90;
-  ASSERT_EQ(box.OpenChart(no, QChar(' ')), 0);
+  ASSERT_EQ(box.OpenChart(false, no, QChar(' ')), 0);
   ASSERT_EQ(box.Chart()->BarCount(), 12);
   EXPECT_TRUE(box.IsGenTick());
   box.State().SetBarType(2);
