@@ -5,7 +5,7 @@
 #include "analysis/calcatr.h"
 #include "core/data/chart.h"
 #include "core/log/log.h"
-#include "core/log/messagebox.h"
+#include "core/log/messages.h"
 #include "timing/swings/swings.h"
 
 namespace {
