@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data),
                                          static_cast<qsizetype>(size));
-  // Each price the text gives under some code, once.
+  // Each price the text gives under some code, once (a value that is not finite
+  // has no text to write back).
   std::vector<float> prices;
   for (int32_t code : kCodes) {
     const double p = ParsePrice(text, code);

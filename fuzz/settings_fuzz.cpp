@@ -161,8 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   // The lines before and after the change are the old ones, byte for byte; the
   // change is one key line replaced, or a key line (with its section header and a
-  // blank line before it when the section is new) inserted.
-  // A last line without its line end gets the file's line end from the write.
+  // blank line before it when the section is new) inserted. A last line without
+  // its line end gets the file's line end from the write. Files that mix CR LF
+  // and LF lines are compared without their CRs.
   QByteArray ended = before;
   if (!ended.isEmpty() && !ended.endsWith('\n'))
     ended += ended.endsWith('\r') ? "\n" : FileLineEnd(before);
@@ -178,8 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++tail;
   const qsizetype removed = a.size() - head - tail;
   const qsizetype added = b.size() - head - tail;
-  fuzz::Check(removed <= 1 && added <= 3 && (added >= 1 || removed == 0), "one key line changed or added",
-              QString::fromUtf8(after));
+  fuzz::Check(removed <= 1 && added <= 3 && (added >= 1 || removed == 0),
+              "one key line changed or added", QString::fromUtf8(after));
   if (removed == 1)
     fuzz::Check(IsKeyLine(a[head], key) && added == 1, "the replaced line is the key's",
                 QString::fromUtf8(a[head]));
