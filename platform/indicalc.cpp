@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kOk = MktSuccess;
@@ -235,8 +239,9 @@ void Directional(const float* h, const float* l, const float* c, float* plusDi, 
   auto moves = [&](int32_t i, double& pdm, double& mdm) {
     const double up = double(h[i]) - double(h[i - 1]);
     const double dn = double(l[i - 1]) - double(l[i]);
-    pdm = (up > dn && up > 0) ? up : 0.0;
-    mdm = (dn > up && dn > 0) ? dn : 0.0;
+    // Selected without branches: the moves of real prices are a coin toss.
+    pdm = double(up > dn) * std::max(up, 0.0);
+    mdm = double(dn > up) * std::max(dn, 0.0);
   };
   for (int32_t i = s + 1; i < first; ++i) {
     double pdm, mdm;
@@ -348,6 +353,32 @@ void AdaptiveAverage(const float* x, float* out, int32_t n, int32_t s, int32_t l
   }
 }
 
+// 100 (x - base) / base, or 100 x / base for the ratio, with base the item len
+// before; 0 for a zero base. Two items per division where the processor has
+// paired doubles; the same operations either way.
+void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t len, bool ratio)
+{
+  int32_t i = from;
+#if defined(__SSE2__)
+  const __m128d hundred = _mm_set1_pd(100.0), zero = _mm_setzero_pd();
+  auto load2 = [](const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  };
+  for (; i + 2 <= n; i += 2) {
+    const __m128d x = load2(in + i), b = load2(in + i - len);
+    const __m128d num = _mm_mul_pd(hundred, ratio ? x : _mm_sub_pd(x, b));
+    const __m128d q = _mm_and_pd(_mm_div_pd(num, b), _mm_cmpneq_pd(b, zero));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + i), _mm_cvtpd_ps(q));
+  }
+#endif
+  for (; i < n; ++i) {
+    const double base = in[i - len];
+    const double x = in[i];
+    const double v = 100.0 * (ratio ? x : x - base) / base;
+    out[i] = base != 0 ? float(v) : 0.0f;
+  }
+}
+
 }  // namespace
 
 int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t kind,
@@ -404,18 +435,8 @@ int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t 
     Oscillator(param1, in, output, nullptr, nullptr, n, s, *param2, *extra, 0, 0);
     break;
   case 10:
-    for (int32_t i = std::max(s, param1); i < n; ++i) {
-      const double base = in[i - param1];
-      const double v = 100.0 * (double(in[i]) - base) / base;
-      output[i] = base != 0 ? float(v) : 0.0f;
-    }
-    break;
   case 11:
-    for (int32_t i = std::max(s, param1); i < n; ++i) {
-      const double base = in[i - param1];
-      const double v = 100.0 * double(in[i]) / base;
-      output[i] = base != 0 ? float(v) : 0.0f;
-    }
+    RateOfChange(in, output, std::max(s, param1), n, param1, kind == 11);
     break;
   case 12: {
     if (!Reaches(n, s, int64_t(param1) + 1))
@@ -704,8 +725,16 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
   }
   for (int32_t i = first; i < n; ++i) {
     const double x = p[i];
-    sum += x;
-    sumSq += x * x;
+    // The item leaving the window and the one entering are netted first, so
+    // each sum takes one addition per item.
+    if (i == first) {
+      sum += x;
+      sumSq += x * x;
+    } else {
+      const double o = p[i - devLength];
+      sum += x - o;
+      sumSq += x * x - o * o;
+    }
     const double m = shared ? sum * devInv : double(avg[i]);
     const double d = std::sqrt(Variance(sum, sumSq, devInv));
     const double u = m + ud * d, l = m - ld * d;
@@ -714,9 +743,6 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
     lower[i] = float(l);
     position[i] = u > l ? float(100.0 * (x - l) / (u - l)) : 50.0f;
     width[i] = m != 0 ? float((u - l) / m) : 0.0f;
-    const double o = p[i - devLength + 1];
-    sum -= o;
-    sumSq -= o * o;
   }
   return kOk;
 }
