@@ -245,3 +245,37 @@ TEST_F(IndicatorTest, TrailingStopDateRoundTripsAndOlderTextReads)
 }
 
 }  // namespace
+
+namespace {
+
+// The chart box's indicators: those with a visible line are written and come
+// back into their slots.
+TEST_F(IndicatorTest, ChartBoxIndicatorsRoundTrip)
+{
+  OpenBars(WaveBars(60));
+  TTIMovingAverageLineAnalysis::TParams ma;
+  ma[0].length = 9;
+  ma[1].drawLine = ma[2].drawLine = ma[3].drawLine = false;
+  box_->SetIndicator(ciMovingAverageLines, std::make_unique<TTIMovingAverageLineAnalysis>(&View(), ma));
+  box_->SetIndicator(ciBollinger, std::make_unique<TTIBollingerAnalysis>(&View(), TTIBollingerAnalysis::TParams{}));
+  TTrailingATRParams atr;
+  box_->SetIndicator(ciMonotonicATR, std::make_unique<TTIMonotonicATRAnalysis>(&View(), atr));
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("chart");
+  SaveChartIndicators(*box_, root);
+  std::vector<std::string> names;
+  for (pugi::xml_node c : root.child("indicators").children())
+    names.push_back(c.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"ma", "monotonicATR"}));
+
+  box_->SetIndicator(ciMovingAverageLines, nullptr);
+  box_->SetIndicator(ciMonotonicATR, nullptr);
+  LoadChartIndicators(*box_, root.child("indicators"));
+  ASSERT_NE(box_->Indicator(ciMovingAverageLines), nullptr);
+  ASSERT_NE(box_->Indicator(ciMonotonicATR), nullptr);
+  const auto* back = dynamic_cast<TTIMovingAverageLineAnalysis*>(box_->Indicator(ciMovingAverageLines));
+  EXPECT_EQ(back->Params()[0].length, 9);
+  EXPECT_TRUE(back->Computed(0));
+}
+
+}  // namespace
