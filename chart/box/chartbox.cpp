@@ -9,6 +9,7 @@
 #include "chart/view/chartview.h"
 #include "chart/box/hotbar.h"
 #include "chart/box/paintcontext.h"
+#include "chart/box/pricebox.h"
 #include "core/widgets/busycursor.h"
 #include "core/data/chart.h"
 #include "core/log/log.h"
@@ -16,6 +17,7 @@
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
 #include "drawing/linetool.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ TQvChartBox::~TQvChartBox()
   for (auto& set : scratch_)
     set.reset();
   mainLines_.reset();
+  swings_.reset();
   chart_.reset();
   view_.reset();
 }
@@ -193,11 +196,14 @@ void TQvChartBox::SetColors(TColor background, TColor foreground, TColor colourB
 void TQvChartBox::LoadFonts()
 {
   QFont f = font();
-  int32_t color = ForegroundColor();
+  int32_t color = FontColor();
   SetFontFromIni(f, color, QStringLiteral("chart font"));
   setFont(f);
-  int32_t dateColor = ForegroundColor();
+  SetFontColor(color);
+  int32_t dateColor = barDateFontColor_;
   SetFontFromIni(barDateFont_, dateColor, QStringLiteral("Bar Date font"));
+  barDateFontColor_ = dateColor;
+  Invalidate();
 }
 
 // ---- opening a chart
@@ -228,9 +234,11 @@ TLoadRequest TQvChartBox::LoadRequestFor(QChar chartType, TDateTime date, int32_
   return r;
 }
 
-int TQvChartBox::OpenChart(int32_t chartNumber, QChar chartType, const TSpreadSettings& spread)
+int TQvChartBox::OpenChart(bool live, int32_t chartNumber, QChar chartType,
+                           const TSpreadSettings& spread)
 {
   TBusyCursor busy;
+  settings_.Live = live;
   settings_.IsSpread = spread.IsSpread;
   settings_.SpreadDir = spread.Dir;
   settings_.SpreadFile = spread.File;
@@ -319,6 +327,8 @@ int TQvChartBox::CreateLiveChart(const QString& symbol, const QString& interval,
 
 void TQvChartBox::SetChart(std::unique_ptr<TChart> chart)
 {
+  if (swings_)
+    swings_->DetachChart();
   chart_ = std::move(chart);
   AttachChart();
   Invalidate();
@@ -330,10 +340,15 @@ void TQvChartBox::AttachChart()
     return;
   isGenTick_ = chart_->Bars() && chart_->Bars()->IsGenTick();
   hotBar_->Assign(&chart_->Bar(1));
+  if (swings_)
+    swings_->AttachChart(chart_.get());
+  MarkLastSwing();
 }
 
 void TQvChartBox::CloseChart()
 {
+  if (swings_)
+    swings_->DetachChart();
   chart_.reset();
   Invalidate();
 }
@@ -370,10 +385,46 @@ bool TQvChartBox::Reload() { return chart_ && chart_->Reload(); }
 
 bool TQvChartBox::ReloadBars(int32_t count)
 {
-  return chart_ && chart_->Bars() && chart_->Bars()->ReloadCount(count);
+  if (!chart_ || !chart_->Bars())
+    return false;
+  // A file chart is cut off within its own bars, not at the file's first ones.
+  return chart_->IsLive() ? chart_->Bars()->ReloadCount(count) : chart_->Bars()->ReloadCutoff(count);
 }
 
 float TQvChartBox::BarX(int32_t bar) const { return view_->BarX(bar); }
+
+float TQvChartBox::PivotX(const TBar& pivot) const
+{
+  if (!chart_ || chart_->BarCount() == 0 || pivot.Date < chart_->Bar(1).Date)
+    return -1;
+  return state_.CalendarDays() ? float(pivot.Date) : float(chart_->BarOfDate(pivot.Date));
+}
+
+// ---- swings
+
+void TQvChartBox::SetSwingsManager(std::unique_ptr<TSwingsManager> manager)
+{
+  swings_ = std::move(manager);
+  if (swings_ && chart_ && chart_->BarCount() > 0) {
+    swings_->AttachChart(chart_.get());
+    MarkLastSwing();
+  }
+}
+
+bool TQvChartBox::HasPrimarySwings() const { return swings_ && swings_->HasPrimary(); }
+
+bool TQvChartBox::HasReferenceSwings() const { return swings_ && swings_->HasReference(); }
+
+bool TQvChartBox::SnapsToPivots() const { return hotPivots_ && HasPrimarySwings(); }
+
+void TQvChartBox::MarkLastSwing()
+{
+  if (!HasPrimarySwings() || !chart_)
+    return;
+  const TSwingPoint last = swings_->LastPrimarySwing();
+  if (last.Exists())
+    marker_->SetPosition(*last.Bar);
+}
 
 int32_t TQvChartBox::BarToPixel(int32_t n) const { return XToPixel(BarX(n)); }
 
@@ -391,6 +442,38 @@ void TQvChartBox::PriceRange(int32_t first, int32_t last, float& low, float& hig
   }
   settings_.FrozenLow = low;
   settings_.FrozenHigh = high;
+}
+
+// ---- crosshair and hints
+
+TDateTime TQvChartBox::CrosshairDate() const
+{
+  return chart_ && chart_->TotalBarCount() > 0 ? view_->PixelToDate(crosshair_.x()) : 0;
+}
+
+int32_t TQvChartBox::CrosshairBar() const
+{
+  return chart_ && chart_->TotalBarCount() > 0
+             ? view_->BarAtPixel(crosshair_.x(), crosshair_.y(), ' ')
+             : 0;
+}
+
+float TQvChartBox::CrosshairPrice() const
+{
+  return chart_ ? view_->PixelToPrice(crosshair_.y()) : 0.0f;
+}
+
+void TQvChartBox::ShowPriceMarker(float price)
+{
+  if (priceBox_)
+    priceBox_->ShowPriceMarker(price);
+}
+
+QString TQvChartBox::HintAt(int32_t x, int32_t y) const
+{
+  int distance = 10;
+  const TLine* hit = mainLines_->HitTest(x, y, distance);
+  return hit ? hit->HintText() : QString();
 }
 
 // ---- study

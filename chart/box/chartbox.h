@@ -27,8 +27,8 @@ class TQvAnalysis;
 class TPaintContext;
 class THotBar;
 class TMarkee;
-// Built elsewhere; the box holds no instance of them yet.
 class TSwingsManager;
+// Built elsewhere; the box holds no instance of them yet.
 class TMatrixCycleManager;
 class TWaveBands;
 class TChartOverlayList;
@@ -131,7 +131,15 @@ public:
   TQvAnalysis* Indicator(int slot) const;
   // Replaces the slot's analysis (nullptr empties it).
   void SetIndicator(int slot, std::unique_ptr<TQvAnalysis> analysis);
-  TSwingsManager* SwingsManager() const { return swings_; }
+  TSwingsManager* SwingsManager() const { return swings_.get(); }
+  // Replaces the swing manager (the old one is freed) and attaches the chart.
+  void SetSwingsManager(std::unique_ptr<TSwingsManager> manager);
+  bool HasPrimarySwings() const;
+  bool HasReferenceSwings() const;
+  // Hot pivots on and primary swings present.
+  bool SnapsToPivots() const;
+  // With primary swings the marker stands on the last one (not drawn).
+  void MarkLastSwing();
   TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
   TWaveBands* WaveBands() const { return waveBands_; }
   TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
@@ -141,6 +149,7 @@ public:
   int32_t HotBarNumber() const;
   int32_t MarkerBarNumber() const;
   const QFont& BarDateFont() const { return barDateFont_; }
+  TColor BarDateFontColor() const { return barDateFontColor_; }
 
   // Strip references (not owned), set by the chart window.
   void SetPriceBox(TQvPriceBox* box) { priceBox_ = box; }
@@ -184,6 +193,15 @@ public:
   void SetCrosshairDrawn(bool on) { crosshairDrawn_ = on; }
   bool CrosshairFresh() const { return crosshairFresh_; }
   void SetCrosshairFresh(bool on) { crosshairFresh_ = on; }
+  // Date, bar and price under the stored crosshair point; 0 without a chart.
+  TDateTime CrosshairDate() const;
+  int32_t CrosshairBar() const;
+  float CrosshairPrice() const;
+  // The price tagged on the price axis (the crosshair's, a price tool's).
+  void ShowPriceMarker(float price);
+  // Hint text of the chart object of the main line set hit within 10 pixels
+  // of (x, y); empty when none is.
+  QString HintAt(int32_t x, int32_t y) const;
   // Called with the box after every paint.
   void SetAfterPaint(std::function<void(TQvChartBox*)> event) { afterPaint_ = std::move(event); }
   const std::function<void(TQvChartBox*)>& AfterPaint() const { return afterPaint_; }
@@ -197,10 +215,13 @@ public:
   void SetColors(TColor background, TColor foreground, TColor colourBarBackground,
                  TColor colourBarDecreasing, TColor colourBarIncreasing, TColor reference,
                  TColor swingDown, TColor swingUp);
+  // The box's font and its colour from "chart font", the bar-date font and
+  // its colour from "Bar Date font".
   void LoadFonts();
 
   // Opening a chart. 0 on success, else -1 (or the feed's status).
-  int OpenChart(int32_t chartNumber, QChar chartType, const TSpreadSettings& spread = {});
+  int OpenChart(bool live, int32_t chartNumber, QChar chartType,
+                const TSpreadSettings& spread = {});
   int OpenLiveChart(bool live, const QString& symbol, bool requestByDays, int32_t numberOfDays,
                     const QString& interval, bool allSessions, int32_t feedKind, QChar chartType,
                     bool isSpread, QChar spreadOperation, double factor1, double factor2,
@@ -229,6 +250,9 @@ public:
   bool ReloadBars(int32_t count);
 
   float BarX(int32_t bar) const;
+  // -1 when the pivot lies before the first loaded bar; else its date in
+  // calendar-day mode, else the number of the bar at its date.
+  float PivotX(const TBar& pivot) const;
   int32_t BarToPixel(int32_t n) const;
   double BarToPixelF(int32_t n) const;
   // Low and high of bars first..last, or the frozen range; the answer becomes
@@ -262,7 +286,7 @@ private:
   std::unique_ptr<TStudy> study_;
   QString studyName_;
   std::array<std::unique_ptr<TQvAnalysis>, ciSlotCount> indicators_;
-  TSwingsManager* swings_ = nullptr;
+  std::unique_ptr<TSwingsManager> swings_;
   TMatrixCycleManager* matrixCycles_ = nullptr;
   TWaveBands* waveBands_ = nullptr;
   TChartOverlayList* chartOverlays_ = nullptr;
@@ -274,6 +298,7 @@ private:
   TQvPriceStudyBox* cppBox_ = nullptr;
   TQvTimeBox* timeBox_ = nullptr;
   QFont barDateFont_;
+  TColor barDateFontColor_ = clBlack;
   TChartBoxSettings settings_;
   bool showIndicators_ = true;
   bool hotPivots_ = false;
