@@ -24,6 +24,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
+#include "chart/window/undomanager.h"
 #include "core/data/chart.h"
 #include "core/files/directories.h"
 #include "core/log/logform.h"
@@ -38,10 +39,12 @@
 #include "shell/dialogs/editlistbaseform.h"
 #include "shell/dialogs/getintegerform.h"
 #include "shell/dialogs/keyshortcutsform.h"
+#include "shell/main/toolcursors.h"
 #include "shell/main/windowplacement.h"
 #include "shell/mdi/mdibaseform.h"
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/screenmanager.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -55,6 +58,11 @@ const char* const kPanels[] = {"panDate", "panOpen",       "panHigh",       "pan
 }  // namespace
 
 TTessalineMainForm* MainForm() { return gMainForm; }
+
+FeedKind StoredFeedKind()
+{
+  return FeedKindFromInt(ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("FeedKind"), 0));
+}
 
 TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
 {
@@ -125,6 +133,7 @@ void TTessalineMainForm::FormCreate()
   if (QAction* snap = Command(cmd::SnapToBar))
     snap->setChecked(QvGlobals.UseSnap);
   LoadWindowPlacement();
+  LoadToolCursors();
   priceLineKind_ = 4;
 
   formulas_ = std::make_unique<TFormulaList>(QStringLiteral("formulas.xml"));
@@ -137,6 +146,7 @@ void TTessalineMainForm::FormCreate()
   const QString last = ReadIniString(QvIniName(), QStringLiteral("intervals"), QStringLiteral("last"),
                                      QStringLiteral("15"));
   intervalBox_->setCurrentIndex(intervalBox_->findText(last));
+  DeleteUndoFiles();
 }
 
 void TTessalineMainForm::FormDestroy()
@@ -365,7 +375,7 @@ void TTessalineMainForm::BuildToolBars()
   row->addWidget(intervalBox_);
   topBar_->addWidget(live);
   // The live-data panel serves live charts only.
-  live->setVisible(FeedKindFromInt(ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("FeedKind"), 0)) !=
+  live->setVisible(StoredFeedKind() !=
                    FeedKind::None);
   topBar_->addSeparator();
   for (const QString& c : {cmd::NewChart, cmd::OpenWorkspace, cmd::SaveWorkspace, cmd::TileButtons})
@@ -438,9 +448,7 @@ bool TTessalineMainForm::event(QEvent* event)
 void TTessalineMainForm::DeferredStart()
 {
   QCoreApplication::processEvents();
-  const FeedKind feed =
-      FeedKindFromInt(ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("FeedKind"), 0));
-  connected_ = feed == FeedKind::None ? true : StartFeed();
+  connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
   if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false))
     screen_->OpenLastWorkspace(connected_);
   deferredDone_ = true;
@@ -449,7 +457,7 @@ void TTessalineMainForm::DeferredStart()
 
 bool TTessalineMainForm::StartFeed()
 {
-  switch (FeedKindFromInt(ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("FeedKind"), 0))) {
+  switch (StoredFeedKind()) {
   case FeedKind::InteractiveBrokers:
     return ConnectInteractiveBrokers();
   case FeedKind::QuoteCom:
@@ -567,6 +575,13 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
     f.HotPivots = box->HotPivots();
     f.TrainingMode = box->IsTraining();
     f.AutoUpdateOrLive = box->Settings().Live;
+    if (const TSwingsManager* sw = box->SwingsManager()) {
+      f.Primary = sw->HasPrimary();
+      f.Reference = sw->HasReference();
+      f.AutoSwings = sw->Kind() == TSwingsManager::kATRKind;
+      f.PrimaryStored = sw->PrimaryStored();
+      f.ReferenceStored = sw->ReferenceStored();
+    }
     if (TChartChildWindow* w = ActiveChartWindow()) {
       f.CanSaveTemplate = ChartWindowCanSaveTemplate(w);
       f.AutoUpdateOrLive = f.AutoUpdateOrLive || ChartWindowAutoUpdating(w);
@@ -614,6 +629,9 @@ void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
   tileH_->setEnabled(windows);
   tileV_->setEnabled(windows);
   autoFlip_->setEnabled(screen_->HasWorkspaceFile());
+  flipNext_->setEnabled(screen_->Flipping());
+  flipPrevious_->setEnabled(screen_->Flipping());
+  flipping_->setChecked(screen_->Flipping());
 }
 
 void TTessalineMainForm::ScreenMenuPopup()

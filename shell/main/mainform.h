@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "feeds/feedconnect.h"
 #include "shell/main/commandstates.h"
 
 class QAction;
@@ -184,6 +185,9 @@ private:
   int lastChildCount_ = 0;
   QString crosshairPrice_;
 };
+
+// The configured live feed: QV.INI [Livedata] "FeedKind", 0 to 3 (default 0, none).
+FeedKind StoredFeedKind();
 
 // The one main window while it lives, or null.
 TTessalineMainForm* MainForm();

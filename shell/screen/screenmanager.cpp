@@ -827,5 +827,5 @@ void TScreenManager::HideToolWindows()
 
 int32_t TScreenManager::ConfiguredFeedKind() const
 {
-  return ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("FeedKind"), 0);
+  return static_cast<int32_t>(StoredFeedKind());
 }

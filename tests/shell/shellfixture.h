@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <memory>
 
+#include "chart/window/undomanager.h"
 #include "core/log/messagebox.h"
 #include "core/time/datetime.h"
 #include "shell/main/mainform.h"
@@ -35,6 +36,7 @@ class TShellFixture {
 public:
   TShellFixture()
   {
+    SetUndoDir(root.FilePath("undo/"));
     root.WriteFile("Holidays.Qv", "20230102\n");
     root.WriteFile("Daily.csv", PriceFileText(DailyBars(Weekdays(EncodeDate(2023, 1, 2), 300)), false));
     root.WriteFile("Intra.csv", PriceFileText(IntradayBars(200), true));
@@ -50,6 +52,7 @@ public:
     main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMessageBoxResponder(previous);
+    SetUndoDir(QString());
   }
 
   TTessalineMainForm& Main()
