@@ -726,11 +726,12 @@ void TTessalineMainForm::ShowBarInStatus(int32_t bar)
       set(p, QString());
     number->setToolTip(QStringLiteral("Bar Number"));
   } else {
-    set("panHigh", QStringLiteral("H ") + chart->HighText(bar));
-    set("panLow", QStringLiteral("L ") + chart->LowText(bar));
-    set("panClose", QStringLiteral("C ") + chart->CloseText(bar));
-    set("panOpen", QStringLiteral("O ") + chart->OpenText(bar));
-    set("panRange", QStringLiteral("R ") + chart->RangeText(bar));
+    // The chart's texts carry their "H ", "L ", "C ", "O " and "R " already.
+    set("panHigh", chart->HighText(bar));
+    set("panLow", chart->LowText(bar));
+    set("panClose", chart->CloseText(bar));
+    set("panOpen", chart->OpenText(bar));
+    set("panRange", chart->RangeText(bar));
     set("panChange", chart->ChangeText(bar));
     number->setText(QString::number(chart->BarCount() - bar));
     const QString visible = box->View() ? box->View()->VisibleBarsText() : QString();

@@ -805,7 +805,13 @@ TQvChartBox* TScreenManager::ActiveChartBox() const { return main_ ? main_->Acti
 
 void TScreenManager::ShowStatusText(const QString& text)
 {
-  if (main_)
+  if (!main_)
+    return;
+  // The bar under the mouse of the active chart fills the whole panel.
+  TQvChartBox* box = main_->ActiveChartBox();
+  if (box && box->Chart() && box->HotBarNumber() > 0)
+    main_->ShowBarInStatus(box->HotBarNumber());
+  else
     main_->ShowStatusDate(text);
 }
 

@@ -74,11 +74,7 @@ void TScreenManager::WriteWorkspaceElement(pugi::xml_node& parent)
     TQvMDIBaseForm* w = WindowOfTab(i);
     if (!w)
       continue;
-    try {
-      w->SaveToXml(ws);
-    } catch (const std::exception&) {
-      TLogForm::LogError(QStringLiteral("Error saving window\"%1\" ").arg(w->UserTitle()));
-    }
+    w->SaveToXml(ws);  // a window that fails is logged and left out by itself
   }
 }
 
@@ -98,12 +94,9 @@ bool TScreenManager::OpenWorkspaceFile(const QString& fileName, bool connected)
   }
   bool done = false;
   try {
-    const pugi::xml_node ws = doc.document_element().name() == std::string("Workspace")
-                                  ? doc.document_element()
-                                  : doc.document_element().find_node([](const pugi::xml_node& n) {
-                                      return n.type() == pugi::node_element &&
-                                             std::string(n.name()) == "Workspace";
-                                    });
+    const pugi::xml_node ws = doc.document_element().find_node([](const pugi::xml_node& n) {
+      return n.type() == pugi::node_element && std::string(n.name()) == "Workspace";
+    });
     if (ws)
       LoadWorkspaceElement(ws, connected);
     workspaceFile_ = fileName;

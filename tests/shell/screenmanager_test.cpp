@@ -242,6 +242,25 @@ TEST_F(ScreenManagerTest, FailedPrintAbortsAndSays)
   EXPECT_GT(QFileInfo(root.FilePath("chart.pdf")).size(), 1000);
 }
 
+TEST_F(ScreenManagerTest, StatusPanelShowsABar)
+{
+  TTessalineMainForm& m = Main();
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  m.SetActiveChartBox(ChartBoxOf(Screen().ChartWindows().front()));
+  // Bar 10 of 300: close 10 + 9 (the fixture's closes run up from the base).
+  m.ShowBarInStatus(10);
+  EXPECT_EQ(m.StatusText("panClose").toStdString(), "C 19.00");
+  EXPECT_EQ(m.StatusText("panHigh").toStdString(), "H 20.00");
+  EXPECT_EQ(m.StatusText("panBarNumber"), "290");
+  EXPECT_FALSE(m.StatusText("panDate").isEmpty());
+  // A future bar shows its date only.
+  m.ShowBarInStatus(305);
+  EXPECT_FALSE(m.StatusText("panDate").isEmpty());
+  EXPECT_TRUE(m.StatusText("panClose").isEmpty());
+  EXPECT_TRUE(m.StatusText("panBarNumber").isEmpty());
+}
+
 TEST_F(ScreenManagerTest, TitleOfAnUntitledScreen)
 {
   const QString old = QCoreApplication::applicationVersion();
