@@ -7,6 +7,7 @@
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/linetool.h"
+#include "feeds/feedconnect.h"
 #include "shell/main/qv4program.h"
 #include "shell/main/toolwindows.h"
 #include "tests/shell/shellfixture.h"
@@ -71,6 +72,34 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
   EXPECT_EQ(ReadGlobalInt("Window", "width", -1), main.geometry().width());
   EndQv4(std::move(w));
   EXPECT_EQ(LogForm(), nullptr);
+}
+
+// A feed that cannot connect leaves the program running and the last
+// workspace still opens.
+TEST_F(MainProgramTest, FeedThatCannotConnect)
+{
+  struct TCase {
+    int kind;
+    QString logged;
+    int messages;
+  };
+  for (const TCase& c : {TCase{2, kESignalNotAvailable, 0}, TCase{3, kInteractiveBrokersNotAvailable, 0},
+                         TCase{1, kQuoteComClientError, 1}}) {
+    WriteStartWorkspace();
+    WriteGlobalInt("Livedata", "FeedKind", c.kind);
+    log.Clear();
+    messages.clear();
+    main.reset();
+    Settle();
+    TTessalineMainForm& m = Main();
+    Settle();
+    EXPECT_TRUE(m.DeferredStartDone()) << c.kind;
+    EXPECT_FALSE(m.FeedConnected()) << c.kind;
+    EXPECT_TRUE(log.Contains(c.logged)) << c.kind;
+    EXPECT_EQ(messages.size(), c.messages) << c.kind;
+    EXPECT_EQ(m.ScreenManager()->TabCount(), 2) << c.kind;
+    EXPECT_TRUE(m.isVisible());
+  }
 }
 
 TEST_F(MainProgramTest, CancelledCloseKeepsRunningAndWritesNothing)
