@@ -7,10 +7,11 @@
 #include "core/log/log.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
-QString CharText(QChar c) { return c.isNull() ? QString() : QString(c); }
+QString OneCharText(QChar c) { return c.isNull() ? QString() : QString(c); }
 
 }  // namespace
 
@@ -31,7 +32,7 @@ void SaveChartBoxElement(const TQvChartBox& box, pugi::xml_node& parent)
   XmlSetAttrBool(e, "live", s.Live);
   XmlSetAttrInt(e, "chartNumber", s.ChartNumber);
   const char letter = box.IntervalLetter();
-  XmlSetAttrStr(e, "chartType", letter ? QString(QLatin1Char(letter)) : CharText(s.ChartType));
+  XmlSetAttrStr(e, "chartType", letter ? QString(QLatin1Char(letter)) : OneCharText(s.ChartType));
   if (s.Live) {
     XmlSetAttrStr(e, "symbol", box.SymbolText());
     XmlSetAttrStr(e, "interval", box.IntervalText());
@@ -49,11 +50,13 @@ void SaveChartBoxElement(const TQvChartBox& box, pugi::xml_node& parent)
   XmlSetAttrStr(e, "spreadFile", s.SpreadFile);
   XmlSetAttrStr(e, "spreadChartName", s.SpreadChartName);
   XmlSetAttrStr(e, "spreadVendor", s.SpreadVendor);
-  XmlSetAttrStr(e, "spreadOperation", CharText(s.SpreadOperation));
+  XmlSetAttrStr(e, "spreadOperation", OneCharText(s.SpreadOperation));
   XmlSetAttrFloat(e, "spreadFactor1", s.SpreadFactor1);
   XmlSetAttrFloat(e, "spreadFactor2", s.SpreadFactor2);
   XmlSetAttrFloat(e, "spreadFactor3", s.SpreadFactor3);
-  XmlSetAttrStr(e, "swings", QStringLiteral("atr"));
+  const TSwingsManager* swings = box.SwingsManager();
+  const bool manual = swings && swings->Kind() == TSwingsManager::kManualKind;
+  XmlSetAttrStr(e, "swings", manual ? QStringLiteral("manual") : QStringLiteral("atr"));
   XmlSetAttrBool(e, "logScale", s.LogScale);
 
   pugi::xml_node g = e.append_child("gentick");
@@ -62,6 +65,8 @@ void SaveChartBoxElement(const TQvChartBox& box, pugi::xml_node& parent)
   XmlSetAttrBool(g, "isBarsPerDay", s.GenTickIsBarsPerDay);
   XmlSetAttrInt(g, "bars", s.GenTickBars);
   XmlSetAttrInt(g, "extendPct", s.GenTickExtendPct);
+  if (swings)
+    swings->SaveToXml(e);
   box.MainLineSet()->WriteElement(e);
 }
 
@@ -147,6 +152,12 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
     return false;
   }
 
+  // The manager kind ("atr" or "manual") is the box's; its element fills it.
+  if (TSwingsManager* swings = box.SwingsManager()) {
+    if (const pugi::xml_node element = e.child("swings"))
+      swings->LoadFromXml(element);
+    box.MarkLastSwing();
+  }
   if (const pugi::xml_node lines = e.child("lineSet")) {
     TLineSet* set = box.MainLineSet();
     set->Clear();

@@ -25,6 +25,7 @@
 #include "core/widgets/postedmessage.h"
 #include "drawing/lineset.h"
 #include "shell/mdi/mdihost.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -479,7 +480,14 @@ QString TChartChildWindow::IntervalText() const
   return Chart() ? Chart()->IntervalText() : QString();
 }
 
-bool TChartChildWindow::IsModified() const { return modified_; }
+bool TChartChildWindow::IsModified() const
+{
+  if (modified_)
+    return true;
+  const TSwingsManager* swings = chartBox_->SwingsManager();
+  return swings && ((swings->HasPrimary() && swings->PrimaryChanged()) ||
+                    (swings->HasReference() && swings->ReferenceChanged()));
+}
 
 void TChartChildWindow::SetNotes(const QString& notes)
 {
@@ -559,6 +567,8 @@ void TChartChildWindow::SaveContent(pugi::xml_node& element)
   XmlSetAttrInt(update, "interval", interval_);
   chartBox_->State().SaveToXml(element);
   modified_ = false;
+  if (TSwingsManager* swings = chartBox_->SwingsManager())
+    swings->ClearChanged();
 }
 
 void TChartChildWindow::SaveIndicators(pugi::xml_node& element) const

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include "support/chartfixtures.h"
+#include "timing/swingsfixture.h"
 
 namespace {
 
@@ -197,6 +198,55 @@ TEST_F(ChartWindowTest, WorkspaceElementWrittenAndReadBackGivesTheSameWindow)
   EXPECT_EQ(back->AutoUpdateTimer()->interval(), 10 * 1 * 1000);
   EXPECT_TRUE(back->AutoUpdateTimer()->isActive());
   EXPECT_FALSE(back->IsModified());
+}
+
+// Manual swings whose degrees are set by the test.
+class TManualTestSwings : public TTestSwingsManager {
+public:
+  using TTestSwingsManager::TTestSwingsManager;
+  int Kind() const override { return kManualKind; }
+  using TSwingsManager::SetPrimarySeries;
+  using TSwingsManager::SetReferenceSeries;
+  bool HasPrimary() const override { return true; }
+  bool PrimaryChanged() const override { return changed; }
+  void ClearChanged() override { changed = false; }
+  bool changed = false;
+};
+
+TEST_F(ChartWindowTest, SwingsTravelWithTheWorkspaceElement)
+{
+  TChartChildWindow* w = OpenWindow(AddChart(200));
+  auto manager = std::make_unique<TManualTestSwings>(w->ChartBox(), &w->ChartBox()->State());
+  TManualTestSwings* swings = manager.get();
+  w->ChartBox()->SetSwingsManager(std::move(manager));
+  swings->SetPrimarySeries(1);
+  swings->SetReferenceSeries(2);
+  w->ChartBox()->State().ShowSwings();
+  w->SetModified(false);
+  swings->changed = true;
+  EXPECT_TRUE(w->IsModified()) << "an unsaved swing file counts as a change";
+
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("workspace");
+  ASSERT_TRUE(w->SaveToXml(root));
+  EXPECT_FALSE(swings->changed);
+  EXPECT_FALSE(w->IsModified());
+  const pugi::xml_node box = root.child("chart").child("chartbox");
+  EXPECT_STREQ(box.attribute("swings").value(), "manual");
+  QStringList children;
+  for (pugi::xml_node c : box.children())
+    children << QString::fromUtf8(c.name());
+  EXPECT_EQ(children, QStringList({"gentick", "swings", "lineSet"}));
+
+  TChartChildWindow* back = NewWindow();
+  auto other = std::make_unique<TManualTestSwings>(back->ChartBox(), &back->ChartBox()->State());
+  TManualTestSwings* loaded = other.get();
+  back->ChartBox()->SetSwingsManager(std::move(other));
+  QString reason;
+  ASSERT_TRUE(back->LoadFromXml(root.child("chart"), false, reason));
+  EXPECT_EQ(loaded->PrimarySeries(), 1);
+  EXPECT_EQ(loaded->ReferenceSeries(), 2);
+  EXPECT_TRUE(back->ChartBox()->State().SwingsShown());
 }
 
 TEST_F(ChartWindowTest, SavedRangeFollowsAChartThatGrewAndEqualEndsGiveTheDefaultView)
