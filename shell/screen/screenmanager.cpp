@@ -19,6 +19,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/store/chartrec.h"
 #include "chart/box/chartbox.h"
+#include "chart/window/chartchildwindow.h"
 #include "core/widgets/busycursor.h"
 #include "shell/dialogs/programversion.h"
 #include "shell/main/mainform.h"
@@ -87,29 +88,35 @@ void TScreenManager::NewWorkspaceChart() { OpenChartDialog(); }
 
 void TScreenManager::OpenChartDialog()
 {
-  int32_t number = 0;
-  QChar period;
-  QString templatePath;
-  if (!RunOpenChartDialog(main_, number, period, templatePath))
+  TOpenChartRequest request;
+  if (!RunOpenChartDialog(main_, request))
     return;
-  OpenChartNumber(number, period, templatePath);
+  OpenChartRequest(request);
 }
 
-bool TScreenManager::OpenChartNumber(int32_t chartNumber, QChar period, const QString& templatePath)
+bool TScreenManager::OpenChartRequest(const TOpenChartRequest& request)
 {
   TChartChildWindow* w = CreateChartWindow(main_, this);
   TQvMDIBaseForm* base = AsBaseForm(w);
   Adopt(base);
   QString reason;
-  if (!OpenChartInWindow(w, chartNumber, period, templatePath, reason)) {
-    if (!reason.isEmpty())
-      TLogForm::LogError(QStringLiteral("Unable to open chart: ") + reason);
+  if (!OpenRequestInWindow(w, request, reason)) {
+    TLogForm::LogError(QStringLiteral("Unable to open chart: ") + reason);
     CloseChild(base);
     return false;
   }
   AddTab(base);
   UpdateTitle();
   return true;
+}
+
+bool TScreenManager::OpenChartNumber(int32_t chartNumber, QChar period, const QString& templatePath)
+{
+  TOpenChartRequest request;
+  request.ChartNumber = chartNumber;
+  request.ChartType = period;
+  request.TemplateName = templatePath;
+  return OpenChartRequest(request);
 }
 
 void TScreenManager::OpenChartFromScan(int32_t chartNumber, int32_t swingDefinition)

@@ -26,6 +26,7 @@ class TQvChartBox;
 class TQvMDIBaseForm;
 class TTessalineMainForm;
 class TprogressForm;
+struct TOpenChartRequest;
 
 class TScreenManager : public QObject, public TMdiHost {
   Q_OBJECT
@@ -39,6 +40,8 @@ public:
   void OpenChartDialog();
   // Opens a chart record in a new window; false (window closed) on failure.
   bool OpenChartNumber(int32_t chartNumber, QChar period, const QString& templatePath = QString());
+  // Opens what the open-chart dialog asked for in a new window.
+  bool OpenChartRequest(const TOpenChartRequest& request);
   void OpenChartFromScan(int32_t chartNumber, int32_t swingDefinition);
   // One chart window from a "chart" element; false when it could not be opened.
   bool OpenChartFromXml(const pugi::xml_node& element, bool connected);

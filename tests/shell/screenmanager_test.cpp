@@ -5,9 +5,11 @@
 #include <QTabBar>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "chart/window/chartchildwindow.h"
+#include "chart/window/openchartform.h"
 #include "core/settings/qvinifile.h"
 #include "shell/main/commandstates.h"
 #include "shell/screen/chartwindowlink.h"
@@ -64,6 +66,48 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
   EXPECT_EQ(sm.WorkspaceFile(), file);
   for (const TCapturedLine& l : log.Lines())
     EXPECT_NE(l.level, 0) << l.text.toStdString();
+}
+
+// Answers the open-chart dialog once it is shown: picks a chart and accepts,
+// or cancels when chartNo is 0.
+void AnswerOpenChart(int32_t chartNo, bool& chosen)
+{
+  auto tries = std::make_shared<int>(0);
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [chartNo, &chosen, tries, look] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<TfrmOpenChart*>(w); dialog && dialog->isVisible()) {
+        if (chartNo == 0) {
+          dialog->reject();
+        } else {
+          chosen = dialog->SelectPortfolio(1) && dialog->SelectChart(chartNo);
+          dialog->accept();
+          if (dialog->isVisible())
+            dialog->reject();
+        }
+        return;
+      }
+    if (++*tries < 200)
+      QTimer::singleShot(10, *look);
+  };
+  QTimer::singleShot(0, *look);
+}
+
+TEST_F(ScreenManagerTest, NewChartOpensTheChartChosenInTheDialog)
+{
+  TScreenManager& sm = Screen();
+  bool chosen = false;
+  AnswerOpenChart(intraday, chosen);
+  Main().Command(cmd::NewChart)->trigger();
+  Settle();
+  EXPECT_TRUE(chosen);
+  ASSERT_EQ(sm.TabCount(), 1);
+  EXPECT_TRUE(sm.WindowOfTab(0)->windowTitle().contains("Test Intraday"));
+
+  // Cancelled: nothing opens.
+  AnswerOpenChart(0, chosen);
+  sm.NewChart();
+  EXPECT_EQ(sm.TabCount(), 1);
 }
 
 TEST_F(ScreenManagerTest, CommandStatesFollowTheActiveChart)
