@@ -155,13 +155,14 @@ void TTessalineMainForm::FormDestroy()
     delete s.data();
   formulas_.reset();
   myAlerts_.reset();
-  // Child windows go before the screen manager that they call while closing.
+  // Child windows go before the screen manager that they call while closing,
+  // also those closed already whose deletion is still pending.
   if (screen_) {
     screen_->StopAutoFlip();
-    for (TQvMDIBaseForm* w : screen_->Windows()) {
+    const QList<TQvMDIBaseForm*> children = mdi_->findChildren<TQvMDIBaseForm*>();
+    for (TQvMDIBaseForm* w : children)
       w->SetScreenManager(nullptr);
-      delete w;
-    }
+    qDeleteAll(children);
   }
   screen_.reset();
   FreeCurrentLineTool();
