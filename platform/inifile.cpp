@@ -83,18 +83,21 @@ TIniFile::Content TIniFile::Parse(const QByteArray& data)
   Content c;
   if (data.isEmpty())
     return c;
-  bool crlf = false;
   c.finalEol = data.endsWith('\n');
   QList<QByteArray> rows = data.split('\n');
   if (c.finalEol)
     rows.removeLast();
   bool first = true;
-  for (QByteArray& row : rows) {
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    QByteArray& row = rows[r];
+    Line line;
+    const bool last = r + 1 == rows.size();
     if (row.endsWith('\r')) {
       row.chop(1);
-      crlf = true;
+      line.eol = "\r\n";
+    } else if (!last || c.finalEol) {
+      line.eol = "\n";
     }
-    Line line;
     line.raw = row;
     QByteArray body = row;
     if (first && body.startsWith("\xEF\xBB\xBF"))
@@ -119,20 +122,50 @@ TIniFile::Content TIniFile::Parse(const QByteArray& data)
     }
     c.lines.push_back(std::move(line));
   }
-  if (crlf)
-    c.eol = "\r\n";
   return c;
 }
 
 QByteArray TIniFile::Serialize(const Content& c)
 {
+  // Each line keeps its own end; a new line takes the end of the line before
+  // it (the first known end of the file for a line at the top).
+  QByteArray previous = "\n";
+  for (const Line& l : c.lines) {
+    if (!l.eol.isEmpty()) {
+      previous = l.eol;
+      break;
+    }
+  }
   QByteArray out;
   for (size_t i = 0; i < c.lines.size(); ++i) {
-    out += c.lines[i].raw;
+    const Line& l = c.lines[i];
+    out += l.raw;
+    if (!l.eol.isEmpty())
+      previous = l.eol;
     if (i + 1 < c.lines.size() || c.finalEol)
-      out += c.eol;
+      out += previous;
   }
   return out;
+}
+
+QString TIniFile::EntryProblem(const QString& section, const QString& key, const QString& value)
+{
+  const auto breaks = [](const QString& s) {
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) ||
+           s.contains(QChar(0));
+  };
+  const QString where = QStringLiteral(" ([%1] %2)").arg(section, key);
+  if (breaks(section) || breaks(key) || breaks(value))
+    return QStringLiteral("line break or NUL in a settings entry") + where;
+  const QString k = key.trimmed();
+  if (k.isEmpty())
+    return QStringLiteral("empty settings key") + where;
+  if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
+      k.startsWith(QLatin1Char(';')))
+    return QStringLiteral("settings key that cannot be read back") + where;
+  if (section.contains(QLatin1Char(']')))
+    return QStringLiteral("settings section name holding \"]\"") + where;
+  return QString();
 }
 
 TIniFile::Stamp TIniFile::StampOf(const QString& path)
@@ -276,8 +309,10 @@ void TIniFile::ApplyWrite(Content& c, const QString& section, const QString& key
   } else {
     const int k = FindKey(c, header, key);
     if (k >= 0) {
-      // The stored spelling of the key stays.
+      // The stored spelling of the key and its line end stay.
+      const QByteArray eol = c.lines[k].eol;
       c.lines[k] = MakeKeyLine(c.lines[k].name, value);
+      c.lines[k].eol = eol;
     } else {
       // After the section's last non-blank line.
       int at = SectionEnd(c, header);
@@ -327,6 +362,10 @@ void TIniFile::ForEachKey(const QString& section,
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+  if (const QString problem = EntryProblem(section, key, value); !problem.isEmpty()) {
+    qWarning("Refused: %s in %s", qPrintable(problem), qPrintable(ResolvedPath()));
+    return false;
+  }
   return Modify([&](Content& c) {
     ApplyWrite(c, section, key, value);
     return true;
@@ -336,6 +375,12 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
 bool TIniFile::WriteSection(const QString& section, const QList<QPair<QString, QString>>& values,
                             bool eraseFirst)
 {
+  for (const auto& kv : values) {
+    if (const QString problem = EntryProblem(section, kv.first, kv.second); !problem.isEmpty()) {
+      qWarning("Refused: %s in %s", qPrintable(problem), qPrintable(ResolvedPath()));
+      return false;
+    }
+  }
   return Modify([&](Content& c) {
     const bool erased = eraseFirst && ApplyErase(c, section);
     for (const auto& kv : values)

@@ -34,7 +34,13 @@ public:
   // A nonzero integer is true, "0" false; anything else gives def.
   bool ReadBool(const QString& section, const QString& key, bool def) const;
 
-  // Writes answer false when the file could not be written; the file is then unchanged.
+  // What keeps an entry from being written so that it reads back as written:
+  // a line break or NUL anywhere, a key that is empty, holds "=" or starts
+  // with "[" or ";", a section name holding "]". Empty when it can be written.
+  static QString EntryProblem(const QString& section, const QString& key, const QString& value);
+
+  // Writes answer false when the file could not be written, or when the entry
+  // has a problem (EntryProblem); the file is then unchanged.
   bool WriteString(const QString& section, const QString& key, const QString& value);
   bool WriteInteger(const QString& section, const QString& key, int32_t value);
   bool WriteBool(const QString& section, const QString& key, bool value);
@@ -64,13 +70,13 @@ private:
   enum class LineKind { Other, Section, Key };
   struct Line {
     QByteArray raw;  // the line as stored, without its line end
+    QByteArray eol;  // its line end; empty for a new line, which takes the one before it
     LineKind kind = LineKind::Other;
     QString name;    // section name or key
     QString value;   // key value
   };
   struct Content {
     std::vector<Line> lines;
-    QByteArray eol = "\n";
     bool finalEol = true;
   };
   struct Stamp {

@@ -9,6 +9,7 @@
 #include "chart/view/chartview.h"
 #include "chart/box/hotbar.h"
 #include "chart/box/paintcontext.h"
+#include "chart/box/pricebox.h"
 #include "core/widgets/busycursor.h"
 #include "core/data/chart.h"
 #include "core/log/log.h"
@@ -195,11 +196,14 @@ void TQvChartBox::SetColors(TColor background, TColor foreground, TColor colourB
 void TQvChartBox::LoadFonts()
 {
   QFont f = font();
-  int32_t color = ForegroundColor();
+  int32_t color = FontColor();
   SetFontFromIni(f, color, QStringLiteral("chart font"));
   setFont(f);
-  int32_t dateColor = ForegroundColor();
+  SetFontColor(color);
+  int32_t dateColor = barDateFontColor_;
   SetFontFromIni(barDateFont_, dateColor, QStringLiteral("Bar Date font"));
+  barDateFontColor_ = dateColor;
+  Invalidate();
 }
 
 // ---- opening a chart
@@ -230,9 +234,11 @@ TLoadRequest TQvChartBox::LoadRequestFor(QChar chartType, TDateTime date, int32_
   return r;
 }
 
-int TQvChartBox::OpenChart(int32_t chartNumber, QChar chartType, const TSpreadSettings& spread)
+int TQvChartBox::OpenChart(bool live, int32_t chartNumber, QChar chartType,
+                           const TSpreadSettings& spread)
 {
   TBusyCursor busy;
+  settings_.Live = live;
   settings_.IsSpread = spread.IsSpread;
   settings_.SpreadDir = spread.Dir;
   settings_.SpreadFile = spread.File;
@@ -436,6 +442,38 @@ void TQvChartBox::PriceRange(int32_t first, int32_t last, float& low, float& hig
   }
   settings_.FrozenLow = low;
   settings_.FrozenHigh = high;
+}
+
+// ---- crosshair and hints
+
+TDateTime TQvChartBox::CrosshairDate() const
+{
+  return chart_ && chart_->TotalBarCount() > 0 ? view_->PixelToDate(crosshair_.x()) : 0;
+}
+
+int32_t TQvChartBox::CrosshairBar() const
+{
+  return chart_ && chart_->TotalBarCount() > 0
+             ? view_->BarAtPixel(crosshair_.x(), crosshair_.y(), ' ')
+             : 0;
+}
+
+float TQvChartBox::CrosshairPrice() const
+{
+  return chart_ ? view_->PixelToPrice(crosshair_.y()) : 0.0f;
+}
+
+void TQvChartBox::ShowPriceMarker(float price)
+{
+  if (priceBox_)
+    priceBox_->ShowPriceMarker(price);
+}
+
+QString TQvChartBox::HintAt(int32_t x, int32_t y) const
+{
+  int distance = 10;
+  const TLine* hit = mainLines_->HitTest(x, y, distance);
+  return hit ? hit->HintText() : QString();
 }
 
 // ---- study

@@ -149,6 +149,7 @@ public:
   int32_t HotBarNumber() const;
   int32_t MarkerBarNumber() const;
   const QFont& BarDateFont() const { return barDateFont_; }
+  TColor BarDateFontColor() const { return barDateFontColor_; }
 
   // Strip references (not owned), set by the chart window.
   void SetPriceBox(TQvPriceBox* box) { priceBox_ = box; }
@@ -192,6 +193,15 @@ public:
   void SetCrosshairDrawn(bool on) { crosshairDrawn_ = on; }
   bool CrosshairFresh() const { return crosshairFresh_; }
   void SetCrosshairFresh(bool on) { crosshairFresh_ = on; }
+  // Date, bar and price under the stored crosshair point; 0 without a chart.
+  TDateTime CrosshairDate() const;
+  int32_t CrosshairBar() const;
+  float CrosshairPrice() const;
+  // The price tagged on the price axis (the crosshair's, a price tool's).
+  void ShowPriceMarker(float price);
+  // Hint text of the chart object of the main line set hit within 10 pixels
+  // of (x, y); empty when none is.
+  QString HintAt(int32_t x, int32_t y) const;
   // Called with the box after every paint.
   void SetAfterPaint(std::function<void(TQvChartBox*)> event) { afterPaint_ = std::move(event); }
   const std::function<void(TQvChartBox*)>& AfterPaint() const { return afterPaint_; }
@@ -205,10 +215,13 @@ public:
   void SetColors(TColor background, TColor foreground, TColor colourBarBackground,
                  TColor colourBarDecreasing, TColor colourBarIncreasing, TColor reference,
                  TColor swingDown, TColor swingUp);
+  // The box's font and its colour from "chart font", the bar-date font and
+  // its colour from "Bar Date font".
   void LoadFonts();
 
   // Opening a chart. 0 on success, else -1 (or the feed's status).
-  int OpenChart(int32_t chartNumber, QChar chartType, const TSpreadSettings& spread = {});
+  int OpenChart(bool live, int32_t chartNumber, QChar chartType,
+                const TSpreadSettings& spread = {});
   int OpenLiveChart(bool live, const QString& symbol, bool requestByDays, int32_t numberOfDays,
                     const QString& interval, bool allSessions, int32_t feedKind, QChar chartType,
                     bool isSpread, QChar spreadOperation, double factor1, double factor2,
@@ -285,6 +298,7 @@ private:
   TQvPriceStudyBox* cppBox_ = nullptr;
   TQvTimeBox* timeBox_ = nullptr;
   QFont barDateFont_;
+  TColor barDateFontColor_ = clBlack;
   TChartBoxSettings settings_;
   bool showIndicators_ = true;
   bool hotPivots_ = false;

@@ -22,6 +22,7 @@
 #include "core/log/log.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -410,24 +411,25 @@ void DrawHitMarker(const TPass& pass, int32_t x, const TBar& bar, uint8_t kind)
   const int32_t anchor = pass.Row(atHigh ? bar.High : bar.Low);
   if (kind <= 2) {
     const int32_t top = kind == 1 ? anchor + g : anchor - h - g;
-    p.setPen(SolidPen(clFuchsia, 1));
+    p.setPen(SolidPen(clFuchsia, pass.s1));
     for (int32_t y = top; y <= top + h; ++y)
       p.drawLine(x - w, y, x + w, y);
     return;
   }
   const int32_t tip = kind == 3 ? anchor + g : anchor - g;
   const int32_t base = kind == 3 ? anchor + h + g : anchor - h - g;
-  p.setPen(SolidPen(clBlue, 1));
+  p.setPen(SolidPen(clBlue, pass.s1));
   p.drawLine(x - w, base, x, tip);
   p.drawLine(x, tip, x + w, base);
   p.drawPoint(x + w, base);
 }
 
-void DrawHits(const TPass& pass, const TChart& chart, int32_t first, int32_t last)
+// Visible bars with a hit that draws a marker, in bar order, with their kinds.
+std::vector<std::pair<int32_t, uint8_t>> VisibleHits(const THits* hits, int32_t first, int32_t last)
 {
-  const THits* hits = pass.box.Hits();
+  std::vector<std::pair<int32_t, uint8_t>> found;
   if (!hits || hits->Count() == 0)
-    return;
+    return found;
   std::vector<int32_t> bars;
   for (int i = 0; i < hits->Count(); ++i) {
     const int32_t bar = hits->Item(i).Bar;
@@ -438,9 +440,10 @@ void DrawHits(const TPass& pass, const TChart& chart, int32_t first, int32_t las
   bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
   for (const int32_t bar : bars) {
     uint8_t kind = 0;
-    if (hits->FindHit(bar, kind))
-      DrawHitMarker(pass, pass.view.BarToPixel(bar), chart.Bar(bar), kind);
+    if (hits->FindHit(bar, kind) && kind <= 4)
+      found.emplace_back(bar, kind);
   }
+  return found;
 }
 
 // A strip reads its scale from the box but keeps its own picture: on screen
@@ -467,11 +470,6 @@ void PaintStrip(TQvChartBox& box, TPaintContext& canvas, TQvGraphBox* strip)
     LogDebug(QString::fromUtf8(e.what()));
   }
   p.restore();
-}
-
-bool ShowValueTagsOption()
-{
-  return ReadGlobalBool(QStringLiteral("options"), QStringLiteral("ShowChartIndicatorValues"), true);
 }
 
 }  // namespace
@@ -502,56 +500,80 @@ void DrawBars(TQvChartBox& box, TPaintContext& canvas, TBarDrawPath path)
   static thread_local std::vector<TColumnBar> scratch;
   static thread_local std::vector<TDrawBar> records;
 
-  try {
+  // Bars a..b, joined (close line) to the bar before a.
+  const auto drawRange = [&](int32_t a, int32_t b) {
     if (kind == bkCloseLine) {
-      DrawCloseLine(pass, map, first, last, lastReal, columns, provisional, scratch);
-    } else {
-      // Bars after the last real one are not drawn; a pending provisional bar
-      // is drawn on its own in red.
-      const int32_t realLast = std::min(last, lastReal);
-      const bool redLast = provisional && realLast == lastReal && first <= lastReal;
-      const int32_t bulkLast = redLast ? realLast - 1 : realLast;
-      const bool byPeriod = kind == bkColorByPeriod;
-      Collect(map, first, bulkLast, columns, byPeriod, chart->Interval(), records, scratch);
-      std::vector<TDrawBar> red;
-      if (redLast)
-        Collect(map, lastReal, lastReal, false, false, chart->Interval(), red, scratch);
-      const int tickWidth = pass.thick ? pass.s2 : pass.s1;
-      switch (kind) {
-      case bkOHLC:
-        DrawTicked(pass, records, {SolidPen(box.ForegroundColor(), tickWidth)});
-        DrawTicked(pass, red, {SolidPen(clRed, tickWidth)});
-        break;
-      case bkColorByPeriod:
-        DrawTicked(pass, records,
-                   {SolidPen(colours.Period1, tickWidth), SolidPen(colours.Period2, tickWidth),
-                    SolidPen(clBlack, tickWidth)});
-        DrawTicked(pass, red, {SolidPen(clRed, tickWidth)});
-        break;
-      case bkColorBars:
-        DrawColorBars(pass, records, SolidPen(colours.ColorBarBackground, pass.s2),
-                      SolidPen(colours.ColorBarIncreasing, pass.s2),
-                      SolidPen(colours.ColorBarDecreasing, pass.s2));
-        DrawColorBars(pass, red, SolidPen(clRed, pass.s2), SolidPen(clRed, pass.s2),
-                      SolidPen(clRed, pass.s2));
-        break;
-      case bkCandles:
-        if (view->PriceRange() != 0) {
-          if (columns)
-            DrawColumnCandles(pass, records);
-          else
-            DrawCandles(pass, records, clBlack);
-          DrawCandles(pass, red, clRed);
-        }
-        break;
-      case bkCloseLine:
-        break;
-      }
+      DrawCloseLine(pass, map, a, b, lastReal, columns, provisional, scratch);
+      return;
     }
-    DrawHits(pass, *chart, first, last);
-  } catch (const std::exception& e) {
-    LogDebug(QString::fromUtf8(e.what()));
+    // Bars after the last real one are not drawn; a pending provisional bar
+    // is drawn on its own in red.
+    const int32_t realLast = std::min(b, lastReal);
+    const bool redLast = provisional && realLast == lastReal && a <= lastReal;
+    const int32_t bulkLast = redLast ? realLast - 1 : realLast;
+    const bool byPeriod = kind == bkColorByPeriod;
+    Collect(map, a, bulkLast, columns, byPeriod, chart->Interval(), records, scratch);
+    std::vector<TDrawBar> red;
+    if (redLast)
+      Collect(map, lastReal, lastReal, false, false, chart->Interval(), red, scratch);
+    const int tickWidth = pass.thick ? pass.s2 : pass.s1;
+    switch (kind) {
+    case bkOHLC:
+      DrawTicked(pass, records, {SolidPen(box.ForegroundColor(), tickWidth)});
+      DrawTicked(pass, red, {SolidPen(clRed, tickWidth)});
+      break;
+    case bkColorByPeriod:
+      DrawTicked(pass, records,
+                 {SolidPen(colours.Period1, tickWidth), SolidPen(colours.Period2, tickWidth),
+                  SolidPen(clBlack, tickWidth)});
+      DrawTicked(pass, red, {SolidPen(clRed, tickWidth)});
+      break;
+    case bkColorBars:
+      DrawColorBars(pass, records, SolidPen(colours.ColorBarBackground, pass.s2),
+                    SolidPen(colours.ColorBarIncreasing, pass.s2),
+                    SolidPen(colours.ColorBarDecreasing, pass.s2));
+      DrawColorBars(pass, red, SolidPen(clRed, pass.s2), SolidPen(clRed, pass.s2),
+                    SolidPen(clRed, pass.s2));
+      break;
+    case bkCandles:
+      if (view->PriceRange() != 0) {
+        if (columns)
+          DrawColumnCandles(pass, records);
+        else
+          DrawCandles(pass, records, clBlack);
+        DrawCandles(pass, red, clRed);
+      }
+      break;
+    case bkCloseLine:
+      break;
+    }
+  };
+  const auto guarded = [](const auto& draw) {
+    try {
+      draw();
+    } catch (const std::exception& e) {
+      LogDebug(QString::fromUtf8(e.what()));
+    }
+  };
+
+  // Each hit marker is drawn right after its bar (after its pixel column when
+  // bars share columns), so later bars draw over it as on every device.
+  const std::vector<std::pair<int32_t, uint8_t>> hits = VisibleHits(box.Hits(), first, last);
+  int32_t from = first;
+  for (size_t h = 0; h < hits.size();) {
+    int32_t to = hits[h].first;
+    if (columns)
+      to = map.LastBarOnColumn(to, map.Column(to), last);
+    if (to >= from)
+      guarded([&] { drawRange(from, to); });
+    for (; h < hits.size() && hits[h].first <= to; ++h) {
+      const int32_t bar = hits[h].first;
+      guarded([&] { DrawHitMarker(pass, map.Column(bar), chart->Bar(bar), hits[h].second); });
+    }
+    from = std::max(from, to + 1);
   }
+  if (from <= last)
+    guarded([&] { drawRange(from, last); });
   p.setPen(oldPen);
   p.setBrush(oldBrush);
 }
@@ -600,8 +622,8 @@ std::vector<TOverlayItem> RedrawBar(TQvChartBox& box, int32_t n, TColor pen)
 
 void DrawGrid(TQvChartBox& box, TPaintContext& canvas)
 {
-  float bottom = 0, top = 0, step = 0, firstTick = 0, labelMargin = 0;
-  if (!box.AxisStep(canvas, bottom, top, step, firstTick, labelMargin) || !(step > 0))
+  const std::vector<float> ticks = box.AxisTicks(canvas);
+  if (ticks.empty())
     return;
   QPainter& p = canvas.Painter();
   const QPen oldPen = p.pen();
@@ -610,12 +632,7 @@ void DrawGrid(TQvChartBox& box, TPaintContext& canvas)
   p.setBrush(Qt::NoBrush);
   const int32_t left = box.PaintLeft();
   const int32_t right = left + box.PaintWidth();
-  for (int k = 0;; ++k) {
-    const float y = float(double(firstTick) + double(k) * step);
-    if (y > top - labelMargin || k > 100000)
-      break;
-    if (y < bottom + labelMargin)
-      continue;
+  for (const float y : ticks) {
     const int32_t row = box.View()->PriceToPixel(y);
     p.drawLine(left, row, right, row);
   }
@@ -671,8 +688,7 @@ void DrawCrosshair(TQvChartBox& box)
       TOverlayItem::Line(olCrosshair, QPointF(0, c.y()), QPointF(box.width(), c.y()), clGray));
   // The price and the bar under the point, tagged on the axes.
   if (box.Chart()) {
-    if (TQvPriceBox* axis = box.PriceBox())
-      axis->ShowPriceMarker(box.View()->PixelToPrice(c.y()));
+    box.ShowPriceMarker(box.CrosshairPrice());
     if (TQvTimeBox* axis = box.TimeBox()) {
       const int32_t bar = box.View()->BarAtPixel(c.x(), 1, ' ');
       if (bar > 0)
@@ -733,7 +749,9 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
   PaintStrip(box, canvas, box.PriceLabelBox());
   PaintStrip(box, canvas, box.PriceBox());
 
-  // Wave bands and swings have no painters on this box yet.
+  // Wave bands have no painter on this box yet.
+  if (const TSwingsManager* swings = box.SwingsManager())
+    swings->PaintSwings(canvas);
 
   if (box.ShowIndicators()) {
     for (int slot = 0; slot < ciSlotCount; ++slot) {
@@ -771,7 +789,7 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
     }
   }
 
-  if (ShowValueTagsOption())
+  if (QvGlobals.ShowChartIndicatorValues)
     DrawValueTags(box, canvas, chart->BarCount());
 
   PaintStrip(box, canvas, box.PrzBox());

@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -59,7 +60,7 @@ void TQvGraphBox::PaintBackground(TPaintContext& canvas)
 {
   QPainter& p = canvas.Painter();
   p.setFont(font());
-  canvas.SetFontColor(clBlack);
+  canvas.SetFontColor(fontColor_);
   p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
   p.setBrush(QBrush(p.brush().color(), Qt::SolidPattern));
   if (!chartBox_)
@@ -186,6 +187,146 @@ bool TQvGraphBox::AxisStep(TPaintContext& canvas, float& bottom, float& top, flo
     step = float(s);
   }
   return true;
+}
+
+namespace {
+
+// Rows of prices on a log scale, as PriceToPixel gives them.
+struct TLogRows {
+  double logTop, logRange;
+  int32_t top, height;
+  int32_t Row(double price) const
+  {
+    return RoundToInt(LogPriceRow(float(price), float(logTop), float(logRange), top, height));
+  }
+};
+
+// Ticks of one decade [10^d, 10^(d+1)) inside [lo, hi]: its power of ten
+// when in view, and the multiples of step.
+void DecadeTicks(double power, double step, double lo, double hi, std::vector<double>& out)
+{
+  out.clear();
+  if (power >= lo && power <= hi)
+    out.push_back(power);
+  if (step <= 0)
+    return;
+  const double end = std::min(hi, power * 10);
+  for (double k = std::max(std::ceil(std::max(lo, power) / step), 1.0);; ++k) {
+    // Multiples are formed from their count, so none drifts off its value.
+    const double v = k * step;
+    if (v >= end * (1 - 1e-12) || out.size() > 2000)
+      break;
+    if (v > power * (1 + 1e-12) && v >= lo)
+      out.push_back(v);
+  }
+}
+
+// True when every row, and the next decade's first row (when there is one),
+// lies at least gap rows from its neighbour.
+bool Spaced(const std::vector<double>& ticks, const TLogRows& rows, int gap, bool nextInView,
+            double next)
+{
+  int32_t previous = 0;
+  bool have = false;
+  for (double v : ticks) {
+    const int32_t r = rows.Row(v);
+    if (have && previous - r < gap)
+      return false;
+    previous = r;
+    have = true;
+  }
+  return !have || !nextInView || previous - rows.Row(next) >= gap;
+}
+
+}  // namespace
+
+std::vector<float> TQvGraphBox::AxisTicks(TPaintContext& canvas) const
+{
+  std::vector<float> ticks;
+  float bottom = 0, top = 0, step = 0, firstTick = 0, labelMargin = 0;
+  if (!LogScale()) {
+    if (!AxisStep(canvas, bottom, top, step, firstTick, labelMargin) || !(step > 0))
+      return ticks;
+    // Counted steps keep the ticks on the grid however many there are.
+    for (int64_t k = 0; k <= 100000; ++k) {
+      const float y = float(double(firstTick) + double(k) * double(step));
+      if (y > top - labelMargin)
+        break;
+      if (y >= bottom + labelMargin)
+        ticks.push_back(y);
+    }
+    return ticks;
+  }
+
+  const TLogRows rows{LogTop(), LogRange(), PaintTop(), PaintHeight()};
+  if (rows.height <= 0 || !(rows.logRange > 0) || !std::isfinite(rows.logTop) ||
+      !std::isfinite(rows.logRange))
+    return ticks;
+  const int textHeight = std::max(1, canvas.TextHeight(QStringLiteral("0")));
+  // A quarter of a text line kept free at either edge, as on the linear scale.
+  const double margin = textHeight * 0.25;
+  const double perRow = rows.logRange / rows.height;
+  const double hi = std::exp(rows.logTop - (margin + 1) * perRow);
+  const double lo = std::exp(rows.logTop - (rows.height - margin) * perRow);
+  if (!(lo > 0) || !std::isfinite(hi) || !(hi > lo))
+    return ticks;
+  const int firstDecade = int(std::floor(std::log10(lo)));
+  const int lastDecade = int(std::floor(std::log10(hi)));
+  if (lastDecade - firstDecade > 60)
+    return ticks;
+
+  // No step finer than the price format shows.
+  const int32_t den = PriceDenominator(ChartPriceFormat());
+  const double minStep = den > 0 ? 1.0 / den : 0.0;
+  // More labels than text lines would never be spaced: such steps are skipped.
+  const double lines = double(rows.height) / textHeight + 2;
+  std::vector<double> kept;
+  std::vector<double> candidate;
+  for (int d = firstDecade; d <= lastDecade; ++d) {
+    const double power = std::pow(10.0, d);
+    const double next = power * 10;
+    const bool nextInView = next <= hi;
+    // Steps from fine to coarse; the power alone is the coarsest choice.
+    bool chosen = false;
+    for (int k = d - 3; k <= d + 1 && !chosen; ++k) {
+      for (double m : {1.0, 2.0, 5.0}) {
+        const double s = k <= d ? m * std::pow(10.0, k) : 0.0;
+        if (s > 0 && (s < minStep * (1 - 1e-9) ||
+                      (std::min(hi, next) - std::max(lo, power)) / s > lines))
+          continue;
+        DecadeTicks(power, s, lo, hi, candidate);
+        if (candidate.empty() || candidate.size() > 2000)
+          continue;
+        if (Spaced(candidate, rows, textHeight, nextInView, next)) {
+          chosen = true;
+          break;
+        }
+        if (k > d)
+          break;
+      }
+    }
+    if (!chosen) {
+      // Not even one label fits between this decade's neighbours: the single
+      // lowest tick of the decade is offered to the final spacing pass.
+      DecadeTicks(power, power, lo, hi, candidate);
+      if (!candidate.empty())
+        candidate.resize(1);
+    }
+    kept.insert(kept.end(), candidate.begin(), candidate.end());
+  }
+  // Decades too narrow for their labels: drop a label that would sit closer
+  // than a text height to the one below it.
+  int32_t previous = 0;
+  bool have = false;
+  for (double v : kept) {
+    const int32_t r = rows.Row(v);
+    if (have && previous - r < textHeight)
+      continue;
+    ticks.push_back(float(v));
+    previous = r;
+    have = true;
+  }
+  return ticks;
 }
 
 void TQvGraphBox::PushPen(TPaintContext* canvas)

@@ -57,6 +57,11 @@ public:
   virtual int32_t PriceToPixel(float price) const;
   virtual double XToPixelF(float x) const;
 
+  // Colour of the box's font, as its font section gives it; PaintBackground
+  // hands it to the canvas with the font.
+  TColor FontColor() const { return fontColor_; }
+  void SetFontColor(TColor color) { fontColor_ = color; }
+
   // Colours of the chart box that PaintBackground fills and draws with.
   virtual TColor BackgroundColor() const { return clWhite; }
   virtual TColor ForegroundColor() const { return clBlack; }
@@ -76,6 +81,12 @@ public:
   // 0 (nothing set) or the scale is not finite.
   bool AxisStep(TPaintContext& canvas, float& bottom, float& top, float& step, float& firstTick,
                 float& labelMargin) const;
+  // Prices of the grid lines and axis labels, rising. Linear scale: the
+  // AxisStep ticks inside the label margins. Log scale: per decade the finest
+  // of the steps 1, 2 and 5 times a power of ten whose rows stay at least a
+  // text height apart, every power of ten in view included, so each decade
+  // in view is labelled while there is room for it.
+  std::vector<float> AxisTicks(TPaintContext& canvas) const;
 
   // Pen, brush and font-colour stacks; every push is paired with a pop. The
   // box's own canvas is the context of the paint in progress.
@@ -120,6 +131,7 @@ private:
   std::vector<QPen> pens_;
   std::vector<QBrush> brushes_;
   std::vector<TColor> fontColors_;
+  TColor fontColor_ = clBlack;
   TPaintContext* activeContext_ = nullptr;
   QImage picture_;
   bool pictureStale_ = true;

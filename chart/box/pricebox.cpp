@@ -74,10 +74,10 @@ double TQvPriceBox::XToPixelF(float x) const
 void TQvPriceBox::LoadFontFrom(const QString& section, const QString& sample)
 {
   QFont f = font();
-  int32_t color = fontColor_;
+  int32_t color = FontColor();
   SetFontFromIni(f, color, section);
   setFont(f);
-  fontColor_ = color;
+  SetFontColor(color);
   resize(QFontMetrics(f, this).horizontalAdvance(sample), height());
 }
 
@@ -106,7 +106,7 @@ void TQvPriceBox::PaintContent(TPaintContext& canvas)
   const TColor oldColor = canvas.FontColor();
   for (const TPriceLabel& label : AxisLabels(canvas)) {
     p.drawLine(x2, label.row, x1, label.row);
-    canvas.SetFontColor(label.price < 0 ? clRed : fontColor_);
+    canvas.SetFontColor(label.price < 0 ? clRed : FontColor());
     canvas.TextOut(x1 + 4, label.row - th / 2, label.text);
   }
   canvas.SetFontColor(oldColor);
@@ -121,17 +121,10 @@ std::vector<TPriceLabel> TQvPriceBox::AxisLabels(TPaintContext& canvas) const
 {
   std::vector<TPriceLabel> labels;
   const TChart* chart = Chart();
-  float bottom = 0, top = 0, step = 0, firstTick = 0, labelMargin = 0;
-  if (!chart || !AxisStep(canvas, bottom, top, step, firstTick, labelMargin) || !(step > 0))
+  if (!chart)
     return labels;
-  // Counted steps keep the ticks on the grid however many there are.
-  for (int64_t k = 0;; ++k) {
-    const float y = float(double(firstTick) + double(k) * double(step));
-    if (y > top - labelMargin)
-      break;
-    if (y >= bottom + labelMargin)
-      labels.push_back({y, PriceToPixel(y), chart->FormatPrice(false, false, y)});
-  }
+  for (const float y : AxisTicks(canvas))
+    labels.push_back({y, PriceToPixel(y), chart->FormatPrice(false, false, y)});
   return labels;
 }
 

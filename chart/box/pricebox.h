@@ -45,9 +45,6 @@ public:
 
   // Font of "price axis font"; the strip takes the width of "-888.888888 ".
   void LoadFont();
-  // Colour of the label texts (negative prices are red).
-  TColor FontColor() const { return fontColor_; }
-  void SetFontColor(TColor color) { fontColor_ = color; }
 
   // " " + the chart's price text, at most 21 characters, then 8 blanks.
   QString PriceTagText(float price) const;
@@ -65,7 +62,4 @@ protected:
   // Reads the font section and sizes the strip to the sample's width.
   void LoadFontFrom(const QString& section, const QString& sample);
   bool CanPaintStrip() const;
-
-private:
-  TColor fontColor_ = clBlack;
 };

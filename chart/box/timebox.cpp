@@ -79,9 +79,10 @@ int32_t TQvTimeBox::PriceToPixel(float y) const
 void TQvTimeBox::LoadFont()
 {
   QFont f = font();
-  int32_t color = clBlack;
+  int32_t color = FontColor();
   SetFontFromIni(f, color, QStringLiteral("time axis font"));
   setFont(f);
+  SetFontColor(color);
 }
 
 int32_t TQvTimeBox::BarPixel(int32_t bar) const

@@ -1,6 +1,5 @@
 #include "chart/view/chartview.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +8,7 @@
 #include "chart/box/paintcontext.h"
 #include "chart/view/scalemath.h"
 #include "core/data/chart.h"
+#include "core/log/beep.h"
 
 TChartView::TChartView(TQvChartBox* box) : box_(box) {}
 
@@ -17,6 +17,18 @@ TPaintContext* TChartView::Canvas() const { return box_->ActiveContext(); }
 TQvState& TChartView::State() const { return box_->State(); }
 
 TChart* TChartView::Chart() const { return box_->Chart(); }
+
+void TChartView::PushFontColor(TColor color) const { box_->PushFontColor(color); }
+
+TColor TChartView::PopFontColor() const { return box_->PopFontColor(); }
+
+void TChartView::PushPen(TPaintContext* canvas) const { box_->PushPen(canvas); }
+
+void TChartView::PopPen(TPaintContext* canvas) const { box_->PopPen(canvas); }
+
+void TChartView::PushViewPen() const { box_->PushCanvasPen(); }
+
+void TChartView::PopViewPen() const { box_->PopCanvasPen(); }
 
 void TChartView::SetResetMargins(int32_t top, int32_t bottom)
 {
@@ -211,7 +223,7 @@ void TChartView::GrowMargins(int32_t height)
   if ((topMargin_ + 4) + (bottomMargin_ + 4) < height - 2)
     WidenMargins();
   else
-    QApplication::beep();
+    Beep();
 }
 
 void TChartView::ShrinkMargins()

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/data/bar.h"
+#include "core/text/colors.h"
 #include "core/time/datetime.h"
 
 class TChart;
@@ -127,6 +128,15 @@ public:
   int32_t BarAtPixel(int32_t px, int32_t py, char kind) const;
   bool MoveTo(TPaintContext& canvas, float x, float price) const;
   bool LineTo(TPaintContext& canvas, float x, float price) const;
+
+  // The chart box's stacks: font colours, the pen of a canvas, and the pen of
+  // the box's own canvas (the paint in progress). Pair every push with a pop.
+  void PushFontColor(TColor color) const;
+  TColor PopFontColor() const;
+  void PushPen(TPaintContext* canvas) const;
+  void PopPen(TPaintContext* canvas) const;
+  void PushViewPen() const;
+  void PopViewPen() const;
 
   // Bars of the chart: real ones, and real plus future ones; 0 without a chart.
   int32_t RealBarCount() const;

@@ -93,7 +93,7 @@ bool ParseOlderDate(const QString& text, const QString& olderDateFormat, TDateTi
   if (dateFormat.isEmpty())
     return false;
   const QDate d = QDate::fromString(text, dateFormat);
-  if (d.isValid()) {
+  if (d.isValid() && d.year() >= 1 && d.year() <= 9999) {
     value = QDateToDateTime(d);
     return true;
   }
@@ -101,7 +101,7 @@ bool ParseOlderDate(const QString& text, const QString& olderDateFormat, TDateTi
   for (const char* tf : kTimeFormats) {
     const QDateTime dt =
         QDateTime::fromString(text, dateFormat + QLatin1Char(' ') + QLatin1String(tf));
-    if (dt.isValid()) {
+    if (dt.isValid() && dt.date().year() >= 1 && dt.date().year() <= 9999) {
       value = QDateToDateTime(dt.date()) + EncodeTime(dt.time().hour(), dt.time().minute(),
                                                        dt.time().second());
       return true;
@@ -213,6 +213,9 @@ QString XmlDateText(TDateTime value, bool withTime)
   // Whole seconds, so 23:59:59.9996 does not print as a time of the next day.
   const TDateTime t = withTime ? std::round(value * kSecondsPerDay) / kSecondsPerDay
                                : std::floor(value);
+  // No text for a date outside the years 1 to 9999 (or not a number).
+  if (!IsValidDateTime(t))
+    return QString();
   int y, mo, d, h, n, s, ms;
   DecodeDate(t, y, mo, d);
   QString text = QString::asprintf("%04d-%02d-%02d", y, mo, d);

@@ -28,7 +28,8 @@ int32_t XmlAttrColor(const pugi::xml_node& element, const char* name, int32_t de
 // A date text: "yyyy-mm-dd", optionally followed by a blank or "T" and "hh:mm" or
 // "hh:mm:ss". Older files hold the date in a short date layout (Qt pattern, for
 // example "M/d/yyyy"; empty: the system locale's short date format), with any
-// two-digit year widened to four digits, optionally followed by a time.
+// two-digit year widened to four digits, optionally followed by a time. Dates
+// outside the years 1 to 9999 give the default.
 TDateTime XmlAttrDate(const pugi::xml_node& element, const char* name, TDateTime def,
                       const QString& olderDateFormat = QString());
 
@@ -41,6 +42,7 @@ void XmlSetAttrFloat(pugi::xml_node& element, const char* name, double value);
 void XmlSetAttrFloat(pugi::xml_node& element, const char* name, float value);
 void XmlSetAttrColor(pugi::xml_node& element, const char* name, int32_t value);
 // "yyyy-mm-dd"; with a time also " hh:mm", and ":ss" when the seconds are not 0.
+// A date outside the years 1 to 9999, or not a number, is written as "".
 void XmlSetAttrDate(pugi::xml_node& element, const char* name, TDateTime value,
                     bool withTime);
 

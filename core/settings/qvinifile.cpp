@@ -19,10 +19,28 @@ QString DefaultText(const TOptionRec& option)
   return QString::number(option.Default);
 }
 
-void CheckWrite(bool ok, const TIniFile& ini)
+// A failed write is logged with its cause: an entry the file cannot hold
+// (refused, the file unchanged) or a file that cannot be written.
+void CheckWrite(bool ok, const TIniFile& ini, const QString& section,
+                const QList<QPair<QString, QString>>& entries)
 {
-  if (!ok)
-    LogError("Cannot write settings file " + ini.ResolvedPath());
+  if (ok)
+    return;
+  for (const auto& kv : entries) {
+    const QString problem = TIniFile::EntryProblem(section, kv.first, kv.second);
+    if (!problem.isEmpty()) {
+      LogError(QStringLiteral("Settings write refused: ") + problem + QStringLiteral(" in ") +
+               ini.ResolvedPath());
+      return;
+    }
+  }
+  LogError("Cannot write settings file " + ini.ResolvedPath());
+}
+
+void CheckWrite(bool ok, const TIniFile& ini, const QString& section, const QString& key,
+                const QString& value)
+{
+  CheckWrite(ok, ini, section, {{key, value}});
 }
 
 const QString kLastItem = QStringLiteral("last item");
@@ -59,7 +77,7 @@ QString TQvIniFile::ReadString(const QString& key) const
 void TQvIniFile::WriteString(const QString& key, const QString& value)
 {
   if (CheckOpen("WriteString"))
-    CheckWrite(ini_->WriteString(section_, key, value), *ini_);
+    CheckWrite(ini_->WriteString(section_, key, value), *ini_, section_, key, value);
 }
 
 bool TQvIniFile::ReadBool(const QString& key) const
@@ -72,7 +90,7 @@ bool TQvIniFile::ReadBool(const QString& key) const
 void TQvIniFile::WriteBool(const QString& key, bool value)
 {
   if (CheckOpen("WriteBool"))
-    CheckWrite(ini_->WriteBool(section_, key, value), *ini_);
+    CheckWrite(ini_->WriteBool(section_, key, value), *ini_, section_, key, QString());
 }
 
 int32_t TQvIniFile::ReadOptionInt(const TOptionRec& option) const
@@ -112,13 +130,15 @@ void TQvIniFile::WriteOptionText(const TOptionRec& option, const QString& text)
     value.remove(' ');
   }
   if (CheckOpen("WriteOptionText"))
-    CheckWrite(ini_->WriteString(section_, QLatin1String(option.Key), value), *ini_);
+    CheckWrite(ini_->WriteString(section_, QLatin1String(option.Key), value), *ini_, section_,
+               QLatin1String(option.Key), value);
 }
 
 void TQvIniFile::WriteOptionInt(const TOptionRec& option, int32_t n)
 {
   if (CheckOpen("WriteOptionInt"))
-    CheckWrite(ini_->WriteInteger(section_, QLatin1String(option.Key), n), *ini_);
+    CheckWrite(ini_->WriteInteger(section_, QLatin1String(option.Key), n), *ini_, section_,
+               QLatin1String(option.Key), QString());
 }
 
 bool ReadIniBool(const QString& fileName, const QString& section, const QString& key, bool def)
@@ -129,7 +149,7 @@ bool ReadIniBool(const QString& fileName, const QString& section, const QString&
 void WriteIniBool(const QString& fileName, const QString& section, const QString& key, bool value)
 {
   TIniFile ini(RootFile(fileName));
-  CheckWrite(ini.WriteBool(section, key, value), ini);
+  CheckWrite(ini.WriteBool(section, key, value), ini, section, key, QString());
 }
 
 int32_t ReadIniInteger(const QString& fileName, const QString& section, const QString& key,
@@ -142,7 +162,7 @@ void WriteIniInteger(const QString& fileName, const QString& section, const QStr
                      int32_t value)
 {
   TIniFile ini(RootFile(fileName));
-  CheckWrite(ini.WriteInteger(section, key, value), ini);
+  CheckWrite(ini.WriteInteger(section, key, value), ini, section, key, QString());
 }
 
 QString ReadIniString(const QString& fileName, const QString& section, const QString& key,
@@ -155,7 +175,7 @@ void WriteIniString(const QString& fileName, const QString& section, const QStri
                     const QString& value)
 {
   TIniFile ini(RootFile(fileName));
-  CheckWrite(ini.WriteString(section, key, value), ini);
+  CheckWrite(ini.WriteString(section, key, value), ini, section, key, value);
 }
 
 QString QvIniName() { return QStringLiteral("QV.INI"); }
@@ -168,7 +188,7 @@ int32_t ReadGlobalInt(const QString& section, const QString& key, int32_t def)
 void WriteGlobalInt(const QString& section, const QString& key, int32_t value)
 {
   TIniFile ini(GetIniPath());
-  CheckWrite(ini.WriteInteger(section, key, value), ini);
+  CheckWrite(ini.WriteInteger(section, key, value), ini, section, key, QString());
 }
 
 bool ReadGlobalBool(const QString& section, const QString& key, bool def)
@@ -179,7 +199,7 @@ bool ReadGlobalBool(const QString& section, const QString& key, bool def)
 void WriteGlobalBool(const QString& section, const QString& key, bool value)
 {
   TIniFile ini(GetIniPath());
-  CheckWrite(ini.WriteBool(section, key, value), ini);
+  CheckWrite(ini.WriteBool(section, key, value), ini, section, key, QString());
 }
 
 void IniWriteFloat(TIniFile& ini, const QString& section, const QString& key, double value)
@@ -188,7 +208,8 @@ void IniWriteFloat(TIniFile& ini, const QString& section, const QString& key, do
   double rounded = value;
   if (std::isfinite(value))
     rounded = QString::number(value, 'g', 10).toDouble();
-  CheckWrite(ini.WriteString(section, key, QString::number(rounded, 'f', 3)), ini);
+  CheckWrite(ini.WriteString(section, key, QString::number(rounded, 'f', 3)), ini, section, key,
+             QString());
 }
 
 double IniReadFloat(const TIniFile& ini, const QString& section, const QString& key, double def)
@@ -239,7 +260,8 @@ void AddToMruList(const QString& section, const QString& item)
       items.removeAt(i);
   items.prepend(item);
   // Keys beyond the new end are left as they were; "last item" bounds the list.
-  CheckWrite(ini.WriteSection(section, ListValues(items), false), ini);
+  const QList<QPair<QString, QString>> values = ListValues(items);
+  CheckWrite(ini.WriteSection(section, values, false), ini, section, values);
 }
 
 bool LoadIniList(const QString& section, QStringList& strings)
@@ -258,13 +280,14 @@ void SaveIniList(const QString& section, const QStringList& strings, bool sorted
   TIniFile ini(GetIniPath());
   QList<QPair<QString, QString>> values = ListValues(strings);
   values.append({kSorted, sorted ? QStringLiteral("1") : QStringLiteral("0")});
-  CheckWrite(ini.WriteSection(section, values, true), ini);
+  CheckWrite(ini.WriteSection(section, values, true), ini, section, values);
 }
 
 void WritePathSetting(const QString& key, const QString& path)
 {
   TIniFile ini(GetIniPath());
-  CheckWrite(ini.WriteString(QStringLiteral("paths"), key, path), ini);
+  CheckWrite(ini.WriteString(QStringLiteral("paths"), key, path), ini, QStringLiteral("paths"), key,
+             path);
 }
 
 QString ReadPathSetting(const QString& key)
@@ -318,6 +341,12 @@ void SetTimerVisible(bool visible)
 {
   QvGlobals.TimerVisible = visible;
   WriteGlobalBool("options", "TimerVisible", visible);
+}
+
+void SetShowChartIndicatorValues(bool on)
+{
+  QvGlobals.ShowChartIndicatorValues = on;
+  WriteGlobalBool("options", "ShowChartIndicatorValues", on);
 }
 
 void SaveAlertPopUp() { WriteGlobalBool("Alerts", "popUp", QvGlobals.AlertPopUp); }

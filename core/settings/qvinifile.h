@@ -145,5 +145,7 @@ extern TQvGlobals QvGlobals;
 void LoadQvGlobals();
 void SetLiveBarCount(int32_t n);      // [Livedata] "BarCount"
 void SetTimerVisible(bool visible);   // [options] "TimerVisible"
+// [options] "ShowChartIndicatorValues": value tags of in-chart indicators.
+void SetShowChartIndicatorValues(bool on);
 void SaveAlertPopUp();                // [Alerts] "popUp"
 void SaveLineLabelsWanted();          // [options] "LineLabelsWanted"

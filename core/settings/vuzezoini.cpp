@@ -51,7 +51,13 @@ bool TVuZezoIni::WriteCT2Ratios(const TCT2Ratios& ratios)
   values.append({"CurrentSet", ratios.CurrentSet});
   values.append({"ShowLabels", TrueFalse(ratios.ShowLabels)});
   const bool ok = ini_.WriteSection(kCT2, values, false);
-  if (!ok)
-    LogError("Cannot write settings file " + ini_.ResolvedPath());
+  if (!ok) {
+    QString problem;
+    for (const auto& kv : values)
+      if (problem.isEmpty())
+        problem = TIniFile::EntryProblem(kCT2, kv.first, kv.second);
+    LogError(problem.isEmpty() ? "Cannot write settings file " + ini_.ResolvedPath()
+                               : "Settings write refused: " + problem + " in " + ini_.ResolvedPath());
+  }
   return ok;
 }

@@ -106,6 +106,15 @@ bool ReadUnsigned(const QString& t, int32_t code, double& value)
     if (IsThirtySecondsCode(code) && t.size() >= 4 && IsDigits(t)) {
       double whole, t32, last;
       const qsizetype n = t.size();
+      // A whole part of 0 followed by more than two digits of 32nds: the whole
+      // value counted in 32nds (a fraction-only text).
+      if (n > 4 && t[0] == QLatin1Char('0')) {
+        if (!ReadDigits(QStringView(t).mid(1, n - 2), t32) ||
+            !ReadDigits(QStringView(t).right(1), last))
+          return false;
+        value = (t32 + last / 10.0) / 32.0;
+        return true;
+      }
       if (!ReadDigits(QStringView(t).left(n - 3), whole) ||
           !ReadDigits(QStringView(t).mid(n - 3, 2), t32) ||
           !ReadDigits(QStringView(t).right(1), last))
@@ -274,6 +283,9 @@ double ParsePrice(const QString& text, int32_t code)
     return 0;
   if (IsDivisorCode(code))
     value *= code;
+  // Digits beyond the range of a double are text that cannot be read.
+  if (!std::isfinite(value))
+    return 0;
   return negative ? -value : value;
 }
 

@@ -24,8 +24,10 @@ QString FormatPrice(int32_t code, bool keepBlanks, bool fractionOnly, float pric
 // Reads a price text of the code's format: decimal text when it holds ".",
 // otherwise a whole part and a fraction ("101 3", "101`3", "3 1/2", "1/4", the
 // digits of the 32nds formats), with an optional leading minus sign. Texts of the
-// divisor codes are in the shown units and are multiplied by the code.
-// Text that cannot be read gives 0.
+// divisor codes are in the shown units and are multiplied by the code. In the
+// 32nds formats a text of digits that starts with 0 and holds more than four
+// digits is a whole value counted in 32nds (code -6 with fractionOnly).
+// Text that cannot be read, or whose value is not finite, gives 0.
 double ParsePrice(const QString& text, int32_t code);
 
 int32_t PriceDenominator(int32_t code);

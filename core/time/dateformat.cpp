@@ -194,6 +194,9 @@ const TFormatSettings& DefaultFormatSettings()
 
 QString FormatDateTime(const QString& format, TDateTime t, const TFormatSettings& settings)
 {
+  // A date outside the years 1 to 9999 has no text.
+  if (!IsValidDateTime(t))
+    return QString();
   TParts p;
   DecodeDate(t, p.year, p.month, p.day);
   DecodeTime(t, p.hour, p.minute, p.second, p.msec);

@@ -95,13 +95,29 @@ TDateTime TimeOf(TDateTime t)
   return frac < 0 ? 0.0 : frac;
 }
 
+bool IsValidDateTime(TDateTime t)
+{
+  if (!std::isfinite(t))
+    return false;
+  const double day = DateOf(t);
+  return day >= kMinDate && day <= kMaxDate;
+}
+
 void DecodeDate(TDateTime t, int& year, int& month, int& day)
 {
+  if (!IsValidDateTime(t)) {
+    year = month = day = 0;
+    return;
+  }
   CivilFromDays(static_cast<int32_t>(DateOf(t)), year, month, day);
 }
 
 void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec)
 {
+  if (!std::isfinite(t)) {
+    hour = minute = second = msec = 0;
+    return;
+  }
   int64_t ms = std::llround(TimeOf(t) * kMsecPerDay);
   if (ms >= static_cast<int64_t>(kMsecPerDay))
     ms = static_cast<int64_t>(kMsecPerDay) - 1;
@@ -114,7 +130,7 @@ void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec)
 int DayOfTheWeek(TDateTime t)
 {
   // 1899-12-30 was a Saturday (7).
-  const int64_t d = static_cast<int64_t>(DateOf(t));
+  const int64_t d = IsValidDateTime(t) ? static_cast<int64_t>(DateOf(t)) : 0;
   int w = static_cast<int>(((d + 6) % 7 + 7) % 7);   // 0 = Sunday
   return w + 1;
 }

@@ -124,6 +124,74 @@ TEST_F(IniFileTest, WriteKeepsLinesCommentsAndOrder)
   EXPECT_EQ(Entries(), QStringList({"w.ini"}));  // no temporary file left behind
 }
 
+TEST_F(IniFileTest, EntriesThatWouldNotReadBackAreRefused)
+{
+  const QByteArray before = "[a]\nx=1\n[b]\ny=2\n";
+  struct TCase {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"a", "note", "first line\n[b]\ny=injected"},
+      {"a", "note", "cr\rline"},
+      {"a", "no\nte", "v"},
+      {"a\n[b", "y", "v"},
+      {"a", "k=v", "1"},
+      {"a", "[b]", "1"},
+      {"a", " ;comment", "1"},
+      {"a", "", "1"},
+      {"a", "  ", "1"},
+      {"s]t", "k", "1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    Put("r.ini", before);
+    TIniFile ini(PathOf("r.ini"));
+    EXPECT_FALSE(TIniFile::EntryProblem(c.section, c.key, c.value).isEmpty());
+    EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));
+    EXPECT_FALSE(ini.WriteSection(c.section, {{"ok", "1"}, {c.key, c.value}}, true));
+    EXPECT_EQ(Get("r.ini"), before);
+    EXPECT_EQ(ini.ReadString("b", "y", "?"), "2");
+  }
+  // A NUL in the value.
+  Put("r.ini", before);
+  TIniFile ini(PathOf("r.ini"));
+  EXPECT_FALSE(ini.WriteString("a", "x", QString("a") + QChar(0) + "b"));
+  EXPECT_EQ(Get("r.ini"), before);
+  // What the format holds is still written: blanks, "=" and ";" inside a value,
+  // "[" inside a section name.
+  EXPECT_TRUE(ini.WriteString("a", "x", "a = b; [c]"));
+  EXPECT_TRUE(ini.WriteString("x[y", "my key", "1"));
+  EXPECT_EQ(ini.ReadString("a", "x", "?"), "a = b; [c]");
+  EXPECT_EQ(ini.ReadString("x[y", "my key", "?"), "1");
+}
+
+TEST_F(IniFileTest, WritesKeepEachLinesOwnEnding)
+{
+  struct TCase {
+    QByteArray before, after;
+  } cases[] = {
+      // One CR LF line among LF lines; a new key takes the end of the line before it.
+      {"[a]\r\nx=1\n[b]\ny=2\n", "[a]\r\nx=5\nnew=7\n[b]\ny=2\n"},
+      {"[a]\nx=1\r\n[b]\r\ny=2\r\n", "[a]\nx=5\r\nnew=7\r\n[b]\r\ny=2\r\n"},
+      // A last line without an end gets the one before it.
+      {"[a]\r\nx=1", "[a]\r\nx=5\r\nnew=7\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.before.toStdString());
+    Put("m.ini", c.before);
+    TIniFile ini(PathOf("m.ini"));
+    ASSERT_TRUE(ini.WriteString("a", "x", "5"));
+    ASSERT_TRUE(ini.WriteString("a", "new", "7"));
+    EXPECT_EQ(Get("m.ini"), c.after);
+  }
+  // A new section after CR LF lines is written with CR LF.
+  Put("m.ini", "[a]\r\nx=1\r\n");
+  TIniFile ini(PathOf("m.ini"));
+  ASSERT_TRUE(ini.WriteString("c", "z", "1"));
+  EXPECT_EQ(Get("m.ini"), QByteArray("[a]\r\nx=1\r\n\r\n[c]\r\nz=1\r\n"));
+}
+
 TEST_F(IniFileTest, EraseAndDelete)
 {
   Put("e.ini", "\xEF\xBB\xBF[A]\r\nx=1\r\ny=2\r\nX=3\r\n[b]\r\nz=1\r\n[a]\r\nw=9\r\n");

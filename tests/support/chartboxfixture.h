@@ -21,7 +21,7 @@ protected:
     chartNo_ = AddChartRecord(root_, QStringLiteral("Test Chart"), QStringLiteral("p.csv"));
     box_ = std::make_unique<TQvChartBox>();
     box_->resize(width, height);
-    ASSERT_EQ(box_->OpenChart(chartNo_, QChar(' ')), 0);
+    ASSERT_EQ(box_->OpenChart(false, chartNo_, QChar(' ')), 0);
     ASSERT_NE(box_->Chart(), nullptr);
     View().SetRange(1, box_->Chart()->BarCount());
   }

@@ -76,6 +76,23 @@ inline std::vector<THLC> RandomBars(int n, unsigned seed, bool ticks = true)
   return bars;
 }
 
+// Turning points at bars 1 (L), 4 (H), 9 (L), 11 (H), 16 (L) and 20 (H, the
+// open last pivot); highs and lows half a point around the close. With one
+// calendar day per bar from a Wednesday (45294), bar 20 is a Monday.
+inline std::vector<THLC> Turns()
+{
+  const int at[] = {1, 4, 9, 11, 16, 20};
+  const float price[] = {100, 130, 105, 125, 95, 120};
+  std::vector<THLC> bars;
+  for (int k = 0; k < 5; ++k)
+    for (int b = at[k]; b < at[k + 1]; ++b) {
+      const float v = price[k] + (price[k + 1] - price[k]) * float(b - at[k]) / float(at[k + 1] - at[k]);
+      bars.push_back({v + 0.5f, v - 0.5f, v});
+    }
+  bars.push_back({120.5f, 119.5f, 120});
+  return bars;
+}
+
 // Series 1 is the primary file, series 2 the reference file.
 class TTestSwingsManager : public TSwingsManager {
 public:

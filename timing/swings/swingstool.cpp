@@ -25,14 +25,12 @@ TSwingsTool::TSwingsTool(const TChart* chart) : chart_(chart)
     bars_ = &chart->Bar(1);
 }
 
-const TBar& TSwingsTool::BarAt(int32_t n) const
+const TBar& TSwingsTool::OutsideBar(int32_t n) const
 {
-  if (n >= 1 && n <= barCount_)
-    return bars_[n - 1];
   return chart_->Bar(n);
 }
 
-bool TSwingsTool::Between(const TPivot& pivot, int32_t barNo, float x, bool wantHigh)
+bool TSwingsTool::BetweenSlow(const TPivot& pivot, int32_t barNo, float x, bool wantHigh)
 {
   TBetween& b = between_;
   const bool closes = pivot.OnCloses();
@@ -57,16 +55,6 @@ bool TSwingsTool::Between(const TPivot& pivot, int32_t barNo, float x, bool want
   if (!b.any)
     return true;
   return wantHigh ? !(x < b.value) : !(x > b.value);
-}
-
-bool TSwingsTool::NotBelowBetween(const TPivot& pivot, int32_t barNo, float x)
-{
-  return Between(pivot, barNo, x, true);
-}
-
-bool TSwingsTool::NotAboveBetween(const TPivot& pivot, int32_t barNo, float x)
-{
-  return Between(pivot, barNo, x, false);
 }
 
 bool TSwingsTool::ReversalUp(const TBar& bar, const TPivot& pivot)
@@ -252,7 +240,7 @@ void TATRSwingsTool::Walk(TPivotList& list, int32_t firstBar, bool append, TPivo
         if (pivot->IsLowerLow(bar))
           pivot->MoveTo(bar);
         else
-          turn = ReversalUp(bar, *pivot);
+          turn = TATRSwingsTool::ReversalUp(bar, *pivot);
       }
       if (turn) {
         lastLow = pivot->Price;
@@ -269,7 +257,7 @@ void TATRSwingsTool::Walk(TPivotList& list, int32_t firstBar, bool append, TPivo
         if (pivot->IsHigherHigh(bar))
           pivot->MoveTo(bar);
         else
-          turn = ReversalDown(bar, *pivot);
+          turn = TATRSwingsTool::ReversalDown(bar, *pivot);
       }
       if (turn) {
         lastHigh = pivot->Price;

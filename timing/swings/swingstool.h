@@ -39,12 +39,16 @@ public:
   bool OnCloses = false;
 
 protected:
-  const TBar& BarAt(int32_t n) const;
+  const TBar& BarAt(int32_t n) const
+  {
+    return n >= 1 && n <= barCount_ ? bars_[n - 1] : OutsideBar(n);
+  }
+  const TBar& OutsideBar(int32_t n) const;
   // Whether x is at least as high (low) as the pivot's measure on every bar
   // strictly between the pivot and barNo. The running extreme is kept between
   // calls, so a walk costs one pass over the bars.
-  bool NotBelowBetween(const TPivot& pivot, int32_t barNo, float x);
-  bool NotAboveBetween(const TPivot& pivot, int32_t barNo, float x);
+  bool NotBelowBetween(const TPivot& pivot, int32_t barNo, float x) { return Between(pivot, barNo, x, true); }
+  bool NotAboveBetween(const TPivot& pivot, int32_t barNo, float x) { return Between(pivot, barNo, x, false); }
   void PrepareExtend(TSwings& swings);
 
   const TChart* chart_;
@@ -60,7 +64,24 @@ private:
     float value = 0;
     bool any = false;
   };
-  bool Between(const TPivot& pivot, int32_t barNo, float x, bool wantHigh);
+  bool Between(const TPivot& pivot, int32_t barNo, float x, bool wantHigh)
+  {
+    TBetween& b = between_;
+    // The usual case in a walk: the same pivot, one bar further.
+    if (b.pivotBar == pivot.BarNumber() && b.high == wantHigh && b.onCloses == pivot.OnCloses() &&
+        b.coveredTo == barNo - 2 && barNo - 1 <= barCount_ && barNo - 1 > b.pivotBar && barNo >= 2) {
+      const TBar& bar = bars_[barNo - 2];
+      const float m = b.onCloses ? bar.Close : (wantHigh ? bar.High : bar.Low);
+      if (!b.any || (wantHigh ? m > b.value : m < b.value)) {
+        b.value = m;
+        b.any = true;
+      }
+      b.coveredTo = barNo - 1;
+      return wantHigh ? !(x < b.value) : !(x > b.value);
+    }
+    return BetweenSlow(pivot, barNo, x, wantHigh);
+  }
+  bool BetweenSlow(const TPivot& pivot, int32_t barNo, float x, bool wantHigh);
   TBetween between_;
 };
 

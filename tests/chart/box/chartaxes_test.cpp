@@ -177,12 +177,15 @@ TEST_F(ChartAxesTest, AxesLineUpWithTheChartOnLinearAndLogScale)
       }
     }
     EXPECT_GE(matched, 2);
-    // Equal price steps: equal row steps on a linear scale, shrinking ones
-    // upwards on a log scale.
+    // Equal price steps give equal row steps on a linear scale; on a log
+    // scale equal price ratios do.
+    const size_t n = labels.size();
     const int lowGap = labels[0].row - labels[1].row;
-    const int highGap = labels[labels.size() - 2].row - labels.back().row;
+    const int highGap = labels[n - 2].row - labels[n - 1].row;
     if (log) {
-      EXPECT_GT(lowGap, highGap + 2);
+      const double lowRatio = std::log(double(labels[1].price) / labels[0].price);
+      const double highRatio = std::log(double(labels[n - 1].price) / labels[n - 2].price);
+      EXPECT_NEAR(lowGap / lowRatio, highGap / highRatio, 0.1 * lowGap / lowRatio);
     } else {
       EXPECT_LE(std::abs(lowGap - highGap), 1);
     }

@@ -5,7 +5,11 @@
 #include <stdexcept>
 
 #include "analysis/qvanalysis.h"
+#include "chart/box/chartboxpaint.h"
 #include "chart/box/paintcontext.h"
+#include "chart/box/pricebox.h"
+#include "chart/box/timebox.h"
+#include "drawing/lineset.h"
 #include "support/chartboxfixture.h"
 #include "core/log/messagebox.h"
 
@@ -82,7 +86,7 @@ TEST_F(TChartBoxTest, OpensTheLastBarsUpToTheCutoff)
 TEST_F(TChartBoxTest, ChartTypeAsksForCompression)
 {
   OpenDaily(30);
-  ASSERT_EQ(box_->OpenChart(chartNo_, QChar('W')), 0);
+  ASSERT_EQ(box_->OpenChart(false, chartNo_, QChar('W')), 0);
   EXPECT_EQ(box_->IntervalLetter(), 'W');
   EXPECT_EQ(box_->Chart()->BarCount(), 6);
 }
@@ -101,7 +105,7 @@ TEST_F(TChartBoxTest, OutOfRangeEnumeratedValuesFallBack)
   box_->SetSpreadOperation(QChar('-'));
   EXPECT_EQ(box_->Settings().SpreadOperation, QChar('-'));
   // An unknown type opens the chart as stored.
-  ASSERT_EQ(box_->OpenChart(chartNo_, QChar('Q')), 0);
+  ASSERT_EQ(box_->OpenChart(false, chartNo_, QChar('Q')), 0);
   EXPECT_EQ(box_->IntervalLetter(), 'D');
 }
 
@@ -114,12 +118,12 @@ TEST_F(TChartBoxTest, OpenFailures)
     return 0;
   });
   TLogCapture log;
-  EXPECT_EQ(box_->OpenChart(0, QChar(' ')), -1);
+  EXPECT_EQ(box_->OpenChart(false, 0, QChar(' ')), -1);
   EXPECT_EQ(shown, QStringList{QStringLiteral("System Error: Trying to create Scenario; Bad ChartNo.")});
   EXPECT_EQ(box_->Chart(), nullptr);
 
   const int32_t missing = AddChartRecord(root_, QStringLiteral("Gone"), QStringLiteral("none.csv"));
-  EXPECT_EQ(box_->OpenChart(missing, QChar(' ')), -1);
+  EXPECT_EQ(box_->OpenChart(false, missing, QChar(' ')), -1);
   EXPECT_TRUE(log.Contains(QStringLiteral("Unable to open file. It may be missing or corrupted")));
   EXPECT_EQ(box_->Chart(), nullptr);
 
@@ -229,6 +233,156 @@ TEST_F(TChartBoxTest, AFailingIndicatorIsLoggedAndTheOthersStillRun)
   EXPECT_EQ(failing, 1);
   EXPECT_EQ(fine, 1);
   EXPECT_TRUE(log.Contains(QStringLiteral("Exception in Indicator: Failing - no data")));
+}
+
+// ---- crosshair, hints, markers, fonts
+
+// A chart object hit by its pixel distance from one chart point, with a hint.
+class THinted : public TLine {
+public:
+  THinted(TChartView* view, int32_t bar, float price) : TLine(view), bar_(bar), price_(price) {}
+  TLine* HitTest(int x, int y, int& distance) override
+  {
+    const int d = std::abs(x - View()->BarToPixel(bar_)) + std::abs(y - View()->PriceToPixel(price_));
+    if (d >= distance)
+      return nullptr;
+    distance = d;
+    return this;
+  }
+  QString HintText() const override { return QStringLiteral("hint %1").arg(bar_); }
+
+private:
+  int32_t bar_;
+  float price_;
+};
+
+TEST_F(TChartBoxTest, CrosshairGettersFollowTheMove)
+{
+  OpenDaily(20, 400, 200);
+  TQvPriceBox axis;
+  axis.resize(80, 200);
+  axis.SetChartBox(box_.get());
+  box_->SetPriceBox(&axis);
+  for (const int32_t bar : {7, 15}) {
+    SCOPED_TRACE(bar);
+    const float price = box_->Chart()->Close(bar);
+    MoveCrosshair(*box_, View().BarToPixel(bar), View().PriceToPixel(price));
+    EXPECT_EQ(box_->CrosshairBar(), bar);
+    EXPECT_EQ(box_->CrosshairDate(), box_->Chart()->Bar(bar).Date);
+    const float row = box_->Chart()->High(1) - box_->Chart()->Low(1);  // more than a row
+    EXPECT_NEAR(box_->CrosshairPrice(), price, row);
+    EXPECT_EQ(box_->CrosshairPrice(), View().PixelToPrice(View().PriceToPixel(price)));
+    // The axis tags the crosshair's price.
+    ASSERT_EQ(axis.Overlays().Items().size(), 1u);
+    EXPECT_EQ(axis.Overlays().Items()[0].text, axis.PriceTagText(box_->CrosshairPrice()));
+  }
+  box_->ShowPriceMarker(12.5f);
+  ASSERT_EQ(axis.Overlays().Items().size(), 1u);
+  EXPECT_EQ(axis.Overlays().Items()[0].text, axis.PriceTagText(12.5f));
+  box_->SetPriceBox(nullptr);
+  box_->ShowPriceMarker(13.0f);  // no axis: nothing to tag
+  EXPECT_EQ(axis.Overlays().Items()[0].text, axis.PriceTagText(12.5f));
+
+  TQvChartBox empty;
+  EXPECT_EQ(empty.CrosshairBar(), 0);
+  EXPECT_EQ(empty.CrosshairDate(), 0);
+  EXPECT_EQ(empty.CrosshairPrice(), 0);
+}
+
+TEST_F(TChartBoxTest, HintAtNamesTheObjectWithinTenPixels)
+{
+  OpenDaily(20, 400, 200);
+  box_->MainLineSet()->Add(std::make_unique<THinted>(&View(), 5, 14.0f));
+  box_->MainLineSet()->Add(std::make_unique<THinted>(&View(), 12, 20.0f));
+  const int x = View().BarToPixel(12);
+  const int y = View().PriceToPixel(20.0f);
+  EXPECT_EQ(box_->HintAt(x, y), QStringLiteral("hint 12"));
+  EXPECT_EQ(box_->HintAt(x + 9, y), QStringLiteral("hint 12"));
+  EXPECT_EQ(box_->HintAt(x + 5, y + 4), QStringLiteral("hint 12"));
+  EXPECT_TRUE(box_->HintAt(x + 10, y).isEmpty());
+  EXPECT_TRUE(box_->HintAt(x, y - 12).isEmpty());
+  EXPECT_EQ(box_->HintAt(View().BarToPixel(5), View().PriceToPixel(14.0f) + 3),
+            QStringLiteral("hint 5"));
+}
+
+TEST_F(TChartBoxTest, OpenChartKeepsWhetherTheChartIsLive)
+{
+  OpenDaily(10);
+  ASSERT_EQ(box_->OpenChart(true, chartNo_, QChar(' ')), 0);
+  EXPECT_TRUE(box_->Settings().Live);
+  ASSERT_EQ(box_->OpenChart(false, chartNo_, QChar(' ')), 0);
+  EXPECT_FALSE(box_->Settings().Live);
+}
+
+TEST_F(TChartBoxTest, ViewPassesPensAndFontColoursToTheBoxStacks)
+{
+  OpenDaily(10);
+  QImage image(10, 10, QImage::Format_RGB32);
+  QPainter painter(&image);
+  TPaintContext canvas(painter, 96);
+  View().PushFontColor(clRed);
+  View().PushFontColor(clBlue);
+  EXPECT_EQ(box_->PopFontColor(), clBlue);
+  EXPECT_EQ(View().PopFontColor(), clRed);
+
+  painter.setPen(QPen(Qt::green, 3));
+  View().PushPen(&canvas);
+  painter.setPen(QPen(Qt::red, 1));
+  box_->PopPen(&canvas);
+  EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
+  box_->PushPen(&canvas);
+  painter.setPen(QPen(Qt::red, 1));
+  View().PopPen(&canvas);
+  EXPECT_EQ(painter.pen().width(), 3);
+
+  // The view pen is the pen of the box's paint in progress.
+  QColor inside;
+  struct TProbe : TQvAnalysis {
+    TChartView* view;
+    QColor* seen;
+    TProbe(TChartView* v, QColor* s) : TQvAnalysis(v), view(v), seen(s) {}
+    void Paint(QPainter& p) override
+    {
+      p.setPen(QPen(Qt::cyan));
+      view->PushViewPen();
+      p.setPen(QPen(Qt::magenta));
+      view->PopViewPen();
+      *seen = p.pen().color();
+    }
+  };
+  box_->SetIndicator(ciBollinger, std::make_unique<TProbe>(&View(), &inside));
+  Render(*box_);
+  EXPECT_EQ(inside, QColor(Qt::cyan));
+}
+
+TEST_F(TChartBoxTest, LoadFontsKeepsTheColoursItReads)
+{
+  root_.WriteFile(QStringLiteral("QV.INI"),
+                  "[chart font]\nfontName=DejaVu Sans\nfontsize=9\nfontColor=255\n"
+                  "[Bar Date font]\nfontColor=32768\nbold=1\n"
+                  "[time axis font]\nfontColor=8388608\n[price axis font]\nfontColor=128\n");
+  OpenDaily(10);
+  box_->LoadFonts();
+  EXPECT_EQ(box_->FontColor(), 255);
+  EXPECT_EQ(box_->font().pointSize(), 9);
+  EXPECT_EQ(box_->BarDateFontColor(), 32768);
+  EXPECT_TRUE(box_->BarDateFont().bold());
+  TQvTimeBox time;
+  time.LoadFont();
+  EXPECT_EQ(time.FontColor(), 8388608);
+  TQvPriceBox price;
+  price.LoadFont();
+  EXPECT_EQ(price.FontColor(), 128);
+  // The box's picture starts from its font colour.
+  TColor seen = clBlack;
+  struct TProbe : TQvAnalysis {
+    TColor* seen;
+    TProbe(TChartView* v, TColor* s) : TQvAnalysis(v), seen(s) {}
+    void Paint(QPainter&) override { *seen = View()->Canvas()->FontColor(); }
+  };
+  box_->SetIndicator(ciBollinger, std::make_unique<TProbe>(&View(), &seen));
+  Render(*box_);
+  EXPECT_EQ(seen, 255);
 }
 
 }  // namespace

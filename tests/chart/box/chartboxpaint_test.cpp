@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "chart/box/chartboxpaint.h"
 #include "chart/box/hotbar.h"
 #include "chart/box/paintcontext.h"
+#include "core/settings/qvinifile.h"
 #include "support/chartboxfixture.h"
 
 namespace {
@@ -153,6 +155,72 @@ TEST_F(TChartBoxPaintTest, HitMarkersSitAtTheirBars)
   EXPECT_NE(at(6, true, -g - h / 2), Rgb(clFuchsia));
 }
 
+// Twenty bars about four pixels apart: the open tick of the bar after a hit
+// reaches into the hit's marker.
+std::vector<TFixtureBar> CrowdedBars(float nextOpen)
+{
+  std::vector<TFixtureBar> bars = DailyBars(Weekdays(45292.0, 20));
+  for (TFixtureBar& b : bars) {
+    b.open = b.close = 15;
+    b.high = 20;
+    b.low = 10;
+  }
+  bars[5].high = 22;
+  bars[5].open = nextOpen;
+  return bars;
+}
+
+TEST_F(TChartBoxPaintTest, HitMarkersAreDrawnAfterTheirBarAndBeforeTheNext)
+{
+  // A block above the high of bar 5; bar 6 opens on one of the block's rows.
+  Open(CrowdedBars(15), 80, 300);
+  const int32_t blockRow = View().PriceToPixel(20) - 2 - 2;  // anchor - g - h / 2
+  const float open = View().PixelToPrice(blockRow);
+  Open(CrowdedBars(open), 80, 300);
+  ASSERT_EQ(View().PriceToPixel(open), blockRow);
+  box_->SetStudy(std::make_unique<TFixedHits>(std::vector<std::pair<int32_t, uint8_t>>{{5, 0}}),
+                 QStringLiteral("Fixed"));
+  box_->RunStudy();
+  const int x5 = View().BarToPixel(5);
+  const int x6 = View().BarToPixel(6);
+  ASSERT_LE(x6 - 3, x5 + 2);  // the tick reaches the block
+  for (TBarDrawPath path : {TBarDrawPath::EveryBar, TBarDrawPath::Columns}) {
+    const QImage image = Render(*box_, path, true);
+    EXPECT_EQ(image.pixel(x5 + 2, blockRow), Rgb(box_->ForegroundColor()));  // bar 6 over it
+    EXPECT_EQ(image.pixel(x5 - 2, blockRow), Rgb(clFuchsia));
+    EXPECT_EQ(image.pixel(x5, blockRow - 1), Rgb(clFuchsia));
+  }
+}
+
+TEST_F(TChartBoxPaintTest, HitMarkersScaleTheirPenWithTheDevice)
+{
+  OpenDaily(20, 400, 300);
+  box_->SetStudy(std::make_unique<TFixedHits>(std::vector<std::pair<int32_t, uint8_t>>{{11, 3}}),
+                 QStringLiteral("Fixed"));
+  box_->RunStudy();
+  // The same box on a device of twice the screen's resolution.
+  const auto blue = [&](int factor) {
+    QImage image(box_->size(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(image.dotsPerMeterX() * factor);
+    image.setDotsPerMeterY(image.dotsPerMeterY() * factor);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TPaintContext canvas(painter, image.logicalDpiX() / factor);
+    box_->View()->Recalculate();
+    DrawBars(*box_, canvas, TBarDrawPath::EveryBar);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        count += image.pixel(x, y) == Rgb(clBlue);
+    return count;
+  };
+  const int one = blue(1);
+  const int two = blue(2);
+  ASSERT_GT(one, 5);
+  // Twice the size drawn with a pen twice as wide: about four times the ink.
+  EXPECT_GT(two, 3 * one);
+}
+
 // Top and bottom row of non-background pixels in every column.
 std::vector<std::pair<int, int>> ColumnExtents(const QImage& image, QRgb back)
 {
@@ -270,6 +338,126 @@ TEST_F(TChartBoxPaintTest, MarginGrowthGetsOneMorePaintOnScreen)
   EXPECT_EQ(a->paints, 2);
   box_->grab();  // no growth this time: the picture stays
   EXPECT_EQ(a->paints, 2);
+}
+
+// An indicator drawn as a thick red line across the box at one price.
+class TPriceLine : public TQvAnalysis {
+public:
+  TPriceLine(TChartView* view, float price) : TQvAnalysis(view), price_(price) {}
+  void Paint(QPainter& p) override
+  {
+    p.setPen(QPen(Qt::red, 3));
+    const int y = View()->PriceToPixel(price_);
+    p.drawLine(0, y, View()->Box()->width(), y);
+  }
+
+private:
+  float price_;
+};
+
+// Indicators, then bars, then the grid, then the crosshair over the picture:
+// checked where each pair overlaps, so swapping any two steps fails.
+TEST_F(TChartBoxPaintTest, PaintOrderIndicatorBarsGridCrosshair)
+{
+  // Tall bars, so each crosses several grid lines.
+  std::vector<TFixtureBar> bars = DailyBars(Weekdays(45292.0, 20));
+  for (TFixtureBar& b : bars) {
+    b.low = 10;
+    b.high = 30;
+    b.open = 12.5f;
+    b.close = 27.5f;
+  }
+  Open(bars, 400, 300);
+  const TChart& chart = *box_->Chart();
+  const TChartView& v = View();
+  View().Recalculate();
+  const QRgb fore = Rgb(box_->ForegroundColor());
+  const QRgb silver = Rgb(clSilver);
+  const QRgb red = qRgb(255, 0, 0);
+  const QRgb gray = Rgb(clGray);
+
+  // Grid ticks at the box's scale; the indicator between two of them.
+  QImage measure(box_->size(), QImage::Format_RGB32);
+  QPainter mp(&measure);
+  mp.setFont(box_->font());
+  TPaintContext mc(mp, measure.logicalDpiX());
+  const std::vector<float> ticks = box_->AxisTicks(mc);
+  ASSERT_GE(ticks.size(), 4u);
+  const float gridPrice = ticks[ticks.size() / 2];
+  const float linePrice = (ticks[ticks.size() / 2 - 1] + gridPrice) / 2;
+  const int gridRow = v.PriceToPixel(gridPrice);
+  const int lineRow = v.PriceToPixel(linePrice);
+  ASSERT_GT(lineRow - gridRow, 4);
+
+  box_->SetIndicator(ciBollinger, std::make_unique<TPriceLine>(&View(), linePrice));
+  box_->SetGrid(true);
+  // Bars across both rows; the crosshair through the last of them.
+  std::vector<int32_t> across;
+  for (int32_t i = 1; i <= chart.BarCount(); ++i)
+    if (chart.Low(i) < linePrice && chart.High(i) > gridPrice)
+      across.push_back(i);
+  ASSERT_GE(across.size(), 2u);
+  const int32_t crossBar = across.back();
+  across.pop_back();
+  const int cx = v.BarToPixel(crossBar);
+  const int cy = v.PriceToPixel(11.3f);
+  box_->show();
+  MoveCrosshair(*box_, cx, cy);
+  const QImage image = box_->grab().toImage();
+
+  bool silverOnABar = false;
+  for (const int32_t bar : across) {
+    const int x = v.BarToPixel(bar);
+    EXPECT_EQ(image.pixel(x, lineRow), fore) << "bars over the indicator, bar " << bar;
+    silverOnABar = silverOnABar || image.pixel(x, gridRow) == silver;
+  }
+  EXPECT_TRUE(silverOnABar) << "the grid over the bars";
+  EXPECT_EQ(image.pixel(v.BarToPixel(across[0]) + 7, lineRow), red) << "the indicator drawn";
+  EXPECT_EQ(image.pixel(cx, lineRow), gray) << "the crosshair over indicator and bar";
+  EXPECT_EQ(image.pixel(cx, gridRow), gray) << "the crosshair over the grid";
+  EXPECT_EQ(image.pixel(v.BarToPixel(1), cy), gray) << "the crosshair over a bar";
+}
+
+// An indicator that counts its value displays.
+class TValueCounter : public TQvAnalysis {
+public:
+  using TQvAnalysis::TQvAnalysis;
+  void DisplayValues(int32_t, QPainter&, int& y) override
+  {
+    ++displays;
+    y += 10;
+  }
+  int displays = 0;
+};
+
+TEST_F(TChartBoxPaintTest, ValueTagsFollowTheGlobalNotTheSettingsFile)
+{
+  const TQvGlobals saved = QvGlobals;
+  OpenDaily(20, 400, 300);
+  auto counter = std::make_unique<TValueCounter>(&View());
+  TValueCounter* c = counter.get();
+  box_->SetIndicator(ciMovingAverageLines, std::move(counter));
+  const QString ini = QStringLiteral("QV.INI");
+
+  SetShowChartIndicatorValues(false);
+  {
+    QFile stored(root_.FilePath(ini));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("ShowChartIndicatorValues=0"));
+  }
+  // The file says otherwise afterwards: a paint that read it would show tags.
+  root_.WriteFile(ini, "[options]\nShowChartIndicatorValues=1\n");
+  Render(*box_);
+  EXPECT_EQ(c->displays, 0);
+
+  SetShowChartIndicatorValues(true);
+  root_.WriteFile(ini, "[options]\nShowChartIndicatorValues=0\n");
+  Render(*box_);
+  EXPECT_EQ(c->displays, 1);
+  box_->SetShowIndicators(false);
+  Render(*box_);
+  EXPECT_EQ(c->displays, 1);
+  QvGlobals = saved;
 }
 
 }  // namespace

@@ -316,6 +316,31 @@ TEST(GraphBoxPaint, RendersBackgroundAndContentIntoAnImage)
   EXPECT_EQ(image.pixelColor(150, 80), QColor(Qt::black));
 }
 
+TEST(GraphBoxPaint, BackgroundHandsTheFontAndItsColourToTheCanvas)
+{
+  TTestBox box;
+  box.resize(60, 40);
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPointSize(11);
+  f.setItalic(true);
+  box.setFont(f);
+  box.SetFontColor(clMaroon);
+  TColor seenColor = clBlack;
+  QFont seenFont;
+  box.content = [&](TTestBox&, TPaintContext& c) {
+    seenColor = c.FontColor();
+    seenFont = c.Painter().font();
+  };
+  QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  TPaintContext canvas(painter, 96);
+  canvas.SetFontColor(clBlue);
+  box.RenderTo(canvas);
+  EXPECT_EQ(seenColor, clMaroon);
+  EXPECT_EQ(seenFont.pointSize(), 11);
+  EXPECT_TRUE(seenFont.italic());
+}
+
 TEST(GraphBoxPaint, APrintMapsIntoThePrintRectangleAndScalesPixelSizes)
 {
   TTestBox box;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -68,7 +70,7 @@ protected:
   void OpenCompressed(TDateTime start, int weekdays, QChar type, int width)
   {
     Open(DailyBars(Weekdays(start, weekdays)), width);
-    ASSERT_EQ(box_->OpenChart(chartNo_, type), 0);
+    ASSERT_EQ(box_->OpenChart(false, chartNo_, type), 0);
     View().SetRange(1, box_->Chart()->BarCount());
   }
 
@@ -366,6 +368,59 @@ TEST_F(StripsTest, PriceAxisLabelsFollowTheStepAndFormat)
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front().row, c.firstRow) << c.code;
     EXPECT_EQ(labels.back().row, c.lastRow) << c.code;
+  }
+}
+
+TEST_F(StripsTest, LogPriceAxisLabelsEveryDecadeAtLeastATextHeightApart)
+{
+  struct TCase {
+    float low, high;
+    int height;
+    QStringList mustHave;
+  } cases[] = {
+      {10, 1000, 300, {"100"}},
+      {10, 1000, 120, {"100"}},
+      {95, 105, 300, {"96", "98", "100", "102", "104"}},
+      {1, 100000, 400, {"10", "100", "1000", "10000"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1..%2 in %3").arg(c.low).arg(c.high).arg(c.height).toStdString());
+    OpenDaily(30, 400, c.height);
+    box_->Chart()->Bars()->SetIntervalAndFormat('D', 0);
+    box_->SetLogScale(true);
+    View().SetTopMargin(0);
+    View().SetBottomMargin(0);
+    View().SetPriceScale(c.height, c.high, c.low);
+    TQvPriceBox strip;
+    strip.SetChartBox(box_.get());
+    strip.setFont(kStripFont);
+    strip.resize(80, c.height);
+    TStripImage img(strip);
+    const int th = img.canvas.TextHeight(QStringLiteral("0"));
+    const auto labels = strip.AxisLabels(img.canvas);
+    ASSERT_GE(labels.size(), 2u);
+    QStringList texts;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      texts << labels[i].text;
+      EXPECT_EQ(labels[i].row, View().PriceToPixel(labels[i].price));
+      EXPECT_GE(labels[i].row, 0);
+      EXPECT_LT(labels[i].row, c.height);
+      if (i > 0) {
+        EXPECT_GT(labels[i].price, labels[i - 1].price);
+        EXPECT_GE(labels[i - 1].row - labels[i].row, th) << labels[i].text.toStdString();
+      }
+    }
+    for (const QString& t : c.mustHave)
+      EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(' ').toStdString();
+    // Every decade that the chart spans holds a label.
+    for (double power = 1; power < c.high; power *= 10) {
+      if (power * 10 <= c.low)
+        continue;
+      const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const TPriceLabel& l) {
+        return l.price >= power && l.price < power * 10;
+      });
+      EXPECT_TRUE(labelled) << power << " in " << texts.join(' ').toStdString();
+    }
   }
 }
 

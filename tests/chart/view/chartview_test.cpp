@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chart/box/overlays.h"
+#include "core/log/beep.h"
 #include "support/chartboxfixture.h"
 
 namespace {
@@ -200,10 +201,15 @@ TEST_F(TChartViewTest, MarginCommands)
   TChartView& v = View();
   v.SetTopMargin(45);
   v.SetBottomMargin(47);
+  int beeps = 0;
+  const TBeepHandler previous = SetBeepHandler([&beeps] { ++beeps; });
   v.GrowMargins(100);  // no room: beeps
+  EXPECT_EQ(beeps, 1);
   EXPECT_EQ(v.TopMargin(), 45);
   EXPECT_EQ(v.BottomMargin(), 47);
   v.GrowMargins(200);
+  EXPECT_EQ(beeps, 1);
+  SetBeepHandler(previous);
   EXPECT_EQ(v.TopMargin(), 49);
   EXPECT_EQ(v.BottomMargin(), 51);
 

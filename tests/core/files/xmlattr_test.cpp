@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QLocale>
 
@@ -169,6 +170,37 @@ TEST(XmlAttrDate, WrittenAsIsoTextAndReadBack)
     const TDateTime expected =
         c.withTime ? std::round(c.t * kSecondsPerDay) / kSecondsPerDay : std::floor(c.t);
     EXPECT_NEAR(back, expected, 1e-9) << c.text;
+  }
+}
+
+TEST(XmlAttrDate, DatesOutsideTheYearsOneToNineThousandNineHundredNinetyNine)
+{
+  // Written as the empty text, which reads as the default.
+  const double refused[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e18,
+                            EncodeDate(9999, 12, 31) + 1, EncodeDate(1, 1, 1) - 1};
+  for (double t : refused) {
+    for (bool withTime : {false, true}) {
+      SCOPED_TRACE(t);
+      EXPECT_TRUE(XmlDateText(t, withTime).isEmpty());
+      pugi::xml_document doc;
+      pugi::xml_node e = doc.append_child("e");
+      XmlSetAttrDate(e, "d", t, withTime);
+      EXPECT_STREQ(e.attribute("d").value(), "");
+      EXPECT_EQ(XmlAttrDate(e, "d", -1), -1);
+    }
+  }
+  // The last second of 9999 rounds into the year 10000 with a time.
+  const TDateTime last = EncodeDateTime(9999, 12, 31, 23, 59, 59, 700);
+  EXPECT_EQ(XmlDateText(last, false), QStringLiteral("9999-12-31"));
+  EXPECT_TRUE(XmlDateText(last, true).isEmpty());
+  EXPECT_EQ(XmlDateText(EncodeDate(1, 1, 1), true), QStringLiteral("0001-01-01 00:00"));
+
+  for (const char* text : {"0000-12-31", "10000-01-01", "-001-01-01"}) {
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_child("e");
+    e.append_attribute("d") = text;
+    EXPECT_EQ(XmlAttrDate(e, "d", -1), -1) << text;
+    EXPECT_EQ(XmlAttrDate(e, "d", -1, QStringLiteral("yyyy-MM-dd")), -1) << text;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/settings/qvinifile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <gtest/gtest.h>
 
@@ -176,6 +177,36 @@ TEST(QvIniFile, PathsFontsAndSingleKeys)
   EXPECT_EQ(ReadGlobalInt("X", "I", 0), 5);
   EXPECT_FALSE(ReadGlobalBool("x", "b", true));
   EXPECT_EQ(QDir(root.Path()).entryList(QDir::Files, QDir::Name), QStringList({"VuZezo.Ini", "qv.ini"}));
+}
+
+TEST(QvIniFile, WritesThatWouldPlantOtherEntriesAreRefusedAndLogged)
+{
+  const TTempRoot root;
+  const QByteArray before = "[a]\nx=1\n[b]\ny=2\n";
+  root.WriteFile("QV.INI", before);
+  const auto stored = [&] {
+    QFile f(root.FilePath("QV.INI"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  TLogCapture log;
+  TQvIniFile a("a", "QV.INI");
+  a.Open();
+  a.WriteString("note", "first line\n[b]\ny=injected");
+  EXPECT_TRUE(log.Contains("Settings write refused"));
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(ReadIniString("QV.INI", "b", "y", "?"), "2");
+  a.Close();
+
+  log.Clear();
+  WriteIniString("QV.INI", "s]t", "k", "v");
+  WriteGlobalBool("a", "k=v", true);
+  AddToMruList("recent", "two\nlines");
+  SaveIniList("recent", {"one", "two\r\n[b]"}, false);
+  WritePathSetting(";comment", "/tmp");
+  EXPECT_EQ(log.Lines().size(), 5u);
+  for (const TCapturedLine& line : log.Lines())
+    EXPECT_TRUE(line.text.startsWith("Settings write refused")) << line.text.toStdString();
+  EXPECT_EQ(stored(), before);
 }
 
 TEST(QvGlobalsTest, DefaultsSettersAndReload)

@@ -38,5 +38,16 @@ TEST(VuZezoIni, CT2RatiosSection)
   EXPECT_TRUE(back.Selected(18));
   EXPECT_DOUBLE_EQ(back.Ratio(18), 4.236);
   EXPECT_FALSE(back.ShowLabels);
+
+  // A set name with a line break is refused whole: nothing of the section changes.
+  TLogCapture log;
+  TCT2Ratios planted = back;
+  planted.Rows[0] = "0,2.0";
+  planted.CurrentSet = "Mine\n[Other]\nx=1";
+  EXPECT_FALSE(vz.WriteCT2Ratios(planted));
+  EXPECT_TRUE(log.Contains("Settings write refused"));
+  const TCT2Ratios after = TVuZezoIni().ReadCT2Ratios();
+  EXPECT_EQ(after.Rows[0], back.Rows[0]);
+  EXPECT_FALSE(raw.SectionExists("Other"));
 }
 }  // namespace

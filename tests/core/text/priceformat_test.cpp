@@ -217,8 +217,6 @@ TEST(PriceFormat, RoundTripAnyPrice)
 
   for (int32_t code : kCodes) {
     for (bool fractionOnly : {false, true}) {
-      if (fractionOnly && code == -6)
-        continue;  // a count of 32nds past 99 reads as a whole part
       for (float x : prices) {
         const QString text = FormatPrice(code, false, fractionOnly, x);
         const double p = ParsePrice(text, code);
@@ -230,6 +228,36 @@ TEST(PriceFormat, RoundTripAnyPrice)
       }
     }
   }
+}
+
+// Code -6 with the whole value counted in fractions: every 64th from -320 to
+// 320 reads back exactly, with blanks kept or removed.
+TEST(PriceFormat, FractionOnlySixtyFourthsReadBack)
+{
+  for (int k = -320 * 64; k <= 320 * 64; ++k) {
+    const float x = float(k) / 64.0f;
+    for (bool keep : {false, true}) {
+      const QString text = FormatPrice(-6, keep, true, x);
+      ASSERT_EQ(ParsePrice(text, -6), double(x)) << "text \"" << text.toStdString() << "\"";
+    }
+  }
+  EXPECT_EQ(FormatPrice(-6, false, true, -5.5f), QStringLiteral("-01760"));
+  EXPECT_EQ(FormatPrice(-6, false, true, 100.0f), QStringLiteral("032000"));
+  EXPECT_EQ(ParsePrice(QStringLiteral("032000"), -6), 100.0);
+  // Texts with a whole part keep their reading.
+  EXPECT_EQ(ParsePrice(QStringLiteral("101165"), -6), 101.515625);
+  EXPECT_EQ(ParsePrice(QStringLiteral("0160"), -6), 0.5);
+}
+
+TEST(PriceFormat, ValuesThatAreNotFiniteReadAsZero)
+{
+  const QString digits(400, QLatin1Char('9'));
+  for (int32_t code : {2, 100, 10000, -2, 32}) {
+    EXPECT_EQ(ParsePrice(digits, code), 0.0) << code;
+    EXPECT_EQ(ParsePrice(QStringLiteral("-") + digits, code), 0.0) << code;
+    EXPECT_EQ(ParsePrice(digits + QStringLiteral(".5"), code), 0.0) << code;
+  }
+  EXPECT_EQ(ParsePrice(QStringLiteral("12"), 100), 1200.0);
 }
 
 TEST(PriceFormat, NoTenthsDigitOfTen)

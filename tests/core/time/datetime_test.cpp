@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/time/datetime.h"
+#include "core/time/dateformat.h"
+
+#include <cmath>
 
 TEST(DateTime, KnownDayNumbers)
 {
@@ -34,4 +37,31 @@ TEST(DateTime, TimeRoundTripAndQtConversion)
   EXPECT_EQ(q.date(), QDate(2024, 6, 14));
   EXPECT_EQ(q.time(), QTime(23, 59, 59, 999));
   EXPECT_NEAR(QDateTimeToDateTime(q), t, 1e-9);
+}
+
+TEST(DateTime, DatesOutsideTheYearsOneToNineThousandNineHundredNinetyNine)
+{
+  EXPECT_TRUE(IsValidDateTime(kMinDate));
+  EXPECT_TRUE(IsValidDateTime(kMaxDate + 0.999));
+  EXPECT_DOUBLE_EQ(EncodeDate(1, 1, 1), kMinDate);
+  EXPECT_DOUBLE_EQ(EncodeDate(9999, 12, 31), kMaxDate);
+  const double refused[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, 3e9, -3e9,
+                            kMaxDate + 1, kMinDate - 0.25};
+  for (double t : refused) {
+    SCOPED_TRACE(t);
+    EXPECT_FALSE(IsValidDateTime(t));
+    int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, ms = -1;
+    DecodeDate(t, y, m, d);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(d, 0);
+    DecodeTime(t, h, n, s, ms);
+    EXPECT_GE(h, 0);
+    EXPECT_LT(h, 24);
+    const int w = DayOfTheWeek(t);
+    EXPECT_GE(w, 1);
+    EXPECT_LE(w, 7);
+    EXPECT_FALSE(DateTimeToQDate(t).isValid());
+    EXPECT_TRUE(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), t).isEmpty());
+  }
 }
