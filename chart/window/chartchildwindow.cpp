@@ -313,7 +313,7 @@ bool TChartChildWindow::OpenChart(const TOpenChartRequest& request)
                                       request.Interval, request.AllSessions, request.FeedKind,
                                       request.ChartType, false, QChar(' '), 1, 1, 1);
   } else {
-    result = chartBox_->OpenChart(request.ChartNumber, request.ChartType, request.Spread);
+    result = chartBox_->OpenChart(false, request.ChartNumber, request.ChartType, request.Spread);
   }
   if (result != 0 || !chartBox_->Chart())
     return false;
