@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "core/files/directories.h"
-#include "core/files/filedialogs.h"
 #include "core/log/logform.h"
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
@@ -26,12 +25,12 @@
 #include "shell/mdi/mdibaseform.h"
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/listwindows.h"
+#include "shell/workspace/manageworkspacesform.h"
 #include "shell/workspace/progressform.h"
 
 namespace {
 
 const QString kWorkspace = QStringLiteral("Workspace");
-const QString kWorkspaceFilter = QStringLiteral("Workspaces|*.qvw");
 
 QObject* TabObject(const QTabBar* tabs, int i)
 {
@@ -402,12 +401,16 @@ void TScreenManager::SaveWorkspaceAs()
 {
   if (!ConfirmUnsavedSwings())
     return;
-  const QString folder =
-      workspaceFile_.isEmpty() ? GetGroupsDir() : QFileInfo(workspaceFile_).absolutePath();
-  const QString name = workspaceFile_.isEmpty() ? QString() : QFileInfo(workspaceFile_).fileName();
-  const QString chosen = ExecuteSaveDialog(main_, folder, kWorkspaceFilter, name, QStringLiteral("qvw"));
-  if (!chosen.isEmpty())
-    WriteWorkspaceFile(chosen);
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetSaveMode();
+  dialog.SetDirectory(workspaceFile_.isEmpty() ? GetGroupsDir() : QFileInfo(workspaceFile_).absolutePath());
+  if (!workspaceFile_.isEmpty())
+    dialog.SetFile(QFileInfo(workspaceFile_).fileName());
+  if (dialog.exec() == QDialog::Accepted) {
+    const QString chosen = dialog.SaveFileName();
+    if (!chosen.isEmpty())
+      WriteWorkspaceFile(chosen);
+  }
   RefreshMainForm();
 }
 
@@ -418,12 +421,13 @@ void TScreenManager::OpenWorkspace()
   const QString last = ReadIniString(QvIniName(), QStringLiteral("Open"),
                                      QStringLiteral("DefaultWorkspace"), QString());
   const bool exists = !last.isEmpty() && QFileInfo::exists(last);
-  const QString folder = exists ? QFileInfo(last).absolutePath() : GetGroupsDir();
-  const QString chosen = ExecuteOpenDialog(main_, folder, kWorkspaceFilter,
-                                           exists ? QFileInfo(last).fileName() : QString(),
-                                           QStringLiteral("qvw"));
-  if (!chosen.isEmpty()) {
-    OpenWorkspaceFile(chosen, true);
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetOpenMode();
+  dialog.SetDirectory(exists ? QFileInfo(last).absolutePath() : GetGroupsDir());
+  if (exists)
+    dialog.SetFile(QFileInfo(last).fileName());
+  if (dialog.exec() == QDialog::Accepted && !dialog.SelectedFile().isEmpty()) {
+    OpenWorkspaceFile(dialog.SelectedFile(), true);
     WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"),
                    workspaceFile_);
   }
@@ -440,9 +444,18 @@ void TScreenManager::OpenLastWorkspace(bool connected)
 
 QString TScreenManager::ChooseGroupFolder()
 {
-  const QString chosen = ExecuteOpenDialog(main_, GetGroupsDir(), kWorkspaceFilter, QString(),
-                                           QStringLiteral("qvw"));
-  return chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath();
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetGroupsMode();
+  dialog.SetDirectory(GetGroupsDir());
+  return dialog.exec() == QDialog::Accepted ? dialog.CurrentFolder() : QString();
+}
+
+void TScreenManager::DeleteWorkspaceDialog()
+{
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetDeleteMode();
+  dialog.SetDirectory(GetGroupsDir());
+  dialog.exec();
 }
 
 bool TScreenManager::CanBackup(QString& message) const

@@ -75,6 +75,7 @@ public:
   void OpenWorkspace();
   void OpenLastWorkspace(bool connected);
   QString ChooseGroupFolder();
+  void DeleteWorkspaceDialog();
   bool CanBackup(QString& message) const;
 
   // Workspace files.

@@ -10,6 +10,7 @@
 
 #include "chart/window/chartchildwindow.h"
 #include "chart/window/openchartform.h"
+#include "shell/workspace/manageworkspacesform.h"
 #include "core/settings/qvinifile.h"
 #include "shell/main/commandstates.h"
 #include "shell/screen/chartwindowlink.h"
@@ -68,6 +69,26 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
     EXPECT_NE(l.level, 0) << l.text.toStdString();
 }
 
+// Runs `answer` on the first visible dialog of type T once it is shown.
+template <class T>
+void AnswerDialog(std::function<void(T*)> answer)
+{
+  auto tries = std::make_shared<int>(0);
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [answer, tries, look] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
+        answer(dialog);
+        if (dialog->isVisible())
+          dialog->reject();
+        return;
+      }
+    if (++*tries < 200)
+      QTimer::singleShot(10, *look);
+  };
+  QTimer::singleShot(0, *look);
+}
+
 // Answers the open-chart dialog once it is shown: picks a chart and accepts,
 // or cancels when chartNo is 0.
 void AnswerOpenChart(int32_t chartNo, bool& chosen)
@@ -107,6 +128,29 @@ TEST_F(ScreenManagerTest, NewChartOpensTheChartChosenInTheDialog)
   // Cancelled: nothing opens.
   AnswerOpenChart(0, chosen);
   sm.NewChart();
+  EXPECT_EQ(sm.TabCount(), 1);
+}
+
+TEST_F(ScreenManagerTest, SaveAsAndOpenThroughTheWorkspaceDialog)
+{
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenChartNumber(daily, QChar('D')));
+  QDir().mkpath(root.FilePath("Groups/Grains"));
+  AnswerDialog<TManageWorkspacesForm>([this](TManageWorkspacesForm* d) {
+    d->SetDirectory(root.FilePath("Groups/Grains"));
+    d->SetFile(QStringLiteral("Corn"));
+    d->ModeButtonClicked();
+  });
+  sm.SaveWorkspaceAs();
+  const QString file = root.FilePath("Groups/Grains/Corn.qvw");
+  ASSERT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(sm.WorkspaceFile(), file);
+
+  sm.ChartWindows().front()->SetModified(false);
+  AnswerDialog<TManageWorkspacesForm>([](TManageWorkspacesForm* d) { d->ModeButtonClicked(); });
+  sm.OpenWorkspace();  // starts at the last workspace, which is selected
+  Settle();
+  EXPECT_EQ(sm.WorkspaceFile(), file);
   EXPECT_EQ(sm.TabCount(), 1);
 }
 
