@@ -31,6 +31,7 @@
 #include "core/log/messagebox.h"
 #include "core/settings/inicontrols.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "feeds/feedconnect.h"
 #include "formulas/formulalist.h"
@@ -428,20 +429,23 @@ void TTessalineMainForm::showEvent(QShowEvent* event)
   if (deferredPosted_)
     return;
   deferredPosted_ = true;
-  QCoreApplication::postEvent(this, new QEvent(QvMessageType(kMsgDeferredStart)));
+  PostMessageTo(this, kMsgDeferredStart);
   lastChildCount_ = 0;
 }
 
 bool TTessalineMainForm::event(QEvent* event)
 {
-  if (event->type() == QvMessageType(kMsgDeferredStart)) {
+  switch (PostedMessageNumber(event)) {
+  case kMsgDeferredStart:
     DeferredStart();
     return true;
-  }
-  if (event->type() == QvMessageType(kMsgOpenChart)) {
-    auto* e = static_cast<TOpenChartEvent*>(event);
-    screen_->OpenChartFromScan(e->ChartNumber, e->SwingDefinition);
+  case kMsgOpenChart: {
+    const auto* m = static_cast<const TPostedMessage*>(event);
+    screen_->OpenChartFromScan(int32_t(m->WParam()), int32_t(m->LParam()));
     return true;
+  }
+  default:
+    break;
   }
   return QMainWindow::event(event);
 }
@@ -764,6 +768,7 @@ void TTessalineMainForm::CancelTool()
 
 void TTessalineMainForm::SetupForNewTool()
 {
+  screen_->DetachActiveChartPopup();
   EndCrosshair();
   HideToolWindows();
   if (TQvChartBox* box = ActiveChartBox())

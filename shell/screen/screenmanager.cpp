@@ -705,6 +705,42 @@ void TScreenManager::RepaintAllCharts()
     RepaintChartWindow(w);
 }
 
+void TScreenManager::ApplyFontsToAllCharts()
+{
+  for (TChartChildWindow* w : ChartWindows())
+    w->ApplyFonts();
+}
+
+void TScreenManager::TrainingNextBar()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->TrainingNextBar();
+}
+
+void TScreenManager::TrainingPreviousBar()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->TrainingPreviousBar();
+}
+
+bool TScreenManager::InTrainingMode() const
+{
+  TChartChildWindow* w = ActiveChartWindow();
+  return w && w->InTrainingMode();
+}
+
+void TScreenManager::ToggleTrainingMode()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->SetTrainingMode(!w->InTrainingMode());
+}
+
+void TScreenManager::DetachActiveChartPopup()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->DetachPopup();
+}
+
 void TScreenManager::RecomputeAllCharts()
 {
   for (TQvMDIBaseForm* w : Windows())

@@ -119,6 +119,13 @@ public:
   void RelayoutActiveChart();
   void RepaintActiveChart();
   void RepaintAllCharts();
+  void ApplyFontsToAllCharts();
+  // Training mode of the active chart window; nothing without one.
+  void TrainingNextBar();
+  void TrainingPreviousBar();
+  bool InTrainingMode() const;
+  void ToggleTrainingMode();
+  void DetachActiveChartPopup();
   void RecomputeAllCharts();
   bool LastBarDisplay() const { return lastBarDisplay_; }
   void ToggleLastBarDisplay();

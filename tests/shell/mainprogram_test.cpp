@@ -6,6 +6,7 @@
 #include "chart/window/chartchildwindow.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "feeds/feedconnect.h"
 #include "shell/main/qv4program.h"
@@ -118,7 +119,7 @@ TEST_F(MainProgramTest, CancelledCloseKeepsRunningAndWritesNothing)
 TEST_F(MainProgramTest, OpenChartMessageOpensTheChart)
 {
   TTessalineMainForm& main = Main();
-  QCoreApplication::postEvent(&main, new TOpenChartEvent(intraday, 0));
+  PostMessageTo(&main, kMsgOpenChart, intraday, 0);
   Settle();
   ASSERT_EQ(main.ScreenManager()->TabCount(), 1);
   EXPECT_TRUE(main.ScreenManager()->WindowOfTab(0)->windowTitle().contains("Test Intraday"));
