@@ -121,6 +121,8 @@ TEST_F(MainProgramTest, OpenChartMessageOpensTheChart)
   TTessalineMainForm& main = Main();
   PostMessageTo(&main, kMsgOpenChart, intraday, 0);
   Settle();
+  for (const TCapturedLine& l : log.Lines())
+    EXPECT_NE(l.level, 0) << l.text.toStdString();
   ASSERT_EQ(main.ScreenManager()->TabCount(), 1);
   EXPECT_TRUE(main.ScreenManager()->WindowOfTab(0)->windowTitle().contains("Test Intraday"));
 }
