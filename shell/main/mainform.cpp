@@ -784,12 +784,26 @@ void TTessalineMainForm::BeginToolWindow()
 
 void TTessalineMainForm::EndToolWindow()
 {
+  cppPaletteOpen_ = false;
   screen_->EnableAllWindows();
   toolWindowOpen_ = false;
   UpdateCommandStates();
 }
 
-void TTessalineMainForm::HideToolWindows() {}
+void TTessalineMainForm::HideToolWindows()
+{
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const QString name = w->objectName();
+    if (name == QLatin1String("TfrmPivotLabels") || name == QLatin1String("TfrmAddText") ||
+        (name == QLatin1String("TfrmFibPrice") && !cppPaletteOpen_))
+      w->hide();
+    else if ((name == QLatin1String("TTimeBetweenDatesForm") ||
+              name == QLatin1String("TCompareTwoSwingsForm") ||
+              name == QLatin1String("TfrmFuturePastDates")) &&
+             w->isVisible())
+      w->close();
+  }
+}
 
 void TTessalineMainForm::DisableToolDocks()
 {

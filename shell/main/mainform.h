@@ -161,6 +161,7 @@ private:
   QPointer<TQvChartBox> activeBox_;
   QPointer<QWidget> scanners_[3];
   bool toolWindowOpen_ = false;
+  bool cppPaletteOpen_ = false;
   bool crosshairOn_ = false;
   bool keyCommandBusy_ = false;
   bool deferredPosted_ = false;
