@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -81,6 +83,20 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   chartsTab_->setObjectName(QStringLiteral("ChartsTabControl"));
   chartsTab_->setVisible(false);
   chartsTab_->setExpanding(false);
+  chartsTab_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chartsTab_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const int i = chartsTab_->tabAt(p);
+    if (TQvMDIBaseForm* w = screen_->WindowOfTab(i)) {
+      bool ok = false;
+      const QString title = QInputDialog::getText(this, QStringLiteral("Title"),
+                                                  QStringLiteral("Enter title for this window"),
+                                                  QLineEdit::Normal, w->UserTitle(), &ok);
+      if (ok) {
+        screen_->SetUserTitle(w, title);
+        chartsTab_->setTabText(i, w->windowTitle());
+      }
+    }
+  });
   separator_ = new QFrame(central);
   separator_->setObjectName(QStringLiteral("SeparatorPanel"));
   separator_->setFrameShape(QFrame::HLine);

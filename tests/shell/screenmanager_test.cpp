@@ -45,6 +45,9 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
   EXPECT_TRUE(Main().SeparatorPanel()->isVisible());
   ASSERT_EQ(sm.TabCount(), 2);
   sm.TileVertical();
+  sm.SetUserTitle(sm.WindowOfTab(0), QStringLiteral("Gold daily"));
+  EXPECT_EQ(sm.WindowOfTab(0)->windowTitle(), "Gold daily");
+  EXPECT_EQ(Main().ChartsTabControl()->tabText(0), "Gold daily");
   const std::vector<TWindowSnapshot> before = Snapshot(sm);
   EXPECT_EQ(before[0].geometry.top(), before[1].geometry.top()) << "two windows tile in one row";
   EXPECT_NE(before[0].geometry.left(), before[1].geometry.left());
