@@ -56,7 +56,8 @@ bool TScreenManager::WriteWorkspaceFile(const QString& fileName)
   XmlSetAttrStr(root, "version", QStringLiteral("5.01"));
   WriteWorkspaceElement(root);
   const bool saved = XmlSaveFile(*doc, fileName);
-  WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"), fileName);
+  if (saved)
+    WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"), fileName);
   UpdateTitle();
   if (!saved)
     ShowMessageBox(QStringLiteral("Unable to save \"%1\"").arg(fileName));

@@ -220,6 +220,20 @@ TEST_F(ScreenManagerTest, DamagedMissingAndDeletedChartWorkspaces)
   EXPECT_EQ(messages.size(), 1);
 }
 
+TEST_F(ScreenManagerTest, AFailedSaveSaysSoAndKeepsTheLastWorkspace)
+{
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenChartNumber(daily, QChar('D')));
+  QDir().mkpath(root.FilePath("Groups"));
+  const QString good = root.FilePath("Groups/Good.qvw");
+  ASSERT_TRUE(sm.WriteWorkspaceFile(good));
+  const QString bad = root.FilePath("Groups/missing/folder/Bad.qvw");
+  EXPECT_FALSE(sm.WriteWorkspaceFile(bad));
+  EXPECT_EQ(messages.value(0), QStringLiteral("Unable to save \"%1\"").arg(bad));
+  EXPECT_EQ(ReadIniString(QvIniName(), "Open", "DefaultWorkspace", QString()), good);
+  EXPECT_FALSE(QFileInfo::exists(bad));
+}
+
 TEST_F(ScreenManagerTest, AlertGridAndQuoteListNamedTwiceOpenOnce)
 {
   root.WriteFile("Groups/Lists.qvw",
