@@ -80,6 +80,9 @@ public:
   void ShowBarInStatus(int32_t bar);
   void ShowVisibleBarCount();
   void ShowStatusDate(const QString& text);
+  void ShowSwingFileNames();
+  QString SwingRatiosAtMarker() const;
+  void ShowStudyName();
   QString StatusText(const QString& panel) const;
 
   // Tool protocol.
