@@ -141,7 +141,8 @@ void TScreenManager::LoadWorkspaceElement(const pugi::xml_node& element, bool co
         // Both are toggles: a second element of the kind loads into the open
         // window instead of closing it.
         QPointer<TQvMDIBaseForm>& open = name == "alertGrid" ? alertGrid_ : quoteList_;
-        TQvMDIBaseForm* w = open ? open.data() : (name == "alertGrid" ? ShowAlertGrid() : ShowQuoteList());
+        TQvMDIBaseForm* w =
+            IsOpen(open) ? open.data() : (name == "alertGrid" ? ShowAlertGrid() : ShowQuoteList());
         if (w)
           w->LoadFromXml(c);
       }

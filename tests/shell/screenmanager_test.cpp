@@ -250,11 +250,14 @@ TEST_F(ScreenManagerTest, AlertGridAndQuoteListNamedTwiceOpenOnce)
   EXPECT_EQ(sm.WindowOfTab(1)->WindowType(), 1);
   EXPECT_EQ(sm.WindowOfTab(0)->geometry().topLeft(), QPoint(40, 50)) << "the second element's placement";
 
-  // The menu command stays a toggle.
+  // The menu command stays a toggle, also right after the window closed.
   EXPECT_EQ(sm.ShowAlertGrid(), nullptr);
-  Settle();
   EXPECT_EQ(sm.TabCount(), 1);
   EXPECT_NE(sm.ShowAlertGrid(), nullptr);
+  EXPECT_EQ(sm.TabCount(), 2);
+  sm.WindowOfTab(1)->close();  // the user closes the new grid
+  EXPECT_NE(sm.ShowAlertGrid(), nullptr) << "a closed grid is not toggled off again";
+  Settle();
   EXPECT_EQ(sm.TabCount(), 2);
 }
 
