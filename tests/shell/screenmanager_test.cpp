@@ -67,6 +67,12 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
   ASSERT_TRUE(sm.OpenWorkspaceFile(file, true));
   Settle();
   EXPECT_EQ(Snapshot(sm), before);
+  for (TChartChildWindow* w : sm.ChartWindows())
+    EXPECT_TRUE(w->TopPanelVisible()) << "the last-bar display applies to windows of a workspace";
+  sm.ToggleLastBarDisplay();
+  for (TChartChildWindow* w : sm.ChartWindows())
+    EXPECT_FALSE(w->TopPanelVisible());
+  EXPECT_FALSE(ReadGlobalBool("Workspace", "Last bar display", true));
   EXPECT_EQ(sm.WorkspaceFile(), file);
   for (const TCapturedLine& l : log.Lines())
     EXPECT_NE(l.level, 0) << l.text.toStdString();
