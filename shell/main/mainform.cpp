@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "chart/box/chartbox.h"
+#include "chart/panes/panearea.h"
 #include "chart/view/chartview.h"
 #include "chart/window/undomanager.h"
 #include "core/data/chart.h"
@@ -126,6 +127,8 @@ TTessalineMainForm::~TTessalineMainForm()
 
 void TTessalineMainForm::FormCreate()
 {
+  SetAnalysisMainWindow(this);
+  RegisterChartIndicatorKinds();
   toolWindowOpen_ = false;
   keyCommandBusy_ = false;
   auto* idle = new QTimer(this);
@@ -168,6 +171,8 @@ void TTessalineMainForm::FormCreate()
 
 void TTessalineMainForm::FormDestroy()
 {
+  if (AnalysisMainWindow() == this)
+    SetAnalysisMainWindow(nullptr);
   for (QPointer<QWidget>& s : scanners_)
     delete s.data();
   formulas_.reset();
@@ -205,6 +210,14 @@ void TTessalineMainForm::BuildActions()
   for (const auto& [name, state] : all)
     if (!commands_.contains(name))
       AddCommand(name);
+  // Hidden: not in a menu, reached by its shortcut.
+  QAction* shortcut = AddCommand(QStringLiteral("Shortcut Computations"), QString(), true);
+  addAction(shortcut);
+  connect(shortcut, &QAction::toggled, this, [this](bool on) {
+    shortcutComputations_ = on;
+    if (TQvChartBox* box = ActiveChartBox())
+      box->Invalidate();
+  });
   auto text = [this](const QString& name, const QString& t) { Command(name)->setText(t); };
   text(cmd::NewChart, QStringLiteral("&New Chart..."));
   text(cmd::OpenWorkspace, QStringLiteral("&Open Workspace..."));
