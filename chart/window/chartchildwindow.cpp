@@ -228,7 +228,7 @@ void TChartChildWindow::LayoutBoxes()
     int x = 2;
     for (QWidget* w : std::initializer_list<QWidget*>{autoUpdateButton_, freezeScaleButton_,
                                                        resetMarginsLabel_, hasNotesLabel_}) {
-      if (!w->isVisible() && w != hasNotesLabel_)
+      if (w->isHidden())
         continue;
       w->setGeometry(x, 1, 14, 16);
       x += 16;
@@ -246,8 +246,8 @@ void TChartChildWindow::LayoutBoxes()
   if (cppBox_->isVisible())
     w -= kCppWidth;
   int h = ch - top - kTimeAxisHeight;
-  if (paneLayout_)
-    h -= paneLayout_(0, ch, w);
+  if (paneArea_)
+    h -= paneArea_->Layout(0, ch, std::max(w, 0));
   w = std::max(w, 0);
   h = std::max(h, 0);
   chartBox_->setGeometry(0, top, w, h);
@@ -263,6 +263,12 @@ void TChartChildWindow::LayoutBoxes()
   priceBox_->setGeometry(x, top, priceBox_->width(), h);
   if (chartBox_->Chart())
     chartBox_->View()->Recalculate();
+}
+
+void TChartChildWindow::SetPaneArea(std::unique_ptr<TChartPaneArea> area)
+{
+  paneArea_ = std::move(area);
+  LayoutBoxes();
 }
 
 void TChartChildWindow::SetTopPanelVisible(bool visible)
@@ -556,6 +562,8 @@ void TChartChildWindow::SavePlacement(pugi::xml_node& element)
 void TChartChildWindow::SaveContent(pugi::xml_node& element)
 {
   SaveChartBoxElement(*chartBox_, element);
+  if (paneArea_)
+    paneArea_->SaveToXml(element);
   SaveIndicators(element);
   if (cppBox_->Analysis()) {
     pugi::xml_node cpp = element.append_child("cpp");
@@ -643,6 +651,8 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   if (live_ && !liveFeedConnected)
     return false;
   quoteComPanel_->setVisible(live_);
+  if (const pugi::xml_node panes = element.child("timeStudies"); panes && paneArea_)
+    paneArea_->LoadFromXml(panes);
   if (const pugi::xml_node indicators = element.child("indicators"))
     LoadIndicators(indicators);
   if (element.child("cpp"))
@@ -653,6 +663,8 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   interval_ = XmlAttrInt(update, "interval", 1);
   if (const pugi::xml_node state = element.child("state"))
     chartBox_->State().LoadFromXml(state);
+  if (paneArea_)
+    paneArea_->SetTabbed(chartBox_->State().PanesTabbed());
   TChartView* view = chartBox_->View();
   const int32_t first = XmlAttrInt(box, "firstVisibleBar", 0);
   const int32_t last = XmlAttrInt(box, "lastVisibleBar", 0);

@@ -54,6 +54,19 @@ struct TOpenChartRequest {
   int32_t Count = 0;
 };
 
+// The panes below a chart (time-study panes), built by their owner.
+class TChartPaneArea {
+public:
+  virtual ~TChartPaneArea() = default;
+  // Places the panes at the bottom of the window's client area, width wide
+  // from left, above the client's bottom edge; answers the height taken.
+  virtual int Layout(int left, int bottom, int width) = 0;
+  // The element "timeStudies" into the window's element, and back.
+  virtual void SaveToXml(pugi::xml_node& parent) = 0;
+  virtual void LoadFromXml(const pugi::xml_node& element) = 0;
+  virtual void SetTabbed(bool tabbed) = 0;
+};
+
 class TChartChildWindow : public TQvMDIBaseForm {
   Q_OBJECT
 
@@ -106,10 +119,9 @@ public:
   bool PopupAttached() const { return popupAttached_; }
   void DetachPopup() { popupAttached_ = false; }
 
-  // Panes below the chart: the area gets the client rectangle's left, bottom
-  // and width and answers the height it takes.
-  using TPaneLayout = std::function<int(int left, int bottom, int width)>;
-  void SetPaneLayout(TPaneLayout layout) { paneLayout_ = std::move(layout); }
+  // The panes below the chart; owned by the window.
+  void SetPaneArea(std::unique_ptr<TChartPaneArea> area);
+  TChartPaneArea* PaneArea() const { return paneArea_.get(); }
 
   // Auto-update settings ("update" element).
   bool AutoUpdate() const { return autoUpdate_; }
@@ -193,7 +205,7 @@ private:
   bool modified_ = true;
   bool live_ = false;
   bool mergeNext_ = false;
-  TPaneLayout paneLayout_;
+  std::unique_ptr<TChartPaneArea> paneArea_;
 };
 
 // In-chart indicators read back from an "indicators" element: the kind of each

@@ -124,6 +124,7 @@ void TQvMDIBaseForm::SetPlacement(int left, int width, const QString& userTitle,
   userTitle_ = userTitle;
   if (status == wsMinimized) {
     normal_ = QRect(left, top, width, height);
+    normalSet_ = true;
     if (!isMinimized()) {
       setGeometry(normal_);
       showMinimized();
@@ -142,9 +143,10 @@ void TQvMDIBaseForm::SetPlacement(int left, int width, const QString& userTitle,
     r.moveTop(top);
   if (height >= 0)
     r.setHeight(height);
-  if (isMaximized() || isMinimized())
+  if (isMaximized() || isMinimized()) {
     normal_ = r;
-  else
+    normalSet_ = true;
+  } else
     setGeometry(r);
   if (isMaximized())
     return;
@@ -175,7 +177,7 @@ QRect TQvMDIBaseForm::NormalBounds() const
 
 void TQvMDIBaseForm::KeepNormalBounds()
 {
-  if (!isMinimized() && !isMaximized())
+  if (!isMinimized() && !isMaximized() && !normalSet_)
     normal_ = geometry();
 }
 
@@ -212,11 +214,18 @@ void TQvMDIBaseForm::changeEvent(QEvent* event)
 {
   QMdiSubWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     // Qt arranges the icon on its own; the given icon position holds.
     if (isMinimized() && minimizedPosSet_ && pos() != minimizedPos_)
       move(minimizedPos_);
     else if (!isMinimized())
       minimizedPosSet_ = false;
+    // Restored: the normal bounds given while minimized or maximized.
+    if (!isMinimized() && !isMaximized() &&
+        (before & (Qt::WindowMinimized | Qt::WindowMaximized)) && normalSet_) {
+      normalSet_ = false;
+      setGeometry(normal_);
+    }
   }
 }
 

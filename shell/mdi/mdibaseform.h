@@ -83,6 +83,7 @@ private:
   std::unique_ptr<TUndoManager> undo_;
   QString userTitle_;
   QRect normal_;
+  bool normalSet_ = false;  // normal_ given while minimized or maximized, not yet applied
   QPoint minimizedPos_;
   bool minimizedPosSet_ = false;
 };

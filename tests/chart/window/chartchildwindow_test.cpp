@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "chart/box/pricebox.h"
+#include "chart/box/pricestudybox.h"
 #include "chart/box/timebox.h"
 #include "chart/view/chartview.h"
 #include "chart/window/chartchildwindow.h"
 #include "chart/window/undomanager.h"
+#include "shell/mdi/mdihost.h"
 #include "core/data/chart.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/line.h"
@@ -104,6 +106,9 @@ TEST_F(ChartWindowTest, TopPanelShowsLastBarFiguresAndMovesTheChartDown)
   ASSERT_EQ(texts.size(), 6);
   EXPECT_EQ(texts[4], w->Chart()->CloseText(50));
   EXPECT_FALSE(texts[0].isEmpty());
+  const QString out = qEnvironmentVariable("TESS_CHART_WINDOW_PANEL_SHOT");
+  if (!out.isEmpty())
+    w->grab().save(out);
 }
 
 TEST_F(ChartWindowTest, UnknownChartNumberOpensNothing)
@@ -338,6 +343,13 @@ TEST_F(ChartWindowTest, TrainingStepsWithinTheLastBarsTheChartLoaded)
   EXPECT_EQ(back->BarCount(), 201);
   EXPECT_FLOAT_EQ(back->Chart()->Close(1), 4510.0f);
   EXPECT_FLOAT_EQ(back->Chart()->Close(201), 4710.0f);
+
+  // Leaving training mode brings back every bar the chart loaded.
+  w->SetModified(false);
+  w->SetTrainingMode(false);
+  EXPECT_FALSE(w->InTrainingMode());
+  EXPECT_EQ(w->BarCount(), 500);
+  EXPECT_FLOAT_EQ(w->Chart()->Close(500), 5009.0f);
 }
 
 TEST_F(ChartWindowTest, EnteringTrainingModeAsksOnlyWhenModified)
@@ -360,13 +372,126 @@ TEST_F(ChartWindowTest, EnteringTrainingModeAsksOnlyWhenModified)
   SetMessageBoxResponder(previous);
 }
 
-TEST_F(ChartWindowTest, HistoryCompleteMessageFinishesTheWindow)
+TEST_F(ChartWindowTest, PostedMessagesReattachThePopupAndFinishTheOpen)
 {
   TChartChildWindow* w = OpenWindow(AddChart(40));
   w->DetachPopup();
   PostMessageTo(w, kMsgReattachPopup);
+  EXPECT_FALSE(w->PopupAttached()) << "delivered after the current event";
   QCoreApplication::sendPostedEvents(w);
   EXPECT_TRUE(w->PopupAttached());
+
+  // A chart whose bars came later (as a live history does) is finished by message.
+  TChartChildWindow* late = NewWindow();
+  ASSERT_EQ(late->ChartBox()->OpenChart(AddChart(30, QStringLiteral("Late")), QChar('D')), 0);
+  EXPECT_FALSE(late->Ready());
+  PostMessageTo(late, kMsgHistoryComplete);
+  QCoreApplication::sendPostedEvents(late);
+  EXPECT_TRUE(late->Ready());
+  EXPECT_EQ(late->windowTitle(), QStringLiteral("Late-D"));
+  EXPECT_EQ(late->ChartBox()->View()->LastVisibleBar(), 30);
+}
+
+TEST_F(ChartWindowTest, PriceStripsNarrowTheChartAndStandLeftOfThePriceAxis)
+{
+  TChartChildWindow* w = OpenWindow(AddChart(60));
+  const int wide = w->ChartBox()->width();
+  w->PrzBox()->show();
+  w->CppBox()->show();
+  w->LayoutBoxes();
+  EXPECT_EQ(w->ChartBox()->width(), wide - 50);
+  EXPECT_EQ(w->PrzBox()->geometry().left(), w->ChartBox()->geometry().right() + 1);
+  EXPECT_EQ(w->CppBox()->geometry().left(), w->PrzBox()->geometry().right() + 1);
+  EXPECT_EQ(w->PriceBox()->geometry().left(), w->CppBox()->geometry().right() + 1);
+}
+
+// Panes of a fixed height that keep what they read.
+class TFixedPanes : public TChartPaneArea {
+public:
+  int Layout(int left, int bottom, int width) override
+  {
+    laidOut = QRect(left, bottom - 80, width, 80);
+    return 80;
+  }
+  void SaveToXml(pugi::xml_node& parent) override
+  {
+    pugi::xml_node e = parent.append_child("timeStudies");
+    XmlSetAttrInt(e, "count", count);
+  }
+  void LoadFromXml(const pugi::xml_node& element) override
+  {
+    count = XmlAttrInt(element, "count", -1);
+  }
+  void SetTabbed(bool on) override { tabbed = on; }
+  QRect laidOut;
+  int count = 0;
+  bool tabbed = false;
+};
+
+TEST_F(ChartWindowTest, PaneAreaTakesRoomBelowTheChartAndTravelsWithTheWorkspace)
+{
+  TChartChildWindow* w = OpenWindow(AddChart(60));
+  const int tall = w->ChartBox()->height();
+  auto panes = std::make_unique<TFixedPanes>();
+  TFixedPanes* area = panes.get();
+  area->count = 2;
+  w->SetPaneArea(std::move(panes));
+  EXPECT_EQ(w->ChartBox()->height(), tall - 80);
+  EXPECT_EQ(w->TimeBox()->geometry().bottom() + 1, area->laidOut.top());
+  EXPECT_EQ(area->laidOut.width(), w->ChartBox()->width());
+
+  w->ChartBox()->State().SetPanesTabbed();
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("workspace");
+  ASSERT_TRUE(w->SaveToXml(root));
+  QStringList children;
+  for (pugi::xml_node c : root.child("chart").children())
+    children << QString::fromUtf8(c.name());
+  EXPECT_EQ(children, QStringList({"chartbox", "timeStudies", "indicators", "update", "state"}));
+
+  TChartChildWindow* back = NewWindow();
+  auto other = std::make_unique<TFixedPanes>();
+  TFixedPanes* loaded = other.get();
+  back->SetPaneArea(std::move(other));
+  QString reason;
+  ASSERT_TRUE(back->LoadFromXml(root.child("chart"), false, reason));
+  EXPECT_EQ(loaded->count, 2);
+  EXPECT_TRUE(loaded->tabbed);
+}
+
+// A host that records what the window asks of it.
+class TRecordingHost : public TMdiHost {
+public:
+  void SetActiveChartBox(TQvChartBox* box) override { active = box; }
+  TQvChartBox* ActiveChartBox() const override { return active; }
+  int32_t BarsToShow() const override { return 50; }
+  bool CloseReportWindow() override { return reportCloses; }
+  void RemoveWindowTab(TQvMDIBaseForm* window) override { removed = window; }
+  TQvChartBox* active = nullptr;
+  bool reportCloses = true;
+  TQvMDIBaseForm* removed = nullptr;
+};
+
+TEST_F(ChartWindowTest, HostGetsTheActiveChartAndCanRefuseTheClose)
+{
+  TRecordingHost host;
+  TChartChildWindow* w = NewWindow();
+  w->SetScreenManager(&host);
+  TOpenChartRequest r;
+  r.ChartNumber = AddChart(120);
+  ASSERT_TRUE(w->OpenChart(r));
+  EXPECT_EQ(host.active, w->ChartBox());
+  EXPECT_EQ(w->ChartBox()->View()->FirstVisibleBar(), 70);
+
+  host.reportCloses = false;
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(host.removed, nullptr);
+  host.reportCloses = true;
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(host.removed, w);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(host.active, nullptr);
 }
 
 }  // namespace

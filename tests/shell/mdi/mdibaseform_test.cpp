@@ -187,6 +187,23 @@ TEST_F(MdiBaseFormTest, MaximizedStatusMaximizes)
   EXPECT_TRUE(form->isMaximized());
 }
 
+TEST_F(MdiBaseFormTest, WindowLoadedBesideAMaximizedOneStaysMaximized)
+{
+  TNumberForm* first = NewForm();
+  first->showMaximized();
+  area_.setActiveSubWindow(first);
+  TNumberForm* second = NewForm();
+  pugi::xml_document doc;
+  pugi::xml_node e = doc.append_child("number");
+  XmlSetAttrInt(e, "windowStatus", wsNormal);
+  XmlSetAttrInt(e, "width", 200);
+  XmlSetAttrInt(e, "height", 150);
+  second->LoadFromXml(e);
+  EXPECT_TRUE(second->isMaximized());
+  second->showNormal();
+  EXPECT_EQ(second->size(), QSize(200, 150));
+}
+
 TEST_F(MdiBaseFormTest, WindowFailingToSaveIsLeftOutAndLoggedOnce)
 {
   TNumberForm* good = NewForm();
