@@ -313,7 +313,7 @@ bool TChartChildWindow::OpenChart(const TOpenChartRequest& request)
                                       request.Interval, request.AllSessions, request.FeedKind,
                                       request.ChartType, false, QChar(' '), 1, 1, 1);
   } else {
-    result = chartBox_->OpenChart(request.ChartNumber, request.ChartType, request.Spread);
+    result = chartBox_->OpenChart(false, request.ChartNumber, request.ChartType, request.Spread);
   }
   if (result != 0 || !chartBox_->Chart())
     return false;
@@ -620,13 +620,11 @@ void TChartChildWindow::RestoreUndoState(const pugi::xml_node& root)
 {
   TLineSet* lines = chartBox_->MainLineSet();
   lines->Clear();
-  // The members were written last first.
-  std::vector<pugi::xml_node> children;
-  for (pugi::xml_node child : root.children())
-    if (child.type() == pugi::node_element)
-      children.push_back(child);
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    std::unique_ptr<TLine> object = CreateLineFromXml(chartBox_->View(), *it);
+  // The members were written in list order.
+  for (pugi::xml_node child : root.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    std::unique_ptr<TLine> object = CreateLineFromXml(chartBox_->View(), child);
     if (object)
       lines->Add(std::move(object));
   }

@@ -383,7 +383,7 @@ TEST_F(ChartWindowTest, PostedMessagesReattachThePopupAndFinishTheOpen)
 
   // A chart whose bars came later (as a live history does) is finished by message.
   TChartChildWindow* late = NewWindow();
-  ASSERT_EQ(late->ChartBox()->OpenChart(AddChart(30, QStringLiteral("Late")), QChar('D')), 0);
+  ASSERT_EQ(late->ChartBox()->OpenChart(false, AddChart(30, QStringLiteral("Late")), QChar('D')), 0);
   EXPECT_FALSE(late->Ready());
   PostMessageTo(late, kMsgHistoryComplete);
   QCoreApplication::sendPostedEvents(late);
