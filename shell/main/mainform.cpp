@@ -32,6 +32,7 @@
 #include "core/settings/inicontrols.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/toolstart.h"
 #include "feeds/feedconnect.h"
 #include "formulas/formulalist.h"
 #include "shell/dialogs/aboutform.h"
@@ -387,7 +388,7 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
-  docLeft_->setVisible(false);  // the drawing tools have no buttons yet
+  AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);
