@@ -1,5 +1,7 @@
 #include "core/settings/vuzezoini.h"
 
+#include <algorithm>
+
 #include "core/files/directories.h"
 #include "core/log/log.h"
 #include "core/text/numberhelpers.h"
@@ -622,4 +624,37 @@ bool TVuZezoIni::WriteCT2Ratios(const TCT2Ratios& ratios)
                                : "Settings write refused: " + problem + " in " + ini_.ResolvedPath());
   }
   return ok;
+}
+
+QByteArray DemoToolSettingsText()
+{
+  QByteArray out;
+  auto section = [&](const char* name, const std::vector<QString>& rows, int count,
+                     std::initializer_list<int> selected, const char* options) {
+    out += "[" + QByteArray(name) + "]\r\n";
+    for (int i = 1; i <= count; ++i) {
+      QString row = i <= int(rows.size()) ? rows[size_t(i - 1)] : QStringLiteral("0,0.000");
+      if (std::find(selected.begin(), selected.end(), i) != selected.end())
+        row[0] = QLatin1Char('1');
+      out += RowKey(i).toLatin1() + "=" + row.toLatin1() + "\r\n";
+    }
+    out += options;
+    out += "\r\n";
+  };
+  const char* timeOptions = "UseLongLines=True\r\nShowLabels=True\r\nLine Color=0\r\n";
+  section("Time2Ratios", TimeRatios(18), 18, {1, 3, 4, 5, 6}, "UseInternal=False\r\nUseLongLines=True\r\n"
+                                                               "ShowLabels=True\r\nLine Color=0\r\n");
+  section("Time3Ratios", TimeRatios(18), 18, {1, 3, 4, 5}, timeOptions);
+  section("CT2Ratios", TimeRatios(18), 18, {1, 3, 4, 5}, "UseInternal=False\r\nUseLongLines=True\r\n"
+                                                         "ShowLabels=True\r\n");
+  for (const char* name : {"FibTimeAutoAPPRatios", "FibTimeAutoHHLLRatios", "FibTimeAutoRETRatios"})
+    section(name, TimeRatios(5), 5, {3, 4}, "ShowLabels=True\r\nLine Color=0\r\n");
+  section("CDTimeCounts", DayCounts(), 36, {2, 4, 9}, "RepeatEnabled=False\r\nUseLongLines=True\r\n"
+                                                      "ShowLabels=True\r\nLine Color=32768\r\n");
+  section("TDTimeCounts", DayCounts(), 36, {1, 2, 4, 6}, "RepeatEnabled=False\r\nUseLongLines=True\r\n"
+                                                         "ShowLabels=True\r\nLine Color=16711680\r\n");
+  out += "[CycleAccordion]\r\nLineCount=4\r\nToEndOfScreen=0\r\nLong Lines=1\r\nLinecolor=16711680\r\n"
+         "ShowLabels=0\r\n\r\n";
+  out += "[DateFileOptions]\r\nLine Color=16711935\r\nShowLabels=1\r\nLong Lines=1\r\nDatafilename=\r\n";
+  return out;
 }

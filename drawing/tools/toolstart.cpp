@@ -9,6 +9,7 @@
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
 #include "chart/view/qvstate.h"
+#include "chart/window/chartchildwindow.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/timetools.h"
 
@@ -34,6 +35,7 @@ public:
       if (mouse->button() == Qt::LeftButton) {
         if (tool->MouseClick(p.x(), p.y(), box_->SnapsToPivots()) == tsFinished)
           EndTool();
+        MarkWindowChanged();
         box_->update();
       } else if (mouse->button() == Qt::RightButton) {
         EndTool();
@@ -61,6 +63,15 @@ public:
   }
 
 private:
+  void MarkWindowChanged()
+  {
+    for (QObject* o = box_; o; o = o->parent())
+      if (auto* window = qobject_cast<TChartChildWindow*>(o)) {
+        window->SetModified(true);
+        return;
+      }
+  }
+
   void EndTool()
   {
     FreeCurrentLineTool();

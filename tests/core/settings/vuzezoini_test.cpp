@@ -195,4 +195,21 @@ TEST(ToolSettings, SavesReadBackAndLeaveOtherKeys)
   EXPECT_EQ(TCycleAccordionOptions::Create().LineCount, 9);
 }
 
+TEST(ToolSettings, NewInstallationTextGivesDrawingTables)
+{
+  const TTempRoot root;
+  root.WriteFile("VuZezo.Ini", DemoToolSettingsText());
+  const TRatioList t = TRatioList::CreateTime2();
+  ASSERT_EQ(t.Count(), 18);
+  EXPECT_TRUE(t.Row(4).Selected);
+  EXPECT_FLOAT_EQ(t.Row(4).Value, 1.0f);
+  EXPECT_FALSE(t.Row(2).Selected);
+  EXPECT_TRUE(t.UseLongLines);
+  EXPECT_TRUE(TRatioList::CreateTime3().HasSelectedRow());
+  EXPECT_TRUE(TRatioList::CreateFibTimeAutoApp().HasSelectedRow());
+  EXPECT_TRUE(TCountsList::CreateTradingDays().Row(2).Selected);
+  EXPECT_EQ(TCountsList::CreateCalendarDays().LineColor, 0x8000);
+  EXPECT_TRUE(TDateFileOptions::Create().ShowLabels);
+}
+
 }  // namespace
