@@ -113,6 +113,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {kJan10 + 3, kJan10 + 4, kJan10 + 7, kJan10 + 11}, {kJan10 + 7 + 4}, 5}),
   [](const auto& info) { return std::string(info.param.name); });
 
+// Fifteen-minute bars, 26 a session over two sessions: bar counts run across the night.
+TEST_F(TimeToolTest, IntradayProjectionCountsBarsAcrossSessions)
+{
+  std::vector<TFixtureBar> bars;
+  for (int i = 0; i < 52; ++i) {
+    const TDateTime day = EncodeDate(2024, 3, 4) + i / 26;
+    const float c = 50.0f + float(i % 7);
+    bars.push_back({day + EncodeTime(9, 30) + (i % 26) * 15 / 1440.0, c, c + 0.5f, c - 0.5f, c, 10.0f});
+  }
+  root_.WriteFile("i.csv", PriceFileText(bars, true));
+  const int32_t chart = AddChartRecord(root_, QStringLiteral("Intra"), QStringLiteral("i.csv"), QChar('I'));
+  box_ = std::make_unique<TQvChartBox>();
+  box_->resize(840, 200);
+  ASSERT_EQ(box_->OpenChart(false, chart, QChar(' ')), 0);
+  ASSERT_EQ(box_->IntervalLetter(), 'I');
+  view = box_->View();
+  View().SetRange(1, box_->Chart()->BarCount());
+  root_.WriteFile("VuZezo.Ini", "[Time2Ratios]\nR1=1,0.382\nR3=1,0.618\nR4=1,1.000\nR5=1,1.618\n"
+                                "R13=1,0.5\nUseInternal=True\n");
+  TFibTime2Tool tool(view);
+  ASSERT_EQ(Click(tool, 20, 52), tsSecondPoint);
+  ASSERT_EQ(Click(tool, 25, 54), tsFinished);
+  TTimeLineSet* set = LastSet();
+  ASSERT_NE(set, nullptr);
+  std::vector<int> ratio, internal;
+  for (TDateTime d : DatesOf(*set, 32))
+    ratio.push_back(view->DateToBar(d));
+  for (TDateTime d : DatesOf(*set, 11))
+    internal.push_back(view->DateToBar(d));
+  EXPECT_EQ(ratio, (std::vector<int>{27, 28, 30, 33}));
+  EXPECT_EQ(internal, (std::vector<int>{22}));
+  EXPECT_DOUBLE_EQ(DatesOf(*set, 32)[0], EncodeDate(2024, 3, 5) + EncodeTime(9, 30));
+}
+
 TEST_F(TimeToolTest, TwoPointProjectionRefusesPointsAfterTheLastBarAndShowsOnlyTheStartNearIt)
 {
   TFibTime2Tool tool(view);
