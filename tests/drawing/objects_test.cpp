@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "chart/box/paintcontext.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/drawingfixture.h"
 #include "drawing/objects/pointtool.h"
@@ -279,6 +280,54 @@ TEST_F(ObjectsTest, SnapToBarTakesTheExtremeOrTheCloseWithinTolerance)
     EXPECT_FLOAT_EQ(SnapPointToBar(view, At(6, c.price), 5).Price, c.want) << c.price;
   QvGlobals.UseSnap = false;
   EXPECT_FLOAT_EQ(SnapPointToBar(view, At(6, bar.High + 0.01f), 5).Price, bar.High + 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectsTest, DrawnObjectsShowOnTheChart)
+{
+  TLineSet* main = box_->MainLineSet();
+  auto trend = TrendAt(2, 11, 12, 25);
+  trend->SetExtension(1);
+  main->Add(std::move(trend));
+  auto level = std::make_unique<TPrice>(view, At(4, 14));
+  main->Add(std::move(level));
+  auto set = std::make_unique<TTimeLineSet>(view);
+  for (int bar : {6, 9, 14}) {
+    auto line = std::make_unique<TTime>(view, At(bar, 13));
+    line->SetLabelType(bar == 6 ? 5 : 32);
+    line->SetValue(0.618f);
+    line->SetPrice2(24);
+    set->Add(std::move(line));
+  }
+  main->Add(std::move(set));
+
+  QImage image(box_->size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    TPaintContext canvas(painter, image.logicalDpiX());
+    box_->RenderTo(canvas);
+  }
+  if (qEnvironmentVariableIsSet("TESS_SAVE_PNG"))
+    image.save(qEnvironmentVariable("TESS_SAVE_PNG"));
+  auto is = [&](int x, int y, TColor c) { return image.pixel(x, y) == ColorToQColor(c).rgb(); };
+  // The time line in blue between its prices, nothing of it below price 1.
+  int blue = 0;
+  for (int y = Y(24); y <= Y(13); ++y)
+    blue += is(X(9), y, clBlue);
+  EXPECT_GT(blue, (Y(13) - Y(24)) / 2);
+  EXPECT_FALSE(is(X(9), Y(13) + 6, clBlue));
+  // The trend line extends in red past its second point.
+  const int x = X(15);
+  const double yAt = Y(11) + double(x - X(2)) * (Y(25) - Y(11)) / (X(12) - X(2));
+  bool red = false;
+  for (int dy = -1; dy <= 1; ++dy)
+    red = red || is(x, int(std::lround(yAt)) + dy, clRed);
+  EXPECT_TRUE(red);
+  // The joining line lies silver at price 2 between the first and last line.
+  EXPECT_TRUE(is((X(9) + X(14)) / 2, Y(24), clSilver));
 }
 
 }  // namespace
