@@ -389,7 +389,6 @@ void TChartChildWindow::RefreshAll()
     freezeScaleButton_->setChecked(chartBox_->FreezeScale());
   }
   RepaintChart();
-  computationsTimer_->start();
 }
 
 void TChartChildWindow::RefreshCommands() { Host().RefreshCommands(); }

@@ -6,6 +6,7 @@
 
 #include "chart/box/pricebox.h"
 #include "chart/box/pricestudybox.h"
+#include "chart/box/pricelabelbox.h"
 #include "chart/box/timebox.h"
 #include "chart/view/chartview.h"
 #include "chart/window/chartchildwindow.h"
@@ -352,6 +353,64 @@ TEST_F(ChartWindowTest, TrainingStepsWithinTheLastBarsTheChartLoaded)
   EXPECT_FLOAT_EQ(w->Chart()->Close(500), 5009.0f);
 }
 
+TEST_F(ChartWindowTest, OlderElementWithADateTextOpensFromThatDate)
+{
+  const int32_t chartNo = AddChart(300);
+  TChartChildWindow* probe = OpenWindow(chartNo);
+  const TDateTime from = probe->Chart()->Bar(101).Date;
+  int y, m, d;
+  DecodeDate(from, y, m, d);
+  pugi::xml_document doc;
+  pugi::xml_node e = doc.append_child("chart");
+  pugi::xml_node box = e.append_child("chartbox");
+  XmlSetAttrInt(box, "chartNumber", chartNo);
+  XmlSetAttrStr(box, "chartType", QStringLiteral("D"));
+  XmlSetAttrStr(box, "firstBar", QString::asprintf("%04d-%02d-%02d", y, m, d));
+  TChartChildWindow* w = NewWindow();
+  QString reason;
+  ASSERT_TRUE(w->LoadFromXml(e, false, reason)) << reason.toStdString();
+  EXPECT_DOUBLE_EQ(w->Chart()->Bar(1).Date, from);
+  EXPECT_EQ(w->BarCount(), 200);
+}
+
+TEST_F(ChartWindowTest, SpreadChartComesBackWithItsSecondSeriesOperationAndFactors)
+{
+  const int32_t own = AddChart(80, QStringLiteral("Gold"));
+  AddChart(80, QStringLiteral("Silver"));
+  TChartChildWindow* w = NewWindow();
+  TOpenChartRequest r;
+  r.ChartNumber = own;
+  r.ChartType = QChar('D');
+  r.Spread.IsSpread = true;
+  r.Spread.Dir = root_.Path();
+  r.Spread.File = QStringLiteral("silver.csv");
+  r.Spread.ChartName = QStringLiteral("Silver");
+  r.Spread.Vendor = QStringLiteral("QVI");
+  r.Spread.Operation = QChar('/');
+  r.Spread.Factor1 = 1.0;
+  r.Spread.Factor2 = 2.5;
+  r.Spread.Factor3 = 0.5;
+  ASSERT_TRUE(w->OpenChart(r));
+  const float close = w->Chart()->Close(10);
+
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("workspace");
+  ASSERT_TRUE(w->SaveToXml(root));
+  TChartChildWindow* back = NewWindow();
+  QString reason;
+  ASSERT_TRUE(back->LoadFromXml(root.child("chart"), false, reason)) << reason.toStdString();
+  const TChartBoxSettings& s = back->ChartBox()->Settings();
+  EXPECT_TRUE(s.IsSpread);
+  EXPECT_EQ(s.SpreadFile, QStringLiteral("silver.csv"));
+  EXPECT_EQ(s.SpreadChartName, QStringLiteral("Silver"));
+  EXPECT_EQ(s.SpreadOperation, QChar('/'));
+  EXPECT_DOUBLE_EQ(s.SpreadFactor2, 2.5);
+  EXPECT_DOUBLE_EQ(s.SpreadFactor3, 0.5);
+  EXPECT_FLOAT_EQ(back->Chart()->Close(10), close);
+  EXPECT_EQ(back->windowTitle(), w->windowTitle());
+  EXPECT_TRUE(back->windowTitle().startsWith(QStringLiteral("Ratio - ")));
+}
+
 TEST_F(ChartWindowTest, EnteringTrainingModeAsksOnlyWhenModified)
 {
   TChartChildWindow* w = OpenWindow(AddChart(80));
@@ -403,6 +462,32 @@ TEST_F(ChartWindowTest, PriceStripsNarrowTheChartAndStandLeftOfThePriceAxis)
   EXPECT_EQ(w->PrzBox()->geometry().left(), w->ChartBox()->geometry().right() + 1);
   EXPECT_EQ(w->CppBox()->geometry().left(), w->PrzBox()->geometry().right() + 1);
   EXPECT_EQ(w->PriceBox()->geometry().left(), w->CppBox()->geometry().right() + 1);
+}
+
+// A chart object with a label on the price strip.
+class TPriceLevel : public TLine {
+public:
+  using TLine::TLine;
+  bool HasPriceLabel() const override { return true; }
+};
+
+TEST_F(ChartWindowTest, LabelStripShowsWhileAPriceLineIsOnTheChart)
+{
+  TChartChildWindow* w = OpenWindow(AddChart(60));
+  const int wide = w->ChartBox()->width();
+  EXPECT_TRUE(w->PriceLabelBox()->isHidden());
+  auto level = std::make_unique<TPriceLevel>(w->ChartBox()->View());
+  TLine* raw = level.get();
+  w->ChartBox()->MainLineSet()->Add(std::move(level));
+  w->LayoutBoxes();
+  ASSERT_FALSE(w->PriceLabelBox()->isHidden());
+  EXPECT_EQ(w->ChartBox()->width(), wide - w->PriceLabelBox()->width());
+  EXPECT_EQ(w->PriceLabelBox()->geometry().left(), w->ChartBox()->geometry().right() + 1);
+  EXPECT_EQ(w->PriceBox()->geometry().left(), w->PriceLabelBox()->geometry().right() + 1);
+  w->ChartBox()->MainLineSet()->Remove(raw);
+  w->LayoutBoxes();
+  EXPECT_TRUE(w->PriceLabelBox()->isHidden());
+  EXPECT_EQ(w->ChartBox()->width(), wide);
 }
 
 // Panes of a fixed height that keep what they read.
