@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +33,7 @@
 #include "core/log/messagebox.h"
 #include "core/settings/inicontrols.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/toolstart.h"
 #include "feeds/feedconnect.h"
@@ -81,6 +84,20 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   chartsTab_->setObjectName(QStringLiteral("ChartsTabControl"));
   chartsTab_->setVisible(false);
   chartsTab_->setExpanding(false);
+  chartsTab_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chartsTab_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const int i = chartsTab_->tabAt(p);
+    if (TQvMDIBaseForm* w = screen_->WindowOfTab(i)) {
+      bool ok = false;
+      const QString title = QInputDialog::getText(this, QStringLiteral("Title"),
+                                                  QStringLiteral("Enter title for this window"),
+                                                  QLineEdit::Normal, w->UserTitle(), &ok);
+      if (ok) {
+        screen_->SetUserTitle(w, title);
+        chartsTab_->setTabText(i, w->windowTitle());
+      }
+    }
+  });
   separator_ = new QFrame(central);
   separator_->setObjectName(QStringLiteral("SeparatorPanel"));
   separator_->setFrameShape(QFrame::HLine);
@@ -156,13 +173,14 @@ void TTessalineMainForm::FormDestroy()
     delete s.data();
   formulas_.reset();
   myAlerts_.reset();
-  // Child windows go before the screen manager that they call while closing.
+  // Child windows go before the screen manager that they call while closing,
+  // also those closed already whose deletion is still pending.
   if (screen_) {
     screen_->StopAutoFlip();
-    for (TQvMDIBaseForm* w : screen_->Windows()) {
+    const QList<TQvMDIBaseForm*> children = mdi_->findChildren<TQvMDIBaseForm*>();
+    for (TQvMDIBaseForm* w : children)
       w->SetScreenManager(nullptr);
-      delete w;
-    }
+    qDeleteAll(children);
   }
   screen_.reset();
   FreeCurrentLineTool();
@@ -428,20 +446,23 @@ void TTessalineMainForm::showEvent(QShowEvent* event)
   if (deferredPosted_)
     return;
   deferredPosted_ = true;
-  QCoreApplication::postEvent(this, new QEvent(QvMessageType(kMsgDeferredStart)));
+  PostMessageTo(this, kMsgDeferredStart);
   lastChildCount_ = 0;
 }
 
 bool TTessalineMainForm::event(QEvent* event)
 {
-  if (event->type() == QvMessageType(kMsgDeferredStart)) {
+  switch (PostedMessageNumber(event)) {
+  case kMsgDeferredStart:
     DeferredStart();
     return true;
-  }
-  if (event->type() == QvMessageType(kMsgOpenChart)) {
-    auto* e = static_cast<TOpenChartEvent*>(event);
-    screen_->OpenChartFromScan(e->ChartNumber, e->SwingDefinition);
+  case kMsgOpenChart: {
+    const auto* m = static_cast<const TPostedMessage*>(event);
+    screen_->OpenChartFromScan(int32_t(m->WParam()), int32_t(m->LParam()));
     return true;
+  }
+  default:
+    break;
   }
   return QMainWindow::event(event);
 }
@@ -738,11 +759,71 @@ void TTessalineMainForm::ShowBarInStatus(int32_t bar)
     const QString visible = box->View() ? box->View()->VisibleBarsText() : QString();
     number->setToolTip(QStringLiteral("Bar Number (") + visible + QStringLiteral(" visible)"));
   }
+  TLineTool* tool = CurrentLineTool();
+  if (box->State().MouseMode() == mmDrawingTool && tool) {
+    for (const auto& [panel, text] : {std::pair{"panSwingFileName", tool->LabelText1()},
+                                      std::pair{"panRefFileName", tool->LabelText2()}}) {
+      if (text.isEmpty())
+        continue;
+      QLabel* l = panels_.value(QString::fromLatin1(panel));
+      l->setText(text);
+      l->setStyleSheet(QStringLiteral("color: blue"));
+      l->setToolTip(QString());
+    }
+  } else {
+    ShowSwingFileNames();
+    ShowStudyName();
+  }
   if (crosshairOn_) {
     QLabel* primary = panels_.value(QStringLiteral("panSwingFileName"));
     primary->setText(crosshairPrice_);
     primary->setStyleSheet(QStringLiteral("color: blue"));
   }
+}
+
+QString TTessalineMainForm::SwingRatiosAtMarker() const
+{
+  TQvChartBox* box = ActiveChartBox();
+  const TSwingsManager* sw = box ? box->SwingsManager() : nullptr;
+  if (!sw)
+    return QString();
+  double r = 0, a = 0;
+  sw->RatiosAtBar(sw->PrimarySeries(), box->MarkerBarNumber(), r, a);
+  return SwingRatiosText(r, a);
+}
+
+void TTessalineMainForm::ShowSwingFileNames()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  const TSwingsManager* sw = box->SwingsManager();
+  QLabel* primary = panels_.value(QStringLiteral("panSwingFileName"));
+  QLabel* reference = panels_.value(QStringLiteral("panRefFileName"));
+  const bool hasPrimary = sw && sw->HasPrimary();
+  primary->setText(hasPrimary ? sw->PrimaryName() : QString());
+  primary->setStyleSheet(hasPrimary && sw->PrimaryModified() ? QStringLiteral("color: red")
+                                                              : QStringLiteral("color: black"));
+  primary->setToolTip(QStringLiteral("Primary Swings"));
+  if (hasPrimary && box->State().MarkerShown()) {
+    primary->setText(SwingRatiosAtMarker());
+    primary->setToolTip(QStringLiteral("Ratios at marker position"));
+  }
+  const bool hasReference = sw && sw->HasReference();
+  reference->setText(hasReference ? sw->ReferenceName() : QString());
+  reference->setStyleSheet(hasReference && sw->ReferenceModified() ? QStringLiteral("color: red")
+                                                                    : QStringLiteral("color: black"));
+  reference->setToolTip(QStringLiteral("Reference Swings"));
+}
+
+void TTessalineMainForm::ShowStudyName()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box || !box->Hits())
+    return;
+  QLabel* reference = panels_.value(QStringLiteral("panRefFileName"));
+  reference->setText(box->StudyName());
+  reference->setStyleSheet(QStringLiteral("color: purple"));
 }
 
 // --- Tool protocol -----------------------------------------------------------------
@@ -764,6 +845,7 @@ void TTessalineMainForm::CancelTool()
 
 void TTessalineMainForm::SetupForNewTool()
 {
+  screen_->DetachActiveChartPopup();
   EndCrosshair();
   HideToolWindows();
   if (TQvChartBox* box = ActiveChartBox())
@@ -779,12 +861,26 @@ void TTessalineMainForm::BeginToolWindow()
 
 void TTessalineMainForm::EndToolWindow()
 {
+  cppPaletteOpen_ = false;
   screen_->EnableAllWindows();
   toolWindowOpen_ = false;
   UpdateCommandStates();
 }
 
-void TTessalineMainForm::HideToolWindows() {}
+void TTessalineMainForm::HideToolWindows()
+{
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const QString name = w->objectName();
+    if (name == QLatin1String("TfrmPivotLabels") || name == QLatin1String("TfrmAddText") ||
+        (name == QLatin1String("TfrmFibPrice") && !cppPaletteOpen_))
+      w->hide();
+    else if ((name == QLatin1String("TTimeBetweenDatesForm") ||
+              name == QLatin1String("TCompareTwoSwingsForm") ||
+              name == QLatin1String("TfrmFuturePastDates")) &&
+             w->isVisible())
+      w->close();
+  }
+}
 
 void TTessalineMainForm::DisableToolDocks()
 {

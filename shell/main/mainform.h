@@ -30,21 +30,10 @@ class TQvChartBox;
 class TQvState;
 class TScreenManager;
 
-// Messages to the main window, as event types.
-constexpr int kMsgDeferredStart = 1027;  // WM_USER + 3
-constexpr int kMsgOpenChart = 1028;      // WM_USER + 4
-constexpr int kMsgQuoteComStatus = 1031; // WM_USER + 7
-inline QEvent::Type QvMessageType(int message) { return QEvent::Type(QEvent::User + message); }
-
-// The open-chart message: chart number and swing definition.
-class TOpenChartEvent : public QEvent {
-public:
-  TOpenChartEvent(int32_t chartNumber, int32_t swingDefinition)
-      : QEvent(QvMessageType(kMsgOpenChart)), ChartNumber(chartNumber),
-        SwingDefinition(swingDefinition) {}
-  int32_t ChartNumber;
-  int32_t SwingDefinition;
-};
+// Messages to the main window (posted with PostMessageTo).
+constexpr int kMsgDeferredStart = 1027;   // WM_USER + 3
+constexpr int kMsgOpenChart = 1028;       // WM_USER + 4: chart number, swing definition
+constexpr int kMsgQuoteComStatus = 1031;  // WM_USER + 7
 
 class TTessalineMainForm : public QMainWindow {
   Q_OBJECT
@@ -91,6 +80,9 @@ public:
   void ShowBarInStatus(int32_t bar);
   void ShowVisibleBarCount();
   void ShowStatusDate(const QString& text);
+  void ShowSwingFileNames();
+  QString SwingRatiosAtMarker() const;
+  void ShowStudyName();
   QString StatusText(const QString& panel) const;
 
   // Tool protocol.
@@ -172,6 +164,7 @@ private:
   QPointer<TQvChartBox> activeBox_;
   QPointer<QWidget> scanners_[3];
   bool toolWindowOpen_ = false;
+  bool cppPaletteOpen_ = false;
   bool crosshairOn_ = false;
   bool keyCommandBusy_ = false;
   bool deferredPosted_ = false;

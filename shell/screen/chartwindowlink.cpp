@@ -1,16 +1,14 @@
 #include "shell/screen/chartwindowlink.h"
 
-#include <QInputDialog>
 #include <QPainter>
 #include <QRect>
 
 #include "chart/box/chartbox.h"
 #include "chart/window/chartchildwindow.h"
-#include "core/files/directories.h"
+#include "chart/window/openchartform.h"
 #include "core/log/logform.h"
-#include "core/store/recordstore.h"
-#include "platform/dataset.h"
 #include "shell/screen/screenmanager.h"
+#include "timing/swings/swingsmanager.h"
 
 TChartChildWindow* AsChartWindow(TQvMDIBaseForm* window)
 {
@@ -19,41 +17,42 @@ TChartChildWindow* AsChartWindow(TQvMDIBaseForm* window)
 
 TQvMDIBaseForm* AsBaseForm(TChartChildWindow* window) { return window; }
 
-bool RunOpenChartDialog(QWidget* owner, int32_t& chartNumber, QChar& period, QString& templatePath)
+bool RunOpenChartDialog(QWidget* owner, TOpenChartRequest& request)
 {
-  // The chart records by name.
-  QStringList names;
-  std::vector<std::pair<int32_t, QChar>> keys;
-  try {
-    TDbSession session(GetDbDir());
-    if (!OpenStoreTable(session, kChartsTable))
-      return false;
-    TDataSet ds(session, kChartsTable);
-    ds.SetIndexFieldName(QStringLiteral("Name"));
-    ds.Open();
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-      names << ds.AsString(QStringLiteral("Name"));
-      const QString type = ds.AsString(QStringLiteral("Type"));
-      keys.push_back({ds.AsInteger(QStringLiteral("ChartNo")), type.isEmpty() ? QChar('D') : type.at(0)});
-    }
-  } catch (const EDataSetError& e) {
-    TLogForm::LogError(e.Message());
+  TfrmOpenChart dialog(owner);
+  if (dialog.exec() != QDialog::Accepted)
     return false;
+  request = TOpenChartRequest{};
+  if (dialog.MakeSpread()) {
+    const TSpreadFile& first = dialog.SpreadFile1();
+    const TSpreadFile& second = dialog.SpreadFile2();
+    request.ChartNumber = first.ChartNo;
+    request.Vendor = first.Vendor;
+    request.Spread.IsSpread = true;
+    request.Spread.Dir = second.Dir;
+    request.Spread.File = second.File;
+    request.Spread.ChartName = second.Name;
+    request.Spread.Vendor = second.Vendor;
+    request.Spread.Operation = dialog.SpreadOperator();
+    request.Spread.Factor1 = dialog.Factor1();
+    request.Spread.Factor2 = dialog.Factor2();
+    request.Spread.Factor3 = dialog.Factor3();
+  } else {
+    request.ChartNumber = dialog.SelectedChartNo();
+    request.Vendor = dialog.SelectedVendor();
   }
-  if (names.isEmpty())
-    return false;
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(owner, QStringLiteral("Load a Data File"),
-                                               QStringLiteral("Chart"), names, 0, false, &ok);
-  if (!ok)
-    return false;
-  const int i = int(names.indexOf(chosen));
-  if (i < 0)
-    return false;
-  chartNumber = keys[size_t(i)].first;
-  period = keys[size_t(i)].second;
-  templatePath.clear();
+  request.ChartType = dialog.SelectedPeriod();
+  if (dialog.UseTemplate())
+    request.TemplateName = dialog.TemplateFile();
   return true;
+}
+
+bool OpenRequestInWindow(TChartChildWindow* window, const TOpenChartRequest& request, QString& reason)
+{
+  if (window->OpenChart(request))
+    return true;
+  reason = QStringLiteral("chart %1").arg(request.ChartNumber);
+  return false;
 }
 
 TChartChildWindow* CreateChartWindow(QWidget* owner, TScreenManager* manager)
@@ -61,19 +60,6 @@ TChartChildWindow* CreateChartWindow(QWidget* owner, TScreenManager* manager)
   auto* w = new TChartChildWindow(owner);
   w->SetScreenManager(manager);
   return w;
-}
-
-bool OpenChartInWindow(TChartChildWindow* window, int32_t chartNumber, QChar period,
-                       const QString& templatePath, QString& reason)
-{
-  TOpenChartRequest request;
-  request.ChartNumber = chartNumber;
-  request.ChartType = period;
-  request.TemplateName = templatePath;
-  if (window->OpenChart(request))
-    return true;
-  reason = QStringLiteral("chart %1").arg(chartNumber);
-  return false;
 }
 
 bool LoadChartWindowFromXml(TChartChildWindow* window, const pugi::xml_node& element,
@@ -86,8 +72,12 @@ TQvChartBox* ChartBoxOf(const TChartChildWindow* window) { return window ? windo
 
 bool ChartWindowModified(const TChartChildWindow* window) { return window->IsModified(); }
 
-// Swing files are not kept by chart windows yet.
-bool ChartWindowSwingsUnsaved(const TChartChildWindow*) { return false; }
+bool ChartWindowSwingsUnsaved(const TChartChildWindow* window)
+{
+  const TQvChartBox* box = window->ChartBox();
+  const TSwingsManager* swings = box ? box->SwingsManager() : nullptr;
+  return swings && (swings->PrimaryModified() || swings->ReferenceModified());
+}
 
 QString ChartWindowId(const TChartChildWindow* window) { return window->WindowId(); }
 QString ChartWindowSymbol(const TChartChildWindow* window) { return window->SymbolText(); }

@@ -16,17 +16,16 @@ class TChartChildWindow;
 class TQvChartBox;
 class TQvMDIBaseForm;
 class TScreenManager;
+struct TOpenChartRequest;
 
 // The chart window of a child, or null for any other kind of child.
 TChartChildWindow* AsChartWindow(TQvMDIBaseForm* window);
 TQvMDIBaseForm* AsBaseForm(TChartChildWindow* window);
 
-// The open-chart dialog; false when cancelled.
-bool RunOpenChartDialog(QWidget* owner, int32_t& chartNumber, QChar& period, QString& templatePath);
+// The open-chart dialog; false when cancelled, else the request it made.
+bool RunOpenChartDialog(QWidget* owner, TOpenChartRequest& request);
+bool OpenRequestInWindow(TChartChildWindow* window, const TOpenChartRequest& request, QString& reason);
 TChartChildWindow* CreateChartWindow(QWidget* owner, TScreenManager* manager);
-// Opens a chart record in the window; false with a reason on failure.
-bool OpenChartInWindow(TChartChildWindow* window, int32_t chartNumber, QChar period,
-                       const QString& templatePath, QString& reason);
 bool LoadChartWindowFromXml(TChartChildWindow* window, const pugi::xml_node& element,
                             bool connected, QString& reason);
 

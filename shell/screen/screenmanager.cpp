@@ -13,24 +13,24 @@
 #include <cmath>
 
 #include "core/files/directories.h"
-#include "core/files/filedialogs.h"
 #include "core/log/logform.h"
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
 #include "core/store/chartrec.h"
 #include "chart/box/chartbox.h"
+#include "chart/window/chartchildwindow.h"
 #include "core/widgets/busycursor.h"
 #include "shell/dialogs/programversion.h"
 #include "shell/main/mainform.h"
 #include "shell/mdi/mdibaseform.h"
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/listwindows.h"
+#include "shell/workspace/manageworkspacesform.h"
 #include "shell/workspace/progressform.h"
 
 namespace {
 
 const QString kWorkspace = QStringLiteral("Workspace");
-const QString kWorkspaceFilter = QStringLiteral("Workspaces|*.qvw");
 
 QObject* TabObject(const QTabBar* tabs, int i)
 {
@@ -77,9 +77,6 @@ void TScreenManager::CloseChild(TQvMDIBaseForm* window)
   if (!window)
     return;
   window->close();
-  // A window that refused to close loses its tab all the same.
-  if (IndexOfTab(window) >= 0)
-    RemoveTab(window);
 }
 
 void TScreenManager::NewChart() { OpenChartDialog(); }
@@ -87,29 +84,35 @@ void TScreenManager::NewWorkspaceChart() { OpenChartDialog(); }
 
 void TScreenManager::OpenChartDialog()
 {
-  int32_t number = 0;
-  QChar period;
-  QString templatePath;
-  if (!RunOpenChartDialog(main_, number, period, templatePath))
+  TOpenChartRequest request;
+  if (!RunOpenChartDialog(main_, request))
     return;
-  OpenChartNumber(number, period, templatePath);
+  OpenChartRequest(request);
 }
 
-bool TScreenManager::OpenChartNumber(int32_t chartNumber, QChar period, const QString& templatePath)
+bool TScreenManager::OpenChartRequest(const TOpenChartRequest& request)
 {
   TChartChildWindow* w = CreateChartWindow(main_, this);
   TQvMDIBaseForm* base = AsBaseForm(w);
   Adopt(base);
   QString reason;
-  if (!OpenChartInWindow(w, chartNumber, period, templatePath, reason)) {
-    if (!reason.isEmpty())
-      TLogForm::LogError(QStringLiteral("Unable to open chart: ") + reason);
+  if (!OpenRequestInWindow(w, request, reason)) {
+    TLogForm::LogError(QStringLiteral("Unable to open chart: ") + reason);
     CloseChild(base);
     return false;
   }
   AddTab(base);
   UpdateTitle();
   return true;
+}
+
+bool TScreenManager::OpenChartNumber(int32_t chartNumber, QChar period, const QString& templatePath)
+{
+  TOpenChartRequest request;
+  request.ChartNumber = chartNumber;
+  request.ChartType = period;
+  request.TemplateName = templatePath;
+  return OpenChartRequest(request);
 }
 
 void TScreenManager::OpenChartFromScan(int32_t chartNumber, int32_t swingDefinition)
@@ -156,7 +159,7 @@ bool TScreenManager::OpenChartFromXml(const pugi::xml_node& element, bool connec
 
 TQvMDIBaseForm* TScreenManager::ShowAlertGrid()
 {
-  if (alertGrid_) {
+  if (IsOpen(alertGrid_)) {
     CloseChild(alertGrid_);
     alertGrid_ = nullptr;
     return nullptr;
@@ -170,7 +173,7 @@ TQvMDIBaseForm* TScreenManager::ShowAlertGrid()
 
 TQvMDIBaseForm* TScreenManager::ShowQuoteList()
 {
-  if (quoteList_) {
+  if (IsOpen(quoteList_)) {
     CloseChild(quoteList_);
     quoteList_ = nullptr;
     return nullptr;
@@ -180,6 +183,12 @@ TQvMDIBaseForm* TScreenManager::ShowQuoteList()
   Adopt(w);
   AddTab(w);
   return w;
+}
+
+bool TScreenManager::IsOpen(const TQvMDIBaseForm* window) const
+{
+  // A window closed already may wait for its deletion; it has no tab then.
+  return window && IndexOfTab(window) >= 0;
 }
 
 // --- Tabs and title --------------------------------------------------------
@@ -395,12 +404,16 @@ void TScreenManager::SaveWorkspaceAs()
 {
   if (!ConfirmUnsavedSwings())
     return;
-  const QString folder =
-      workspaceFile_.isEmpty() ? GetGroupsDir() : QFileInfo(workspaceFile_).absolutePath();
-  const QString name = workspaceFile_.isEmpty() ? QString() : QFileInfo(workspaceFile_).fileName();
-  const QString chosen = ExecuteSaveDialog(main_, folder, kWorkspaceFilter, name, QStringLiteral("qvw"));
-  if (!chosen.isEmpty())
-    WriteWorkspaceFile(chosen);
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetSaveMode();
+  dialog.SetDirectory(workspaceFile_.isEmpty() ? GetGroupsDir() : QFileInfo(workspaceFile_).absolutePath());
+  if (!workspaceFile_.isEmpty())
+    dialog.SetFile(QFileInfo(workspaceFile_).fileName());
+  if (dialog.exec() == QDialog::Accepted) {
+    const QString chosen = dialog.SaveFileName();
+    if (!chosen.isEmpty())
+      WriteWorkspaceFile(chosen);
+  }
   RefreshMainForm();
 }
 
@@ -411,12 +424,13 @@ void TScreenManager::OpenWorkspace()
   const QString last = ReadIniString(QvIniName(), QStringLiteral("Open"),
                                      QStringLiteral("DefaultWorkspace"), QString());
   const bool exists = !last.isEmpty() && QFileInfo::exists(last);
-  const QString folder = exists ? QFileInfo(last).absolutePath() : GetGroupsDir();
-  const QString chosen = ExecuteOpenDialog(main_, folder, kWorkspaceFilter,
-                                           exists ? QFileInfo(last).fileName() : QString(),
-                                           QStringLiteral("qvw"));
-  if (!chosen.isEmpty()) {
-    OpenWorkspaceFile(chosen, true);
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetOpenMode();
+  dialog.SetDirectory(exists ? QFileInfo(last).absolutePath() : GetGroupsDir());
+  if (exists)
+    dialog.SetFile(QFileInfo(last).fileName());
+  if (dialog.exec() == QDialog::Accepted && !dialog.SelectedFile().isEmpty()) {
+    OpenWorkspaceFile(dialog.SelectedFile(), true);
     WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"),
                    workspaceFile_);
   }
@@ -433,9 +447,18 @@ void TScreenManager::OpenLastWorkspace(bool connected)
 
 QString TScreenManager::ChooseGroupFolder()
 {
-  const QString chosen = ExecuteOpenDialog(main_, GetGroupsDir(), kWorkspaceFilter, QString(),
-                                           QStringLiteral("qvw"));
-  return chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath();
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetGroupsMode();
+  dialog.SetDirectory(GetGroupsDir());
+  return dialog.exec() == QDialog::Accepted ? dialog.CurrentFolder() : QString();
+}
+
+void TScreenManager::DeleteWorkspaceDialog()
+{
+  TManageWorkspacesForm dialog(main_);
+  dialog.SetDeleteMode();
+  dialog.SetDirectory(GetGroupsDir());
+  dialog.exec();
 }
 
 bool TScreenManager::CanBackup(QString& message) const
@@ -683,6 +706,42 @@ void TScreenManager::RepaintAllCharts()
 {
   for (TChartChildWindow* w : ChartWindows())
     RepaintChartWindow(w);
+}
+
+void TScreenManager::ApplyFontsToAllCharts()
+{
+  for (TChartChildWindow* w : ChartWindows())
+    w->ApplyFonts();
+}
+
+void TScreenManager::TrainingNextBar()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->TrainingNextBar();
+}
+
+void TScreenManager::TrainingPreviousBar()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->TrainingPreviousBar();
+}
+
+bool TScreenManager::InTrainingMode() const
+{
+  TChartChildWindow* w = ActiveChartWindow();
+  return w && w->InTrainingMode();
+}
+
+void TScreenManager::ToggleTrainingMode()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->SetTrainingMode(!w->InTrainingMode());
+}
+
+void TScreenManager::DetachActiveChartPopup()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->DetachPopup();
 }
 
 void TScreenManager::RecomputeAllCharts()

@@ -26,6 +26,7 @@ class TQvChartBox;
 class TQvMDIBaseForm;
 class TTessalineMainForm;
 class TprogressForm;
+struct TOpenChartRequest;
 
 class TScreenManager : public QObject, public TMdiHost {
   Q_OBJECT
@@ -39,6 +40,8 @@ public:
   void OpenChartDialog();
   // Opens a chart record in a new window; false (window closed) on failure.
   bool OpenChartNumber(int32_t chartNumber, QChar period, const QString& templatePath = QString());
+  // Opens what the open-chart dialog asked for in a new window.
+  bool OpenChartRequest(const TOpenChartRequest& request);
   void OpenChartFromScan(int32_t chartNumber, int32_t swingDefinition);
   // One chart window from a "chart" element; false when it could not be opened.
   bool OpenChartFromXml(const pugi::xml_node& element, bool connected);
@@ -55,6 +58,8 @@ public:
   void SetUserTitle(TQvMDIBaseForm* window, const QString& title);
   TQvMDIBaseForm* WindowOfTab(int index) const;
   int IndexOfTab(const TQvMDIBaseForm* window) const;
+  // True while the window has its tab (a closed one waiting for deletion has none).
+  bool IsOpen(const TQvMDIBaseForm* window) const;
   int TabCount() const;
   void UpdateTitle();
   QString Title() const;
@@ -72,6 +77,7 @@ public:
   void OpenWorkspace();
   void OpenLastWorkspace(bool connected);
   QString ChooseGroupFolder();
+  void DeleteWorkspaceDialog();
   bool CanBackup(QString& message) const;
 
   // Workspace files.
@@ -115,6 +121,13 @@ public:
   void RelayoutActiveChart();
   void RepaintActiveChart();
   void RepaintAllCharts();
+  void ApplyFontsToAllCharts();
+  // Training mode of the active chart window; nothing without one.
+  void TrainingNextBar();
+  void TrainingPreviousBar();
+  bool InTrainingMode() const;
+  void ToggleTrainingMode();
+  void DetachActiveChartPopup();
   void RecomputeAllCharts();
   bool LastBarDisplay() const { return lastBarDisplay_; }
   void ToggleLastBarDisplay();

@@ -6,6 +6,7 @@
 #include "chart/window/chartchildwindow.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "feeds/feedconnect.h"
 #include "shell/main/qv4program.h"
@@ -54,6 +55,18 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
   EXPECT_EQ(w->Main->BarsToShow(), 263);
 
   TTessalineMainForm& main = *w->Main;
+  // A new tool hides the palettes and closes the date windows.
+  for (auto& t : w->Tools)
+    t->show();
+  main.SetupForNewTool();
+  QStringList shown;
+  for (auto& t : w->Tools)
+    if (t->isVisible())
+      shown << t->objectName();
+  EXPECT_EQ(shown, QStringList({"TfrmSwingUpdate", "TfrmReportManager", "TfrmRunReport", "TfrmCTPbuild",
+                                "TCalendarForm", "TTradeBnd"}));
+  for (auto& t : w->Tools)
+    t->hide();
   EXPECT_FALSE(main.DeferredStartDone());
   main.show();
   QApplication::processEvents();
@@ -118,8 +131,10 @@ TEST_F(MainProgramTest, CancelledCloseKeepsRunningAndWritesNothing)
 TEST_F(MainProgramTest, OpenChartMessageOpensTheChart)
 {
   TTessalineMainForm& main = Main();
-  QCoreApplication::postEvent(&main, new TOpenChartEvent(intraday, 0));
+  PostMessageTo(&main, kMsgOpenChart, intraday, 0);
   Settle();
+  for (const TCapturedLine& l : log.Lines())
+    EXPECT_NE(l.level, 0) << l.text.toStdString();
   ASSERT_EQ(main.ScreenManager()->TabCount(), 1);
   EXPECT_TRUE(main.ScreenManager()->WindowOfTab(0)->windowTitle().contains("Test Intraday"));
 }

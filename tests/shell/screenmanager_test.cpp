@@ -5,9 +5,12 @@
 #include <QTabBar>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "chart/window/chartchildwindow.h"
+#include "chart/window/openchartform.h"
+#include "shell/workspace/manageworkspacesform.h"
 #include "core/settings/qvinifile.h"
 #include "shell/main/commandstates.h"
 #include "shell/screen/chartwindowlink.h"
@@ -42,6 +45,9 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
   EXPECT_TRUE(Main().SeparatorPanel()->isVisible());
   ASSERT_EQ(sm.TabCount(), 2);
   sm.TileVertical();
+  sm.SetUserTitle(sm.WindowOfTab(0), QStringLiteral("Gold daily"));
+  EXPECT_EQ(sm.WindowOfTab(0)->windowTitle(), "Gold daily");
+  EXPECT_EQ(Main().ChartsTabControl()->tabText(0), "Gold daily");
   const std::vector<TWindowSnapshot> before = Snapshot(sm);
   EXPECT_EQ(before[0].geometry.top(), before[1].geometry.top()) << "two windows tile in one row";
   EXPECT_NE(before[0].geometry.left(), before[1].geometry.left());
@@ -64,6 +70,91 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
   EXPECT_EQ(sm.WorkspaceFile(), file);
   for (const TCapturedLine& l : log.Lines())
     EXPECT_NE(l.level, 0) << l.text.toStdString();
+}
+
+// Runs `answer` on the first visible dialog of type T once it is shown.
+template <class T>
+void AnswerDialog(std::function<void(T*)> answer)
+{
+  auto tries = std::make_shared<int>(0);
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [answer, tries, look] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
+        answer(dialog);
+        if (dialog->isVisible())
+          dialog->reject();
+        return;
+      }
+    if (++*tries < 200)
+      QTimer::singleShot(10, *look);
+  };
+  QTimer::singleShot(0, *look);
+}
+
+// Answers the open-chart dialog once it is shown: picks a chart and accepts,
+// or cancels when chartNo is 0.
+void AnswerOpenChart(int32_t chartNo, bool& chosen)
+{
+  auto tries = std::make_shared<int>(0);
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [chartNo, &chosen, tries, look] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<TfrmOpenChart*>(w); dialog && dialog->isVisible()) {
+        if (chartNo == 0) {
+          dialog->reject();
+        } else {
+          chosen = dialog->SelectPortfolio(1) && dialog->SelectChart(chartNo);
+          dialog->accept();
+          if (dialog->isVisible())
+            dialog->reject();
+        }
+        return;
+      }
+    if (++*tries < 200)
+      QTimer::singleShot(10, *look);
+  };
+  QTimer::singleShot(0, *look);
+}
+
+TEST_F(ScreenManagerTest, NewChartOpensTheChartChosenInTheDialog)
+{
+  TScreenManager& sm = Screen();
+  bool chosen = false;
+  AnswerOpenChart(intraday, chosen);
+  Main().Command(cmd::NewChart)->trigger();
+  Settle();
+  EXPECT_TRUE(chosen);
+  ASSERT_EQ(sm.TabCount(), 1);
+  EXPECT_TRUE(sm.WindowOfTab(0)->windowTitle().contains("Test Intraday"));
+
+  // Cancelled: nothing opens.
+  AnswerOpenChart(0, chosen);
+  sm.NewChart();
+  EXPECT_EQ(sm.TabCount(), 1);
+}
+
+TEST_F(ScreenManagerTest, SaveAsAndOpenThroughTheWorkspaceDialog)
+{
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenChartNumber(daily, QChar('D')));
+  QDir().mkpath(root.FilePath("Groups/Grains"));
+  AnswerDialog<TManageWorkspacesForm>([this](TManageWorkspacesForm* d) {
+    d->SetDirectory(root.FilePath("Groups/Grains"));
+    d->SetFile(QStringLiteral("Corn"));
+    d->ModeButtonClicked();
+  });
+  sm.SaveWorkspaceAs();
+  const QString file = root.FilePath("Groups/Grains/Corn.qvw");
+  ASSERT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(sm.WorkspaceFile(), file);
+
+  sm.ChartWindows().front()->SetModified(false);
+  AnswerDialog<TManageWorkspacesForm>([](TManageWorkspacesForm* d) { d->ModeButtonClicked(); });
+  sm.OpenWorkspace();  // starts at the last workspace, which is selected
+  Settle();
+  EXPECT_EQ(sm.WorkspaceFile(), file);
+  EXPECT_EQ(sm.TabCount(), 1);
 }
 
 TEST_F(ScreenManagerTest, CommandStatesFollowTheActiveChart)
@@ -129,6 +220,20 @@ TEST_F(ScreenManagerTest, DamagedMissingAndDeletedChartWorkspaces)
   EXPECT_EQ(messages.size(), 1);
 }
 
+TEST_F(ScreenManagerTest, AFailedSaveSaysSoAndKeepsTheLastWorkspace)
+{
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenChartNumber(daily, QChar('D')));
+  QDir().mkpath(root.FilePath("Groups"));
+  const QString good = root.FilePath("Groups/Good.qvw");
+  ASSERT_TRUE(sm.WriteWorkspaceFile(good));
+  const QString bad = root.FilePath("Groups/missing/folder/Bad.qvw");
+  EXPECT_FALSE(sm.WriteWorkspaceFile(bad));
+  EXPECT_EQ(messages.value(0), QStringLiteral("Unable to save \"%1\"").arg(bad));
+  EXPECT_EQ(ReadIniString(QvIniName(), "Open", "DefaultWorkspace", QString()), good);
+  EXPECT_FALSE(QFileInfo::exists(bad));
+}
+
 TEST_F(ScreenManagerTest, AlertGridAndQuoteListNamedTwiceOpenOnce)
 {
   root.WriteFile("Groups/Lists.qvw",
@@ -145,11 +250,14 @@ TEST_F(ScreenManagerTest, AlertGridAndQuoteListNamedTwiceOpenOnce)
   EXPECT_EQ(sm.WindowOfTab(1)->WindowType(), 1);
   EXPECT_EQ(sm.WindowOfTab(0)->geometry().topLeft(), QPoint(40, 50)) << "the second element's placement";
 
-  // The menu command stays a toggle.
+  // The menu command stays a toggle, also right after the window closed.
   EXPECT_EQ(sm.ShowAlertGrid(), nullptr);
-  Settle();
   EXPECT_EQ(sm.TabCount(), 1);
   EXPECT_NE(sm.ShowAlertGrid(), nullptr);
+  EXPECT_EQ(sm.TabCount(), 2);
+  sm.WindowOfTab(1)->close();  // the user closes the new grid
+  EXPECT_NE(sm.ShowAlertGrid(), nullptr) << "a closed grid is not toggled off again";
+  Settle();
   EXPECT_EQ(sm.TabCount(), 2);
 }
 

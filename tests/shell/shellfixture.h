@@ -7,7 +7,11 @@
 #include <memory>
 
 #include "chart/window/undomanager.h"
+#include "core/files/directories.h"
 #include "core/log/messagebox.h"
+#include "core/store/chartrec.h"
+#include "core/store/recordstore.h"
+#include "platform/dataset.h"
 #include "core/time/datetime.h"
 #include "shell/main/mainform.h"
 #include "shell/mdi/mdibaseform.h"
@@ -40,8 +44,9 @@ public:
     root.WriteFile("Holidays.Qv", "20230102\n");
     root.WriteFile("Daily.csv", PriceFileText(DailyBars(Weekdays(EncodeDate(2023, 1, 2), 300)), false));
     root.WriteFile("Intra.csv", PriceFileText(IntradayBars(200), true));
-    daily = AddChartRecord(root, QStringLiteral("Test Daily"), QStringLiteral("Daily.csv"), QChar('D'));
-    intraday = AddChartRecord(root, QStringLiteral("Test Intraday"), QStringLiteral("Intra.csv"), QChar('I'));
+    AddPortfolio(1, QStringLiteral("Tests"));
+    daily = AddChart(QStringLiteral("Test Daily"), QStringLiteral("Daily.csv"), QChar('D'));
+    intraday = AddChart(QStringLiteral("Test Intraday"), QStringLiteral("Intra.csv"), QChar('I'));
     previous = SetMessageBoxResponder([this](const TMessageRequest& r) {
       messages << r.text;
       return answer;
@@ -53,6 +58,31 @@ public:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMessageBoxResponder(previous);
     SetUndoDir(QString());
+  }
+
+  static void AddPortfolio(int32_t number, const QString& name)
+  {
+    TDbSession session(GetDbDir());
+    OpenStoreTable(session, kPortfoliosTable);
+    TDataSet ds(session, kPortfoliosTable);
+    ds.Open();
+    ds.Append();
+    ds.SetFieldValue(QStringLiteral("PortfolioNo"), number);
+    ds.SetFieldValue(QStringLiteral("Name"), name);
+    ds.Post();
+  }
+  // A chart record of portfolio 1 over a price file of the root.
+  int32_t AddChart(const QString& name, const QString& file, QChar type)
+  {
+    TChartRec r;
+    r.SetName(name);
+    r.Type = type;
+    r.PortfolioNo = 1;
+    r.Vendor = QStringLiteral("QVI");
+    r.Dir = root.Path();
+    r.File = file;
+    r.Insert();
+    return r.Key();
   }
 
   TTessalineMainForm& Main()
