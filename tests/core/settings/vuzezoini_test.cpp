@@ -212,4 +212,38 @@ TEST(ToolSettings, NewInstallationTextGivesDrawingTables)
   EXPECT_TRUE(TDateFileOptions::Create().ShowLabels);
 }
 
+TEST(ToolSettings, SingleToolSections)
+{
+  const TTempRoot root;
+  EXPECT_FLOAT_EQ(TRatioList::CreatePricePct().Row(1).Value, 17.5f);
+  EXPECT_EQ(TRatioList::CreatePricePct().LineColor, 0xFF00FF);
+  const TRatioList square = TRatioList::CreatePTSquare();
+  EXPECT_EQ(square.PriceUnits, 100);
+  EXPECT_TRUE(square.DrawBorder);
+  EXPECT_EQ(square.BoxColor, 0x808080);
+  EXPECT_TRUE(square.Rows.empty());
+
+  root.WriteFile("VuZezo.Ini", "[AndrewsOptions]\nUpperLineCnt=-2\nLowerLineCnt=3\nAutoSchiff=yes\n"
+                               "[RetAngleRatios]\nUse Closes=1\nAutomatic=0\n"
+                               "[PTSquareOptions]\nDefine1x1=PricePerBar\nUnits=Tics\n");
+  const TAndrewsOptions andrews = TAndrewsOptions::Create();
+  EXPECT_EQ(andrews.UpperLineCount, 0);
+  EXPECT_EQ(andrews.LowerLineCount, 3);
+  EXPECT_FALSE(andrews.AutoSchiff);  // only "Yes"
+  EXPECT_EQ(andrews.Count(), 10);
+  EXPECT_TRUE(TRatioList::CreateRetAngle().UseCloses);
+  EXPECT_FLOAT_EQ(TRatioList::CreateRetAngle().Row(4).Value, 0.382f);
+  TRatioList sq = TRatioList::CreatePTSquare();
+  EXPECT_TRUE(sq.PricePerBar);
+  EXPECT_TRUE(sq.UseTics);
+  sq.PricePerBar = false;
+  sq.DefineSpec = true;
+  ASSERT_TRUE(sq.SavePTSquare());
+  EXPECT_EQ(TIniFile(root.FilePath("VuZezo.Ini")).ReadString("PTSquareOptions", "Define1x1", ""), "Spec");
+  TBabsonOptions babson = TBabsonOptions::Create();
+  babson.FibDivisions = true;
+  ASSERT_TRUE(babson.Save());
+  EXPECT_TRUE(TBabsonOptions::Create().FibDivisions);
+}
+
 }  // namespace
