@@ -103,7 +103,6 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   }
   SetCurrentLineTool(std::move(tool));
   box->State().SetMouseMode(mmDrawingTool);
-  box->setCursor(Qt::CrossCursor);
   box->update();
 }
 
