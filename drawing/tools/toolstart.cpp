@@ -15,6 +15,8 @@
 
 namespace {
 
+TChartChildWindow* WindowOf(QObject* box);
+
 // Sends the box's mouse and paint events to the current tool in drawing mode.
 class TLineToolRouter : public QObject {
 public:
@@ -65,11 +67,8 @@ public:
 private:
   void MarkWindowChanged()
   {
-    for (QObject* o = box_; o; o = o->parent())
-      if (auto* window = qobject_cast<TChartChildWindow*>(o)) {
-        window->SetModified(true);
-        return;
-      }
+    if (TChartChildWindow* window = WindowOf(box_))
+      window->SetModified(true);
   }
 
   void EndTool()
@@ -83,6 +82,14 @@ private:
   TQvChartBox* box_;
 };
 
+TChartChildWindow* WindowOf(QObject* box)
+{
+  for (QObject* o = box; o; o = o->parent())
+    if (auto* window = qobject_cast<TChartChildWindow*>(o))
+      return window;
+  return nullptr;
+}
+
 template <typename TTool>
 std::function<std::unique_ptr<TLineTool>(TChartView*)> Maker()
 {
@@ -94,6 +101,12 @@ std::function<std::unique_ptr<TLineTool>(TChartView*)> Maker()
 void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
 {
   FreeCurrentLineTool();
+  // A tool that adds or removes price levels has the window show or hide its
+  // price-label strip.
+  SetPriceLabelLayoutHook([](TChartView* view) {
+    if (TChartChildWindow* window = view ? WindowOf(view->Box()) : nullptr)
+      window->LayoutBoxes();
+  });
   if (!box || !tool)
     return;
   if (!box->findChild<TLineToolRouter*>(QString(), Qt::FindDirectChildrenOnly)) {

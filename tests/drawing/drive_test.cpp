@@ -66,6 +66,7 @@ TEST_F(TimeToolDriveTest, ButtonAndTwoClicksLeaveTimeLinesThatSurviveWorkspaceAn
 
   auto* button = main.DocLeft()->findChild<QAction*>(QStringLiteral("FibTime2Tool"));
   ASSERT_NE(button, nullptr);
+  window->SetModified(false);
   button->trigger();
   ASSERT_NE(dynamic_cast<TFibTime2Tool*>(CurrentLineTool()), nullptr);
   EXPECT_EQ(box->State().MouseMode(), mmDrawingTool);
@@ -75,6 +76,7 @@ TEST_F(TimeToolDriveTest, ButtonAndTwoClicksLeaveTimeLinesThatSurviveWorkspaceAn
   ClickBar(box, b, y);
   EXPECT_EQ(CurrentLineTool(), nullptr) << "the tool ends after its second point";
   EXPECT_EQ(box->State().MouseMode(), mmDefault);
+  EXPECT_TRUE(window->IsModified()) << "the clicks changed the chart";
 
   const auto drawn = Lines(*box);
   ASSERT_EQ(drawn.size(), 1u);
