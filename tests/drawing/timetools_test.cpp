@@ -287,6 +287,51 @@ TEST_F(TimeToolTest, CountsFromAPointWithAndWithoutRepeat)
   EXPECT_EQ(bars, want);
 }
 
+TEST_F(TimeToolTest, ReportToolsHandTheirDrawingToTheCustomTimeReport)
+{
+  struct TAsked {
+    int a, b, kind, c;
+    TLine* drawing;
+  };
+  std::vector<TAsked> asked;
+  bool keep = true;
+  SetCustomTimeReportHook([&](int32_t a, int32_t b, int kind, TLine* d, int32_t c) {
+    asked.push_back({a, b, kind, c, d});
+    return keep;
+  });
+  root_.WriteFile("VuZezo.Ini", "[CT2Ratios]\nR1=1,0.618\nR13=1,0.5\nUseInternal=False\n");
+  {
+    TTime2ForCustomPriceReportTool tool(view);
+    EXPECT_EQ(Click(tool, 9), tsSecondPoint);
+    EXPECT_EQ(Click(tool, 4), tsFinished);
+  }
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].a, 9);
+  EXPECT_EQ(asked[0].b, 4);
+  EXPECT_EQ(asked[0].kind, 6);
+  TLineSet* custom = box_->ScratchLineSet(0);
+  ASSERT_NE(custom, nullptr);
+  ASSERT_EQ(custom->Count(), 1);
+  auto* set = dynamic_cast<TLineSet*>(custom->Item(0));
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Count(), 3) << "start, end and one ratio line; no internal lines without UseInternal";
+  EXPECT_EQ(set->Item(0)->LabelType(), 5) << "the end line first when it lies before the start";
+  EXPECT_EQ(set->Item(0)->Color(), clRed);
+  EXPECT_EQ(box_->MainLineSet()->Count(), 0);
+
+  keep = false;
+  {
+    TTimeLineForCustomPriceReportTool tool(view, 9);
+    Click(tool, 6);
+    EXPECT_EQ(Click(tool, 7), tsFinished);
+  }
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].kind, 9);
+  EXPECT_EQ(asked[1].a, 7);
+  EXPECT_EQ(custom->Count(), 1) << "a No removes the drawing again";
+  SetCustomTimeReportHook(nullptr);
+}
+
 TEST(DateFileText, FormatLineCommentsAndBadLines)
 {
   const QString text = "' my dates\n\ndd/mm/yyyy\n05/03/2001,Turn,Red,3\n06032001\tBare\n"
