@@ -227,6 +227,8 @@ void TScreenManager::AddTab(TQvMDIBaseForm* window)
     tabs_->setCurrentIndex(i);
   }
   UpdateTabStrip();
+  if (TChartChildWindow* chart = AsChartWindow(window))
+    SetChartWindowTopPanel(chart, lastBarDisplay_);
 }
 
 void TScreenManager::SelectTab(TQvMDIBaseForm* window)
