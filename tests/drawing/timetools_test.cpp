@@ -388,10 +388,40 @@ protected:
     p.SwingPct = 5;
     p.MinBars = 1;
     m->primary = TSwings::CreateFromDefinition(box_->Chart(), chartNo_, QChar('D'), p);
+    manager = m.get();
     box_->SetSwingsManager(std::move(m));
     box_->SetHotPivots(true);
   }
+
+  TTestSwingsManager* manager = nullptr;
 };
+
+TEST_F(PivotToolTest, FastFibTimeNeedsMoreThanFourPivots)
+{
+  root_.WriteFile("VuZezo.Ini", "[FibTimeAutoAPPRatios]\nR4=1,1.000\n");
+  QStringList shown;
+  auto previous = SetMessageBoxResponder([&](const TMessageRequest& r) {
+    shown << r.text;
+    return 1;
+  });
+  TSwings& file = *manager->primary;
+  file.RemovePivot(file.Pivot(file.PivotCount()));
+  ASSERT_EQ(manager->LastPrimarySwingIndex(), 5);
+  {
+    TAutoFibTimeTool tool(view);
+    EXPECT_EQ(tool.MouseClick(X(10), Y(110), false), tsFinished);
+  }
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(box_->MainLineSet()->Count(), 1);
+  file.RemovePivot(file.Pivot(file.PivotCount()));
+  {
+    TAutoFibTimeTool tool(view);
+    EXPECT_EQ(tool.MouseClick(X(10), Y(110), false), tsFinished);
+  }
+  EXPECT_EQ(shown, QStringList{"Not enough pivots for Fast Fib Time"});
+  EXPECT_EQ(box_->MainLineSet()->Count(), 1);
+  SetMessageBoxResponder(previous);
+}
 
 TEST_F(PivotToolTest, ClicksSnapToTheNearestPrimaryPivotAndKeepTheMousePrice)
 {
