@@ -48,6 +48,21 @@ std::unique_ptr<TPivot> TPivot::CreateFromRecord(const TPivotsRec& rec, const TC
   return p;
 }
 
+TPivotsRec TPivot::ToRecord(int32_t swingsNo) const
+{
+  TPivotsRec rec;
+  rec.SwingsNo = swingsNo;
+  rec.Date = Date();
+  rec.Price = Price;
+  rec.Type = Kind;
+  rec.PriceType = PriceType;
+  rec.High = Bar.High;
+  rec.Low = Bar.Low;
+  rec.Open = Bar.Open;
+  rec.Close = Bar.Close;
+  return rec;
+}
+
 // ---- list
 
 TPivotList::TPivotList(int32_t swingsNo, const TChart& chart)
@@ -142,17 +157,7 @@ void TPivotList::SaveFrom(int32_t i, int32_t swingsNo) const
   ds.SetFilter("SwingsNo", -1);  // appends only: no rows need reading
   ds.Open();
   for (int32_t k = std::max(i, 1); k <= Count(); ++k) {
-    const TPivot& p = *items_[size_t(k - 1)];
-    TPivotsRec rec;
-    rec.SwingsNo = swingsNo;
-    rec.Date = p.Date();
-    rec.Price = p.Price;
-    rec.Type = p.Kind;
-    rec.PriceType = p.PriceType;
-    rec.High = p.Bar.High;
-    rec.Low = p.Bar.Low;
-    rec.Open = p.Bar.Open;
-    rec.Close = p.Bar.Close;
+    const TPivotsRec rec = items_[size_t(k - 1)]->ToRecord(swingsNo);
     ds.Append();
     rec.WriteToDataSet(ds);
     ds.Post();

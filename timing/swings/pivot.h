@@ -23,6 +23,8 @@ public:
   static std::unique_ptr<TPivot> CreateLow(const TBar& bar, bool onCloses);
   // From a stored row; the bar number is the chart's bar at the row's date.
   static std::unique_ptr<TPivot> CreateFromRecord(const TPivotsRec& rec, const TChart& chart);
+  // The row of Pivots.cds that stores this pivot in swing file swingsNo.
+  TPivotsRec ToRecord(int32_t swingsNo) const;
 
   TDateTime Date() const { return Bar.Date; }
   int32_t BarNumber() const { return Bar.Number; }

@@ -13,21 +13,6 @@ namespace {
 
 const QString kNotAlternating = QStringLiteral("Pivots do not alternate. Swings not saved");
 
-TPivotsRec RecordOf(const TPivot& p, int32_t swingsNo)
-{
-  TPivotsRec rec;
-  rec.SwingsNo = swingsNo;
-  rec.Date = p.Date();
-  rec.Price = p.Price;
-  rec.Type = p.Kind;
-  rec.PriceType = p.PriceType;
-  rec.High = p.Bar.High;
-  rec.Low = p.Bar.Low;
-  rec.Open = p.Bar.Open;
-  rec.Close = p.Bar.Close;
-  return rec;
-}
-
 }  // namespace
 
 TSwings::TSwings(TChart* chart) : chart_(chart), pivots_(std::make_unique<TPivotList>()) {}
@@ -195,7 +180,7 @@ bool TSwings::Store(bool keepOutside)
     append(r);
   }
   for (int32_t i = 1; i <= pivots_->Count(); ++i)
-    append(RecordOf(*pivots_->Pivot(i), key));
+    append(pivots_->Pivot(i)->ToRecord(key));
   for (TPivotsRec& r : after) {
     r.SwingsNo = key;
     append(r);
