@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "chart/box/chartbox.h"
+#include "chart/box/hotbar.h"
+#include "chart/view/chartview.h"
+#include "core/files/directories.h"
+#include "core/log/messagebox.h"
+#include "core/widgets/qvgraph.h"
+#include "core/widgets/qvgrid.h"
+#include "core/widgets/rollbar.h"
+#include "support/chartfixtures.h"
+#include "support/testsupport.h"
+#include "timing/reports/reporthost.h"
+#include "timing/reports/reportmanagerform.h"
+#include "timing/reports/runreportform.h"
+#include "timing/reports/savedhistograms.h"
+#include "timing/sets/ratiosets.h"
+#include "timing/swingsfixture.h"
+
+namespace {
+
+// Records what the report windows ask of the main window.
+class TRecordingHost : public TReportHost {
+public:
+  TQvChartBox* box = nullptr;
+  QStringList calls;
+  std::vector<std::unique_ptr<QObject>> panes;
+  std::map<QObject*, int32_t> paneNumbers;
+  std::set<int32_t> inUse;
+
+  TQvChartBox* ActiveChartBox() override { return box; }
+  void SetToolWindowMode(bool on) override { calls << QString("ToolWindowMode %1").arg(on); }
+  void SwitchToCalendarDays() override
+  {
+    calls << "SwitchToCalendarDays";
+    box->State().SetDayAxis(12);
+  }
+  QObject* ShowReportHistogram(int timeWindow, const std::vector<THistogramBin>& bins, int32_t number,
+                               const QString& title) override
+  {
+    calls << QString("ShowReportHistogram %1 %2 %3 %4").arg(timeWindow).arg(bins.size()).arg(number).arg(title);
+    panes.push_back(std::make_unique<QObject>());
+    paneNumbers[panes.back().get()] = number;
+    return panes.back().get();
+  }
+  void RefreshReportHistogram(QObject* pane, const std::vector<THistogramBin>& bins, int32_t number,
+                              const QString& title) override
+  {
+    calls << QString("RefreshReportHistogram %1 %2 %3").arg(bins.size()).arg(number).arg(title);
+    paneNumbers[pane] = number;
+  }
+  void ShowHistogramInTimeWindow(int timeWindow, int32_t number) override
+  {
+    calls << QString("ShowHistogramInTimeWindow %1 %2").arg(timeWindow).arg(number);
+  }
+  bool HistogramInUse(int32_t number) override { return inUse.count(number) > 0; }
+  void ReplaceShownHistogram(int32_t oldNumber, int32_t newNumber) override
+  {
+    calls << QString("ReplaceShownHistogram %1 %2").arg(oldNumber).arg(newNumber);
+    for (auto& [pane, n] : paneNumbers)
+      if (n == oldNumber)
+        n = newNumber;
+  }
+  void ShowCppPalette() override { calls << "ShowCppPalette"; }
+  void LoadCppHistogram(int32_t number) override { calls << QString("LoadCppHistogram %1").arg(number); }
+};
+
+// Writes a set of the kind with the given value rows; every weight 2 so that
+// hits score above the red line, and records it as the kind's last set.
+void WriteTestSet(int kind, const std::vector<QString>& values, int dist)
+{
+  const TSetKindInfo& k = SetKindInfo(kind);
+  TSetTable t;
+  QStringList head{"", k.ratio ? "Ratio" : "Count", "Dist"};
+  for (int c = 3; c < k.columns; ++c)
+    head << QString("W%1").arg(c);
+  t.push_back(head);
+  for (size_t i = 0; i < values.size(); ++i) {
+    QStringList row{QString::number(i + 1), values[i], QString::number(dist)};
+    for (int c = 3; c < k.columns; ++c)
+      row << "2";
+    t.push_back(row);
+  }
+  const QString path = GetSetsDir() + "test" + k.extension;
+  WriteSetFile(path, t);
+  WriteLastSetFile(kind, path);
+}
+
+class TRunReportTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    responder = SetMessageBoxResponder([this](const TMessageRequest& r) {
+      boxes << r.text;
+      return answers.empty() ? mrNo : answers.takeFirst();
+    });
+    Open('D');
+    QDir().mkpath(GetSetsDir());
+    const std::vector<QString> ratios = {"0.382", "0.5", "0.618", "1", "1.618", "2", "2.618"};
+    WriteTestSet(skTCR, ratios, 2);
+    WriteTestSet(skTD, {"3", "5", "8", "13", "21"}, 1);
+    WriteTestSet(skCD, {"3", "5", "8", "13", "21"}, 1);
+    WriteTestSet(skCT2, {"0.5", "1", "1.618"}, 0);
+    WriteTestSet(skCT3, {"0.5", "1", "1.618"}, 0);
+    WriteTestSet(skCTC, {"5", "8"}, 0);
+    WriteTestSet(skCTT, {"5", "8"}, 0);
+    host.box = box.get();
+    window = std::make_unique<TfrmRunReport>(&host);
+    window->askName = [this](const QStringList& existing) {
+      existingSeen = existing;
+      return names.empty() ? QString() : names.takeFirst();
+    };
+  }
+
+  void TearDown() override
+  {
+    window.reset();
+    SetMessageBoxResponder(responder);
+  }
+
+  void Open(char interval)
+  {
+    window.reset();
+    const std::vector<THLC> turns = Turns();
+    std::vector<TDateTime> days = Weekdays(45292.0, int(turns.size()));
+    if (interval == 'W')
+      for (size_t i = 0; i < days.size(); ++i)
+        days[i] = 45292.0 + 7.0 * double(i);
+    std::vector<TFixtureBar> bars;
+    for (size_t i = 0; i < turns.size(); ++i)
+      bars.push_back({days[i], turns[i].close, turns[i].high, turns[i].low, turns[i].close});
+    const QString file = QString("p%1.csv").arg(interval);
+    root.WriteFile(file, PriceFileText(bars, false));
+    chartNo = AddChartRecord(root, "Report Chart", file, QChar(interval));
+    box = std::make_unique<TQvChartBox>();
+    box->resize(400, 300);
+    ASSERT_EQ(box->OpenChart(false, chartNo, QChar(' ')), 0);
+    auto m = std::make_unique<TTestSwingsManager>(box.get(), &box->State());
+    TSwingParams p;
+    p.SwingPct = 5;
+    p.MinBars = 1;
+    m->primary = TSwings::CreateFromDefinition(box->Chart(), chartNo, QChar(interval), p);
+    box->SetSwingsManager(std::move(m));
+    box->MarkLastSwing();
+    box->Marker()->Show();
+    host.box = box.get();
+  }
+
+  void ShowTable()
+  {
+    window->SetReportType(0);
+    window->show();
+    window->Pages()->setCurrentIndex(1);
+  }
+
+  TTempRoot root;
+  TMessageBoxResponder responder;
+  QStringList boxes;
+  QList<int> answers;
+  QStringList names, existingSeen;
+  int32_t chartNo = 0;
+  std::unique_ptr<TQvChartBox> box;
+  TRecordingHost host;
+  std::unique_ptr<TfrmRunReport> window;
+};
+
+}  // namespace
+
+TEST_F(TRunReportTest, TablePageRunsAndShowsHitsHistogramAndRedBars)
+{
+  ShowTable();
+  ASSERT_EQ(window->Pages()->currentIndex(), 1) << boxes.join("|").toStdString();
+  EXPECT_TRUE(window->OutputsShown());
+  EXPECT_TRUE(window->Unsaved());
+  EXPECT_GT(window->HitGrid()->rowCount(), 0);
+  EXPECT_EQ(window->HistogramGrid()->rowCount(), int(window->Histogram().Bins().size()));
+  EXPECT_GT(window->Graph()->BarCount(), 0);
+  EXPECT_GT(window->Graph()->HighlightCount(), 0);
+  EXPECT_TRUE(host.calls.contains("ToolWindowMode 1"));
+  EXPECT_EQ(window->RollBar()->Caption(), "Vantic time projection");
+
+  // Back to the setup page hides the outputs.
+  window->Pages()->setCurrentIndex(0);
+  EXPECT_FALSE(window->OutputsShown());
+
+  // A picture of the window for a look by eye, when asked for.
+  window->Pages()->setCurrentIndex(1);
+  const QImage shot = window->grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  if (qEnvironmentVariableIsSet("TESS_SHOT_DIR")) {
+    shot.save(qEnvironmentVariable("TESS_SHOT_DIR") + "/runreport.png");
+    window->Graph()->grab().save(qEnvironmentVariable("TESS_SHOT_DIR") + "/histogram.png");
+  }
+}
+
+TEST_F(TRunReportTest, RangeEndsAmongTheFutureBarsAndAtTheLastOne)
+{
+  window->SetReportType(0);
+  window->show();
+  TChart* chart = box->Chart();
+  ASSERT_GT(chart->TotalBarCount(), chart->BarCount());
+  // The marker 10 bars before the last real bar.
+  box->Marker()->MoveTo(&chart->Bar(chart->BarCount() - 10));
+  window->StartOffset()->setValue(0);
+  window->Length()->setValue(66);
+  ASSERT_EQ(chart->Interval(), 'D');
+  const int32_t end = chart->BarCount() - 10 + 66;
+  EXPECT_EQ(window->EndBar(), std::min(end, chart->TotalBarCount()));
+  EXPECT_GT(window->EndDate(), chart->LastBar().Date);
+  window->Length()->setValue(999);
+  EXPECT_EQ(window->EndBar(), chart->TotalBarCount());
+  EXPECT_EQ(window->EndDate(), chart->Bar(chart->TotalBarCount()).Date);
+  EXPECT_TRUE(window->RangeLabel()->text().contains(" - "));
+}
+
+TEST_F(TRunReportTest, EnablingByTypeAndOnAWeeklyChart)
+{
+  struct {
+    int type;
+    std::vector<int> on;
+  } cases[] = {{0, {skTCR, skTD, skCD}}, {1, {skBLR, skBLC, skBLT}},
+               {2, {skTCR, skTD, skCD, skCT2, skCT3, skCTC, skCTT}}};
+  for (const auto& c : cases) {
+    window->SetReportType(c.type);
+    window->show();
+    for (int kind = 0; kind < skKindCount; ++kind)
+      EXPECT_EQ(window->SetList(kind)->isEnabled(),
+                std::find(c.on.begin(), c.on.end(), kind) != c.on.end())
+          << "type " << c.type << " kind " << kind;
+    EXPECT_EQ(window->BuildGroup()->isEnabled(), c.type == 2);
+    EXPECT_EQ(window->GroupList()->isEnabled(), c.type == 0);
+    EXPECT_EQ(window->DefaultSetsButton()->isEnabled(), c.type != 0);
+    window->hide();
+  }
+  Open('W');
+  window = std::make_unique<TfrmRunReport>(&host);
+  ASSERT_EQ(box->Chart()->Interval(), 'W');
+  window->SetReportType(2);
+  window->show();
+  for (int kind : {skCD, skCTC, skBLC})
+    EXPECT_FALSE(window->SetList(kind)->isEnabled()) << kind;
+  EXPECT_TRUE(window->SetList(skTD)->isEnabled());
+}
+
+TEST_F(TRunReportTest, MarkerMoveRerunsAndAFailedRunLeavesNothingToSave)
+{
+  ShowTable();
+  ASSERT_TRUE(window->OutputsShown());
+  const std::vector<QStringList> before = window->HitGrid()->Rows(false);
+  // Onto the pivot before: the report runs again from there.
+  TChart* chart = box->Chart();
+  box->Marker()->MoveTo(&chart->Bar(16));
+  ASSERT_GT(window->HitGrid()->rowCount(), 0);
+  EXPECT_EQ(window->Report().markerBar.Number, 16);
+  EXPECT_NE(window->HitGrid()->Rows(false), before);
+
+  // The sets go missing: "OK" runs again and fails.
+  for (int kind : {skTCR, skTD, skCD})
+    WriteLastSetFile(kind, GetSetsDir() + "gone.x");
+  window->ThresholdOk()->click();
+  EXPECT_FALSE(window->Unsaved());
+  EXPECT_FALSE(window->OutputsShown());
+  EXPECT_TRUE(window->Histogram().Empty());
+  EXPECT_EQ(window->HistogramGrid()->rowCount(), 0);
+  // Closing asks nothing now.
+  boxes.clear();
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+}
+
+TEST_F(TRunReportTest, ClosingWithYesSavesAndStaysOpenThenClosesWithoutAsking)
+{
+  ShowTable();
+  ASSERT_TRUE(window->Unsaved());
+  window->Threshold()->setValue(20);
+  window->ThresholdOk()->click();
+  answers = {mrYes};
+  names = {"Wave 5 end"};
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->Unsaved());
+  EXPECT_EQ(ChartHistogramNames(chartNo, 0), QStringList{"Wave 5 end"});
+  const int32_t number = FindChartHistogram("Wave 5 end", chartNo, 0);
+  const std::vector<THistogramBin> saved = ReadHistogramScores(number);
+  ASSERT_EQ(saved.size(), window->Histogram().Bins().size());
+  for (const THistogramBin& b : saved)
+    EXPECT_GT(b.score, 20);
+  boxes.clear();
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_TRUE(host.calls.contains("ToolWindowMode 0"));
+}
+
+TEST_F(TRunReportTest, ShowBelowChartThenReplacingMovesPanesToTheNewNumber)
+{
+  ShowTable();
+  names = {"Below"};
+  window->OutputButton(3)->click();
+  ASSERT_NE(window->HistogramPane(), nullptr);
+  const int32_t first = FindChartHistogram("Below", chartNo, 0);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(host.calls.filter("ShowReportHistogram").value(0),
+            QString("ShowReportHistogram 0 %1 %2 VTP : Below").arg(window->Histogram().Bins().size()).arg(first));
+  // Another pane of the chart shows the same saved histogram.
+  QObject* other = host.ShowReportHistogram(2, {}, first, "VTP : Below");
+
+  names = {"Below"};
+  window->OutputButton(2)->click();
+  const int32_t second = FindChartHistogram("Below", chartNo, 0);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(host.paneNumbers[other], second);
+  EXPECT_EQ(existingSeen, QStringList{"Below"});
+
+  // Showing below again refreshes our pane with the newest number.
+  names = {"Below"};
+  window->OutputButton(3)->click();
+  const int32_t third = FindChartHistogram("Below", chartNo, 0);
+  EXPECT_EQ(host.paneNumbers[window->HistogramPane()], third);
+  EXPECT_EQ(host.calls.filter("ShowReportHistogram").size(), 2);  // ours once, the other pane once
+
+  // The chart window lets go of the pane.
+  window->ReleaseHistogram(window->HistogramPane());
+  EXPECT_EQ(window->HistogramPane(), nullptr);
+}
+
+TEST_F(TRunReportTest, OnePageSummaryPrintsToPdf)
+{
+  ShowTable();
+  const QString path = root.FilePath("summary.pdf");
+  QPdfWriter pdf(path);
+  TfrmRunReport::SetPrintDeviceHook([&pdf](QWidget*) -> QPagedPaintDevice* { return &pdf; });
+  window->OutputButton(1)->click();
+  TfrmRunReport::SetPrintDeviceHook({});
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray data = f.readAll();
+  EXPECT_TRUE(data.startsWith("%PDF"));
+  EXPECT_GT(data.size(), 2000);
+}
+
+TEST_F(TRunReportTest, RollBarPresetRollsUpAndDownRestoringHeightAndLimits)
+{
+  QWidget palette;
+  auto* bar = new TQvRollBar(&palette);
+  palette.resize(200, 150);
+  palette.show();
+  EXPECT_TRUE(palette.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(bar->IconRect().isEmpty());
+  EXPECT_TRUE(bar->MinimizeRect().isEmpty());
+  EXPECT_EQ(bar->RollUpRect(), QRect(QPoint(168, 0), QPoint(182, 12)));
+  EXPECT_EQ(bar->CloseRect(), QRect(QPoint(185, 0), QPoint(199, 12)));
+
+  struct {
+    int minH, maxH;
+  } limits[] = {{0, 0}, {80, 400}};
+  for (const auto& l : limits) {
+    bar->SetMinHeight(l.minH);
+    bar->SetMaxHeight(l.maxH);
+    palette.resize(200, 150);
+    bar->ToggleRollUp();
+    EXPECT_TRUE(bar->IsRolledUp());
+    EXPECT_EQ(palette.height(), TRollBar::kBarHeight + 1);
+    palette.resize(200, 300);
+    EXPECT_EQ(palette.height(), TRollBar::kBarHeight + 1);  // cannot grow
+    bar->ToggleRollUp();
+    EXPECT_FALSE(bar->IsRolledUp());
+    EXPECT_EQ(palette.height(), 150);
+    EXPECT_EQ(bar->MinHeight(), l.minH);
+    EXPECT_EQ(bar->MaxHeight(), l.maxH);
+    EXPECT_EQ(palette.maximumHeight(), l.maxH > 0 ? l.maxH : QWIDGETSIZE_MAX);
+  }
+  // Dragging the caption moves the palette.
+  const QPoint from = palette.pos();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 5), bar->mapToGlobal(QPointF(20, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(50, 25), bar->mapToGlobal(QPointF(50, 25)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  EXPECT_EQ(palette.pos(), from + QPoint(30, 20));
+}
+
+TEST_F(TRunReportTest, ManagerListsLoadsDeletesAndRecordsTheType)
+{
+  int32_t replaced = 0;
+  const int32_t vtp = WriteReportHistogram("Vtp one", chartNo, 0, {{45300, "", 30, 0}}, replaced);
+  SetLastReportType(1);
+  {
+    TfrmReportManager m(&host, window.get(), 3);
+    EXPECT_TRUE(m.TypeButton(1)->isChecked());
+    EXPECT_TRUE(m.List()->isHidden());
+    EXPECT_FALSE(m.EmptyText()->isHidden());
+    EXPECT_FALSE(m.LoadButton()->isEnabled());
+    EXPECT_FALSE(m.DeleteButton()->isEnabled());
+    m.TypeButton(0)->click();
+    EXPECT_EQ(m.List()->count(), 1);
+    EXPECT_TRUE(m.LoadButton()->isEnabled());
+    m.reject();
+  }
+  EXPECT_EQ(ReadLastReportType(), 0);
+
+  // Loading on a daily chart in bar mode first switches to calendar days.
+  box->State().SetDayAxis(13);
+  ASSERT_FALSE(box->State().CalendarDays());
+  {
+    TfrmReportManager m(&host, window.get(), 3);
+    m.LoadSelected();
+  }
+  EXPECT_TRUE(boxes.contains("Switching to Calendar Day mode."));
+  EXPECT_EQ(host.calls.filter("SwitchToCalendarDays").size(), 1);
+  EXPECT_TRUE(host.calls.contains(QString("ShowHistogramInTimeWindow 3 %1").arg(vtp)));
+
+  // Delete is refused while a pane shows it, then done.
+  host.inUse.insert(vtp);
+  {
+    TfrmReportManager m(&host, window.get(), 0);
+    answers = {mrYes};
+    m.DeleteSelected();
+    EXPECT_TRUE(boxes.contains("This histogram is currently in use. Close the histogram window first."));
+    EXPECT_EQ(m.List()->count(), 1);
+    host.inUse.clear();
+    answers = {mrYes};
+    m.DeleteSelected();
+    EXPECT_EQ(m.List()->count(), 0);
+    EXPECT_FALSE(m.DeleteButton()->isEnabled());
+  }
+  EXPECT_TRUE(ReadHistogramScores(vtp).empty());
+
+  // A new report of type 3 opens the price projection palette only.
+  {
+    TfrmReportManager m(&host, window.get(), 0);
+    m.TypeButton(3)->click();
+    m.MakeNewReport();
+  }
+  EXPECT_TRUE(host.calls.contains("ShowCppPalette"));
+  EXPECT_FALSE(window->isVisible());
+  {
+    TfrmReportManager m(&host, window.get(), 0);
+    m.TypeButton(2)->click();
+    m.MakeNewReport();
+  }
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->ReportType(), 2);
+}
