@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QToolButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -23,6 +24,9 @@
 #include "core/widgets/rollbar.h"
 #include "support/chartfixtures.h"
 #include "support/testsupport.h"
+#include "drawing/line.h"
+#include "drawing/lineset.h"
+#include "timing/reports/ctpbuildform.h"
 #include "timing/reports/reporthost.h"
 #include "timing/reports/reportmanagerform.h"
 #include "timing/reports/runreportform.h"
@@ -456,4 +460,102 @@ TEST_F(TRunReportTest, ManagerListsLoadsDeletesAndRecordsTheType)
   }
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->ReportType(), 2);
+}
+
+TEST_F(TRunReportTest, BuilderDoneMapsTogglesToSwitchesAndRuns)
+{
+  TfrmCTPbuild builder(&host, window.get());
+  window->SetReportType(2);
+  window->show();
+  window->BuildGroup()->findChild<QPushButton*>()->click();
+  ASSERT_TRUE(builder.isVisible());
+  EXPECT_TRUE(window->RollBar()->IsRolledUp());
+  ASSERT_NE(builder.PreviewSet(), nullptr);
+
+  // TR.3, C:DC, TD 1 and TD 7, CD 2.
+  builder.RelationToggle(1)->click();
+  builder.RelationToggle(7)->click();
+  builder.TdToggle(1)->click();
+  builder.TdToggle(7)->click();
+  builder.CdToggle(2)->click();
+  // Six pivots up to the marker: TD 7 has none and adds nothing.
+  EXPECT_EQ(builder.PreviewSet()->Count(), 4);
+  builder.Done();
+  EXPECT_FALSE(builder.isVisible());
+  EXPECT_FALSE(window->RollBar()->IsRolledUp());
+  EXPECT_EQ(box->ScratchLineSet(TfrmCTPbuild::kPreviewSet), nullptr);
+  const TTimeProjectionReport& r = window->Report();
+  EXPECT_EQ(r.tcrSwitches, (std::array<bool, 9>{false, true, false, false, false, false, false, true, false}));
+  EXPECT_EQ(r.tradingDaySwitches,
+            (std::array<bool, 12>{true, false, false, false, false, false, true, true, true, true, true, true}));
+  EXPECT_EQ(r.calendarDaySwitches,
+            (std::array<bool, 12>{false, false, false, false, false, true, false, true, true, true, true, true}));
+  EXPECT_FALSE(window->Histogram().Empty());
+}
+
+TEST_F(TRunReportTest, BuilderPreviewNeedsPivotsAndNoRemovesADrawnProjection)
+{
+  TfrmCTPbuild builder(&host, window.get());
+  window->SetReportType(2);
+  window->show();
+  builder.show();
+  // The marker on bar 4: only pivots 1 (bar 4) and 2 (bar 1) exist up to it.
+  box->Marker()->MoveTo(&box->Chart()->Bar(4));
+  builder.RelationToggle(0)->click();  // TR.1: pivots 2 and 1
+  EXPECT_EQ(builder.PreviewSet()->Count(), 1);
+  const TLine* line = builder.PreviewSet()->Item(0);
+  EXPECT_EQ(line->Point1().Date, box->Chart()->Bar(1).Date);
+  EXPECT_EQ(line->Point1().Price, box->Chart()->Bar(1).Low);
+  EXPECT_EQ(line->Point2().Price, box->Chart()->Bar(4).High);
+  EXPECT_EQ(line->Color(), clNavy);
+  // Without pivots nothing is drawn.
+  box->SwingsManager()->ClearPrimary();
+  builder.RelationToggle(0)->click();
+  builder.RelationToggle(0)->click();
+  ASSERT_TRUE(builder.RelationToggle(0)->isChecked());
+  EXPECT_EQ(builder.PreviewSet()->Count(), 0);
+
+  // A Time3 projection drawn by its tool, answered No, then Yes.
+  int started = 0;
+  builder.startTool = [&started](int kind) { started = kind; };
+  builder.ToolButton(1)->click();
+  EXPECT_EQ(started, skCT3);
+  EXPECT_EQ(box->State().MouseMode(), 2);
+  auto drawn = std::make_unique<TLineSet>(box->View());
+  TLineSet* d = drawn.get();
+  builder.CustomSet()->Add(std::move(drawn));
+  answers = {mrNo};
+  builder.AskAddToReport(1, 4, skCT3, d, 9);
+  EXPECT_EQ(builder.CustomSet()->Count(), 0);
+  EXPECT_TRUE(window->Report().CustomTimeRows().empty());
+  EXPECT_FALSE(builder.ToolButton(1)->isChecked());
+  builder.CustomSet()->Add(std::make_unique<TLineSet>(box->View()));
+  answers = {mrYes};
+  builder.AskAddToReport(4, 9, skCT2, dynamic_cast<TLineSet*>(builder.CustomSet()->Item(0)), 9);
+  EXPECT_EQ(builder.CustomSet()->Count(), 1);
+  ASSERT_EQ(window->Report().CustomTimeRows().size(), 1u);
+  EXPECT_EQ(window->Report().CustomTimeRows()[0].barA, 4);
+  EXPECT_EQ(window->Report().CustomTimeRows()[0].setKind, skCT2);
+
+  // Cancel keeps the rows; Clear drops them.
+  builder.Cancel();
+  EXPECT_EQ(window->Report().CustomTimeRows().size(), 1u);
+  builder.show();
+  EXPECT_TRUE(window->Report().CustomTimeRows().empty());
+}
+
+TEST_F(TRunReportTest, BuilderOnAWeeklyChartHasNoCalendarDayCounts)
+{
+  Open('W');
+  window = std::make_unique<TfrmRunReport>(&host);
+  TfrmCTPbuild builder(&host, window.get());
+  window->SetReportType(2);
+  window->show();
+  builder.show();
+  for (int n = 1; n <= 7; ++n)
+    EXPECT_FALSE(builder.CdToggle(n)->isEnabled()) << n;
+  EXPECT_FALSE(builder.ToolButton(2)->isEnabled());
+  EXPECT_TRUE(builder.ToolButton(3)->isEnabled());
+  builder.Done();
+  EXPECT_TRUE(window->Report().calendarDaySwitches[7]);
 }
