@@ -179,3 +179,9 @@ void OpenReportManager(TReportHost* host, TfrmRunReport* report, int timeWindow,
   TfrmReportManager manager(host, report, timeWindow, parent);
   manager.exec();
 }
+
+void RunReportsMenuItem(int reportType, TReportHost* host, TfrmRunReport* report, QWidget* parent)
+{
+  SetLastReportType(reportType);
+  OpenReportManager(host, report, 0, parent);
+}

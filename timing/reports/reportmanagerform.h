@@ -61,3 +61,6 @@ private:
 
 // Opens the manager for the report type recorded last, modally.
 void OpenReportManager(TReportHost* host, TfrmRunReport* report, int timeWindow, QWidget* parent = nullptr);
+// A Reports menu item: records its report type (0..3), then opens the manager
+// from the menu (time window 0).
+void RunReportsMenuItem(int reportType, TReportHost* host, TfrmRunReport* report, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QToolButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,6 +32,7 @@
 #include "timing/reports/reportmanagerform.h"
 #include "timing/reports/runreportform.h"
 #include "timing/reports/savedhistograms.h"
+#include "timing/reports/shippedsets.h"
 #include "timing/sets/ratiosets.h"
 #include "timing/swingsfixture.h"
 
@@ -279,6 +281,11 @@ TEST_F(TRunReportTest, MarkerMoveRerunsAndAFailedRunLeavesNothingToSave)
   EXPECT_FALSE(window->OutputsShown());
   EXPECT_TRUE(window->Histogram().Empty());
   EXPECT_EQ(window->HistogramGrid()->rowCount(), 0);
+  // Changing to the table page now falls back to the setup page.
+  window->Pages()->setCurrentIndex(0);
+  window->Pages()->setCurrentIndex(1);
+  EXPECT_EQ(window->Pages()->currentIndex(), 0);
+  EXPECT_FALSE(window->OutputsShown());
   // Closing asks nothing now.
   boxes.clear();
   window->close();
@@ -558,4 +565,55 @@ TEST_F(TRunReportTest, BuilderOnAWeeklyChartHasNoCalendarDayCounts)
   EXPECT_TRUE(builder.ToolButton(3)->isEnabled());
   builder.Done();
   EXPECT_TRUE(window->Report().calendarDaySwitches[7]);
+}
+
+TEST_F(TRunReportTest, ShippedSetsAreValidAndGroupsReachThemWithoutCase)
+{
+  for (int kind = 0; kind < skKindCount; ++kind) {
+    const TSetTable t = ShippedSetTable(kind);
+    int row = 0, col = 0;
+    EXPECT_FALSE(FindInvalidSetCell(kind, t, row, col)) << kind << " " << row << "," << col;
+    EXPECT_EQ(int(t[0].size()), SetKindInfo(kind).columns) << kind;
+  }
+  EXPECT_EQ(ShippedSetTable(skBLR)[0].mid(3), (QStringList{"BLR", "BL54", "BL32"}));
+  EXPECT_EQ(ShippedSetTable(skTCR)[3][3], "2");  // 0.618 weighs 2
+  EXPECT_EQ(ShippedSetTable(skTCR)[1][3], "1");
+  ASSERT_TRUE(WriteShippedSets());
+  EXPECT_TRUE(QFileInfo::exists(GetSetsDir() + "End Of Wave C.cd"));
+
+  window->SetReportType(0);
+  window->show();
+  window->GroupList()->setCurrentIndex(0);
+  emit window->GroupList()->activated(0);  // "Default"
+  EXPECT_EQ(ReadLastSetFile(skTCR), GetSetsDir() + "default.tcr");
+  EXPECT_EQ(window->SetList(skTCR)->currentText(), "default.tcr");
+  window->GroupList()->setCurrentIndex(3);
+  emit window->GroupList()->activated(3);
+  EXPECT_EQ(ReadLastSetFile(skTD), GetSetsDir() + "End Of Wave 3.td");
+  window->Pages()->setCurrentIndex(1);
+  EXPECT_TRUE(window->OutputsShown()) << boxes.join("|").toStdString();
+  window->Pages()->setCurrentIndex(0);
+  window->hide();
+
+  // "Use Qv default sets" for the blitz kinds.
+  window->SetReportType(1);
+  window->show();
+  window->DefaultSetsButton()->click();
+  EXPECT_EQ(ReadLastSetFile(skBLR), GetSetsDir() + "default.blr");
+  EXPECT_EQ(ReadLastSetFile(skTCR), GetSetsDir() + "End Of Wave 3.tcr");  // not enabled: kept
+}
+
+TEST_F(TRunReportTest, ReportsMenuItemRecordsItsTypeAndOpensTheManager)
+{
+  SetLastReportType(0);
+  int shownType = -1;
+  QTimer::singleShot(0, [&shownType] {
+    if (auto* m = qobject_cast<TfrmReportManager*>(QApplication::activeModalWidget())) {
+      shownType = m->ReportType();
+      m->reject();
+    }
+  });
+  RunReportsMenuItem(2, &host, window.get());
+  EXPECT_EQ(shownType, 2);
+  EXPECT_EQ(ReadLastReportType(), 2);
 }
