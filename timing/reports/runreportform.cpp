@@ -596,18 +596,15 @@ void TfrmRunReport::ReleaseHistogram(QObject* pane)
 
 void TfrmRunReport::BarClicked(TDateTime date)
 {
+  // The grid sorted by target date holds the hits in date order.
   hitGrid_->SortByColumn(hcTargetDate);
-  for (int r = 0; r < int(report_.Hits().size()) && r < hitGrid_->rowCount(); ++r) {
-    // The grid is sorted like the hits now: by date.
-    std::vector<TDateTime> dates;
-    for (const THit& h : report_.Hits())
-      dates.push_back(h.date);
-    std::sort(dates.begin(), dates.end());
-    const auto it = std::lower_bound(dates.begin(), dates.end(), date - 1e-9);
-    if (it != dates.end())
-      hitGrid_->scrollToItem(hitGrid_->item(int(it - dates.begin()), 0), QAbstractItemView::PositionAtTop);
-    break;
-  }
+  std::vector<TDateTime> dates;
+  for (const THit& h : report_.Hits())
+    dates.push_back(h.date);
+  std::sort(dates.begin(), dates.end());
+  const auto it = std::lower_bound(dates.begin(), dates.end(), HistogramMinute(date) - 0.5 / 1440);
+  if (it != dates.end() && int(it - dates.begin()) < hitGrid_->rowCount())
+    hitGrid_->scrollToItem(hitGrid_->item(int(it - dates.begin()), 0), QAbstractItemView::PositionAtTop);
 }
 
 void TfrmRunReport::reject() { close(); }
@@ -635,7 +632,9 @@ void TfrmRunReport::closeEvent(QCloseEvent* event)
   event->accept();
 }
 
-void TfrmRunReport::PrintSummary(QPagedPaintDevice& device)
+void TfrmRunReport::PrintSummary(QPagedPaintDevice& device) { PaintSummary(device); }
+
+void TfrmRunReport::PaintSummary(QPaintDevice& device)
 {
   QPainter p(&device);
   TPageLayout page(device, p);
@@ -660,7 +659,6 @@ void TfrmRunReport::PrintSummary(QPagedPaintDevice& device)
     p.drawText(valueX, y, value);
     y += line;
   };
-  TQvChartBox* box = Box();
   labelled(QStringLiteral("       Chart:"), chartLabel_->text());
   labelled(QStringLiteral("  Swing file:"), swingFile_->text());
   labelled(QStringLiteral("Project From:"), markerText_);
@@ -677,7 +675,6 @@ void TfrmRunReport::PrintSummary(QPagedPaintDevice& device)
     if (setLists_[size_t(kind)]->isEnabled())
       labelled(QString::fromLatin1(setLabels[kind]), setLists_[size_t(kind)]->currentText());
   }
-  (void)box;
 
   // The histogram grid against the right margin.
   const int dateWidth = p.fontMetrics().horizontalAdvance(QStringLiteral("WED  11/11/1111 00:00"));
@@ -690,7 +687,7 @@ void TfrmRunReport::PrintSummary(QPagedPaintDevice& device)
       break;
     p.drawText(gridLeft, y, r[0]);
     page.DrawRight(r[1], gridLeft + dateWidth, y);
-    p.drawText(QRect(gridLeft + dateWidth, y - line, scoreWidth, line), Qt::AlignHCenter | Qt::AlignBottom, r[2]);
+    p.drawText(gridLeft + dateWidth + (scoreWidth - p.fontMetrics().horizontalAdvance(r[2])) / 2, y, r[2]);
     y += line;
   }
 

@@ -62,6 +62,8 @@ public:
 
   // Prints the one-page summary onto the device.
   void PrintSummary(QPagedPaintDevice& device);
+  // Paints the summary onto one page of any device (an image for a preview).
+  void PaintSummary(QPaintDevice& device);
   // Asks for the printer, then prints; tests replace the question.
   static void SetPrintDeviceHook(std::function<QPagedPaintDevice*(QWidget*)> hook);
 

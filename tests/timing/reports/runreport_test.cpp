@@ -362,6 +362,12 @@ TEST_F(TRunReportTest, OnePageSummaryPrintsToPdf)
   const QByteArray data = f.readAll();
   EXPECT_TRUE(data.startsWith("%PDF"));
   EXPECT_GT(data.size(), 2000);
+  if (qEnvironmentVariableIsSet("TESS_SHOT_DIR")) {
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    window->PaintSummary(page);
+    page.save(qEnvironmentVariable("TESS_SHOT_DIR") + "/summary.png");
+  }
 }
 
 TEST_F(TRunReportTest, RollBarPresetRollsUpAndDownRestoringHeightAndLimits)
