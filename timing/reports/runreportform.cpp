@@ -239,6 +239,10 @@ void TfrmRunReport::BuildControls()
   grids->addWidget(hitGrid_, 3);
   grids->addWidget(histGrid_, 1);
   tv->addLayout(grids, 3);
+  hitGrid_->horizontalHeader()->setSectionsClickable(true);
+  histGrid_->horizontalHeader()->setSectionsClickable(true);
+  connect(hitGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmRunReport::SortHits);
+  connect(histGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmRunReport::SortBins);
   graph_ = new TQvGraph;
   graph_->SetColors(Qt::black, Qt::red);
   graph_->SetValueTitle(QStringLiteral("Score"));
@@ -481,15 +485,32 @@ bool TfrmRunReport::RunReport()
 
 void TfrmRunReport::FillOutputs()
 {
+  shownHits_ = report_.Hits();
+  shownBins_ = histogram_.Bins();
+  FillHitGrid();
+  FillHistogramGrid();
+  int width = 5;
+  std::vector<TGraphBar> bars;
+  for (const THistogramBar& b : histogram_.ChartBars(width))
+    bars.push_back({DateTimeToQDateTime(b.date), double(b.score), b.red});
+  graph_->SetBars(bars, width);
+}
+
+void TfrmRunReport::FillHitGrid()
+{
   std::vector<QStringList> rows{TTimeProjectionReport::Captions()};
-  for (const THit& h : report_.Hits())
+  for (const THit& h : shownHits_)
     rows.push_back(h.cells);
   hitGrid_->setUpdatesEnabled(false);
   hitGrid_->SetRows(rows, true);
   hitGrid_->setColumnHidden(hcTargetBar, true);
-  const int widths[hcColumnCount] = {110, 59, 64, 50, 82, 28, 82, 28, 82, 28, 32, 0};
-  for (int c = 0; c < hcColumnCount - 1; ++c)
+  const int widths[hcColumnCount] = {0, 59, 64, 50, 82, 28, 82, 28, 82, 28, 32, 0};
+  int rest = hitGrid_->viewport()->width();
+  for (int c = 1; c < hcColumnCount - 1; ++c) {
     hitGrid_->setColumnWidth(c, widths[c]);
+    rest -= widths[c];
+  }
+  hitGrid_->setColumnWidth(0, std::max(80, rest));
   for (int r = 0; r < hitGrid_->rowCount(); ++r)
     for (int c = 0; c < hitGrid_->columnCount(); ++c)
       if (QTableWidgetItem* it = hitGrid_->item(r, c))
@@ -497,9 +518,14 @@ void TfrmRunReport::FillOutputs()
                              Qt::AlignVCenter);
   ColourRows(hitGrid_, hcScore);
   hitGrid_->setUpdatesEnabled(true);
+}
 
+void TfrmRunReport::FillHistogramGrid()
+{
+  TScoreHistogram shown;
+  shown.SetBins(shownBins_);
   histGrid_->setUpdatesEnabled(false);
-  histGrid_->SetRows(histogram_.GridRows(), true);
+  histGrid_->SetRows(shown.GridRows(), true);
   histGrid_->setColumnHidden(3, true);
   histGrid_->setColumnWidth(0, 40);  // room for "Wed" in the default font
   histGrid_->setColumnWidth(2, 45);
@@ -512,12 +538,39 @@ void TfrmRunReport::FillOutputs()
   }
   ColourRows(histGrid_, -1);
   histGrid_->setUpdatesEnabled(true);
+}
 
-  int width = 5;
-  std::vector<TGraphBar> bars;
-  for (const THistogramBar& b : histogram_.ChartBars(width))
-    bars.push_back({DateTimeToQDateTime(b.date), double(b.score), b.red});
-  graph_->SetBars(bars, width);
+void TfrmRunReport::SortHits(int column)
+{
+  if (column < 0 || column > hcProjFrom || shownHits_.empty())
+    return;
+  // Dates of the "Proj From" column in the table's short date format.
+  QString format = DefaultFormatSettings().ShortDateFormat.toLower();
+  format.replace('m', 'M');
+  if (!format.contains(QStringLiteral("yyyy")))
+    format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+  auto dateOf = [&format](const QString& text) { return QDate::fromString(text.trimmed(), format); };
+  std::stable_sort(shownHits_.begin(), shownHits_.end(), [&](const THit& a, const THit& b) {
+    switch (column) {
+      case hcTargetDate: return a.date < b.date;
+      case hcProjFrom: return dateOf(a.cells[hcProjFrom]) < dateOf(b.cells[hcProjFrom]);
+      case hcType: return a.cells[hcType].compare(b.cells[hcType], Qt::CaseInsensitive) < 0;
+      default: return a.cells[column].toDouble() < b.cells[column].toDouble();
+    }
+  });
+  FillHitGrid();
+  hitGrid_->scrollToTop();
+}
+
+void TfrmRunReport::SortBins(int column)
+{
+  if (column != 1 && column != 2)
+    return;
+  std::stable_sort(shownBins_.begin(), shownBins_.end(), [column](const THistogramBin& a, const THistogramBin& b) {
+    return column == 1 ? a.date < b.date : a.score < b.score;
+  });
+  FillHistogramGrid();
+  histGrid_->scrollToTop();
 }
 
 void TfrmRunReport::PageChanged(int page)
@@ -596,12 +649,10 @@ void TfrmRunReport::ReleaseHistogram(QObject* pane)
 
 void TfrmRunReport::BarClicked(TDateTime date)
 {
-  // The grid sorted by target date holds the hits in date order.
-  hitGrid_->SortByColumn(hcTargetDate);
+  SortHits(hcTargetDate);
   std::vector<TDateTime> dates;
-  for (const THit& h : report_.Hits())
+  for (const THit& h : shownHits_)
     dates.push_back(h.date);
-  std::sort(dates.begin(), dates.end());
   const auto it = std::lower_bound(dates.begin(), dates.end(), HistogramMinute(date) - 0.5 / 1440);
   if (it != dates.end() && int(it - dates.begin()) < hitGrid_->rowCount())
     hitGrid_->scrollToItem(hitGrid_->item(int(it - dates.begin()), 0), QAbstractItemView::PositionAtTop);

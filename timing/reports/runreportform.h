@@ -94,6 +94,10 @@ public:
   QPushButton* CloseButton() const { return closeButton_; }
   bool OutputsShown() const;
   QLabel* RangeLabel() const { return rangeLabel_; }
+  // A click on a caption: the hit table sorts on columns 0..4, the histogram
+  // grid on 1 and 2; other columns do not sort.
+  void HitCaptionClicked(int column) { SortHits(column); }
+  void HistogramCaptionClicked(int column) { SortBins(column); }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -110,6 +114,10 @@ private:
   void MarkerMoved(int32_t bar);
   void ShowOutputs(bool on);
   void FillOutputs();
+  void FillHitGrid();
+  void FillHistogramGrid();
+  void SortHits(int column);
+  void SortBins(int column);
   void ClearOutputs();
   void BarClicked(TDateTime date);
   TQvChartBox* Box() const;
@@ -120,6 +128,8 @@ private:
   int timeWindow_ = 0;
   TTimeProjectionReport report_;
   TScoreHistogram histogram_;
+  std::vector<THit> shownHits_;          // the hits in the table's order
+  std::vector<THistogramBin> shownBins_;  // the bins in the grid's order
   QPointer<QObject> pane_;
   int32_t paneNumber_ = -1;
   bool unsaved_ = false;

@@ -623,3 +623,35 @@ TEST_F(TRunReportTest, ReportsMenuItemRecordsItsTypeAndOpensTheManager)
   EXPECT_EQ(shownType, 2);
   EXPECT_EQ(ReadLastReportType(), 2);
 }
+
+TEST_F(TRunReportTest, CaptionClicksSortTheirColumnsOnly)
+{
+  ShowTable();
+  TQvGrid* hits = window->HitGrid();
+  ASSERT_GT(hits->rowCount(), 3);
+  auto column = [hits](int c) {
+    QStringList out;
+    for (int r = 0; r < hits->rowCount(); ++r)
+      out << hits->Cell(r, c);
+    return out;
+  };
+  window->HitCaptionClicked(1);
+  const QStringList scores = column(1);
+  for (int r = 1; r < scores.size(); ++r)
+    EXPECT_LE(scores[r - 1].toInt(), scores[r].toInt());
+  window->HitCaptionClicked(4);
+  const QStringList from = column(4);
+  for (int r = 1; r < from.size(); ++r)
+    EXPECT_LE(QDate::fromString(from[r - 1], "M/d/yyyy"), QDate::fromString(from[r], "M/d/yyyy")) << r;
+  window->HitCaptionClicked(8);  // not sortable: the order stays
+  EXPECT_EQ(column(4), from);
+  window->HitCaptionClicked(0);
+  EXPECT_EQ(column(0).first(), window->Report().Hits().front().cells[hcTargetDate]);
+
+  window->HistogramCaptionClicked(2);
+  TQvGrid* bins = window->HistogramGrid();
+  for (int r = 1; r < bins->rowCount(); ++r)
+    EXPECT_LE(bins->Cell(r - 1, 2).toInt(), bins->Cell(r, 2).toInt());
+  window->HistogramCaptionClicked(1);
+  EXPECT_EQ(bins->Cell(0, 1), window->Histogram().Bins().front().text);
+}
