@@ -236,6 +236,10 @@ void TfrmRunReport::BuildControls()
   histGrid_ = new TQvGrid;
   histGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   histGrid_->setFixedWidth(200);
+  for (TQvGrid* g : {hitGrid_, histGrid_}) {
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(20);
+  }
   grids->addWidget(hitGrid_, 3);
   grids->addWidget(histGrid_, 1);
   tv->addLayout(grids, 3);

@@ -198,6 +198,16 @@ TEST_F(TRunReportTest, TablePageRunsAndShowsHitsHistogramAndRedBars)
   EXPECT_TRUE(host.calls.contains("ToolWindowMode 1"));
   EXPECT_EQ(window->RollBar()->Caption(), "Vantic time projection");
 
+  // The window rolls up to its caption bar and back.
+  const int height = window->height();
+  window->RollBar()->ToggleRollUp();
+  EXPECT_EQ(window->height(), TRollBar::kBarHeight + 1);
+  EXPECT_TRUE(window->Pages()->isHidden());
+  window->RollBar()->ToggleRollUp();
+  EXPECT_EQ(window->height(), height);
+  EXPECT_TRUE(window->OutputsShown());
+  EXPECT_FALSE(window->Pages()->isHidden());
+
   // Back to the setup page hides the outputs.
   window->Pages()->setCurrentIndex(0);
   EXPECT_FALSE(window->OutputsShown());
