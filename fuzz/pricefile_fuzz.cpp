@@ -2,12 +2,15 @@
 // then read through the reader's three calls (MktFileOpen, MktReadBar,
 // MktFileClose) and through ReadDataFile into a bar list.
 //
-// Adding a vendor code: add one row to kVendors below. A row names the code, the
-// file name handed to the reader, and a layout function that writes the input
-// into the data folder as that vendor's file(s). Formats of one file use
-// LayOneFile with the path the reader opens; a format of several files (an index
-// and data files) writes its own layout, splitting the input as it needs. Put a
-// few small seed files of the format under fuzz/corpus/pricefile/.
+// Adding a vendor code: add one row to kVendors below, with
+//  - the vendor code and the file name handed to the reader;
+//  - a layout function that writes the input into the data folder as that
+//    vendor's file(s): LayOneFile for a format of one file (with the path it
+//    writes, the one the reader opens); a format of several files (an index and
+//    data files) writes its own layout, splitting the input as it needs;
+//  - whether the format is the price text that ParseMktText reads (the file
+//    read is then compared with the parser's answer).
+// Put a few small seed files of the format under fuzz/corpus/pricefile/.
 
 #include <QString>
 #include <cmath>
@@ -29,6 +32,7 @@ struct TVendorRow {
   const char* file;                                      // the name given to the reader
   void (*lay)(const TVendorRow& row, const QByteArray& input);
   const char* path;                                      // LayOneFile: the file written
+  bool textFormat;                                       // read by ParseMktText
 };
 
 void LayOneFile(const TVendorRow& row, const QByteArray& input)
@@ -37,14 +41,33 @@ void LayOneFile(const TVendorRow& row, const QByteArray& input)
 }
 
 const TVendorRow kVendors[] = {
-    {"QLK", "prices", LayOneFile, "prices.csv"},
-    {"QVI", "prices.qvi", LayOneFile, "prices.qvi"},
-    {"TXT", "prices.txt", LayOneFile, "prices.txt"},
+    {"QLK", "prices", LayOneFile, "prices.csv", true},
+    {"QVI", "prices.qvi", LayOneFile, "prices.qvi", true},
+    {"TXT", "prices.txt", LayOneFile, "prices.txt", true},
 };
 
 bool KnownInterval(int32_t c)
 {
   return c == 'D' || c == 'W' || c == 'M' || c == 'A' || c == 'I' || c == 'T';
+}
+
+// The file read agrees with the parser run on the same bytes in memory.
+void CompareWithParser(const TVendorRow& row, const QByteArray& input, int32_t opened,
+                       const TMktRequest& request, const std::vector<TMktBarRecord>& bars)
+{
+  const TMktParseResult parsed = ParseMktText(input.constData(), size_t(input.size()),
+                                              std::strcmp(row.code, "TXT") == 0);
+  if (parsed.result != mktSuccessful) {
+    fuzz::Check(opened == parsed.result, "file read fails as the parser does", row.code);
+    return;
+  }
+  fuzz::Check(opened > 0, "file read succeeds as the parser does", row.code);
+  fuzz::Check(request.priceFormat == parsed.priceFormat && request.interval == parsed.interval,
+              "file read finds the parser's format and interval", row.code);
+  fuzz::Check(bars.size() == parsed.records.size() &&
+                  (bars.empty() || std::memcmp(bars.data(), parsed.records.data(),
+                                               bars.size() * sizeof(TMktBarRecord)) == 0),
+              "file read gives the parser's bars", row.code);
 }
 
 // The reader's calls: a successful open hands out exactly barCount bars.
@@ -143,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t opened = 0;
     TMktRequest request{};
     const std::vector<TMktBarRecord> bars = ReadThroughCalls(row, opened, request);
+    // The in-memory parser serves the text formats.
+    if (row.textFormat)
+      CompareWithParser(row, input, opened, request, bars);
     // Half of the inputs read the whole list, the others a part of it.
     if (selector & 0x80)
       ReadWholeList(row, opened, request, bars);

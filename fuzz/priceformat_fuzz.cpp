@@ -65,8 +65,6 @@ void RoundTrip(float price)
     if (ShownStep(code) == 0)
       continue;
     for (bool fractionOnly : {false, true}) {
-      if (fractionOnly && code == -6)
-        continue;  // a count of 32nds past 99 reads as a whole part
       for (bool keepBlanks : {false, true}) {
         const QString text = FormatPrice(code, keepBlanks, fractionOnly, price);
         if (text.isEmpty())
@@ -100,11 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data),
                                          static_cast<qsizetype>(size));
-  // Each price the text gives under some code, once.
+  // Each price the text gives under some code, once; every reading is finite.
   std::vector<float> prices;
   for (int32_t code : kCodes) {
     const double p = ParsePrice(text, code);
-    if (std::isfinite(p) && std::find(prices.begin(), prices.end(), float(p)) == prices.end())
+    if (!std::isfinite(p))
+      fuzz::Fail("a price text reads as a finite value", QString::number(code));
+    if (std::find(prices.begin(), prices.end(), float(p)) == prices.end())
       prices.push_back(float(p));
   }
   for (float p : prices)

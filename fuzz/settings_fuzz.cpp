@@ -20,37 +20,23 @@ namespace {
 QString gRoot;
 
 // Lines without their line feed; a last line without one counts the same.
-QList<QByteArray> Lines(const QByteArray& data, bool dropCr)
+QList<QByteArray> Lines(const QByteArray& data)
 {
   QList<QByteArray> rows = data.split('\n');
   if (data.endsWith('\n') || data.isEmpty())
     rows.removeLast();
-  if (dropCr)
-    for (QByteArray& r : rows)
-      if (r.endsWith('\r'))
-        r.chop(1);
   return rows;
 }
 
-// CR LF when any line of the file ends in one, else LF.
-QByteArray FileLineEnd(const QByteArray& data)
+// The line end a write gives a last line that has none: the end of the line
+// before it, LF when there is none.
+QByteArray LastLineEnd(const QByteArray& data)
 {
-  for (const QByteArray& row : data.split('\n'))
-    if (row.endsWith('\r'))
-      return "\r\n";
-  return "\n";
-}
-
-bool MixedLineEnds(const QByteArray& data)
-{
-  bool cr = false, lf = false;
-  const QList<QByteArray> rows = Lines(data, false);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    if (i + 1 == rows.size() && !data.endsWith('\n'))
-      break;  // the last line has no line end
-    (rows[i].endsWith('\r') ? cr : lf) = true;
-  }
-  return cr && lf;
+  QList<QByteArray> rows = data.split('\n');
+  rows.removeLast();  // the unended last line
+  if (rows.isEmpty())
+    return "\n";
+  return rows.last().endsWith('\r') ? "\r\n" : "\n";
 }
 
 // Text that a line of the file cannot hold.
@@ -151,8 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(after == before, "a refused write leaves the file");
     return 0;
   }
-  if (Unwritable(section, key, value))
-    return 0;  // no line can hold this text; such writes are to be refused
+  fuzz::Check(!Unwritable(section, key, value), "text the format cannot hold is refused");
 
   TIniFile fresh(path);
   fuzz::Check(fresh.ReadString(section, key, QStringLiteral("\x01missing")) == value.trimmed(),
@@ -161,14 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   // The lines before and after the change are the old ones, byte for byte; the
   // change is one key line replaced, or a key line (with its section header and a
-  // blank line before it when the section is new) inserted.
-  // A last line without its line end gets the file's line end from the write.
+  // blank line before it when the section is new) inserted. A last line without
+  // its line end gets the end of the line before it from the write.
   QByteArray ended = before;
   if (!ended.isEmpty() && !ended.endsWith('\n'))
-    ended += ended.endsWith('\r') ? "\n" : FileLineEnd(before);
-  const bool dropCr = MixedLineEnds(ended);
-  const QList<QByteArray> a = Lines(ended, dropCr);
-  const QList<QByteArray> b = Lines(after, dropCr);
+    ended += ended.endsWith('\r') ? "\n" : LastLineEnd(before);
+  const QList<QByteArray> a = Lines(ended);
+  const QList<QByteArray> b = Lines(after);
   qsizetype head = 0;
   while (head < a.size() && head < b.size() && a[head] == b[head])
     ++head;
@@ -178,8 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++tail;
   const qsizetype removed = a.size() - head - tail;
   const qsizetype added = b.size() - head - tail;
-  fuzz::Check(removed <= 1 && added <= 3 && (added >= 1 || removed == 0), "one key line changed or added",
-              QString::fromUtf8(after));
+  fuzz::Check(removed <= 1 && added <= 3 && (added >= 1 || removed == 0),
+              "one key line changed or added", QString::fromUtf8(after));
   if (removed == 1)
     fuzz::Check(IsKeyLine(a[head], key) && added == 1, "the replaced line is the key's",
                 QString::fromUtf8(a[head]));

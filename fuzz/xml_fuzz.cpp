@@ -50,14 +50,16 @@ void ReadAttribute(const pugi::xml_node& element, const char* name, pugi::xml_no
     }
   }
 
-  // Dates of the years a date text can show come back to the second.
+  // A date read lies in the years 1 to 9999 and comes back to the second.
   constexpr TDateTime kFirst = -693593.0;  // 0001-01-01
   constexpr TDateTime kLast = 2958466.0;   // 10000-01-01
   for (const char* older : kOlderFormats) {
     const TDateTime none = -1e9;
     const TDateTime d = XmlAttrDate(element, name, none, QString::fromLatin1(older));
-    if (d == none || !(d >= kFirst && d < kLast))
+    if (d == none)
       continue;
+    fuzz::Check(d >= kFirst && d < kLast, "a date read lies in the years 1 to 9999",
+                QString::number(d, 'g', 17));
     for (bool withTime : {false, true}) {
       XmlSetAttrDate(scratch, "v", d, withTime);
       const TDateTime back = XmlAttrDate(scratch, "v", none);
