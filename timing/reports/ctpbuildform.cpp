@@ -17,6 +17,8 @@
 #include "core/widgets/rollbar.h"
 #include "drawing/line.h"
 #include "drawing/lineset.h"
+#include "drawing/tools/timetools.h"
+#include "drawing/tools/toolstart.h"
 #include "timing/reports/reporthost.h"
 #include "timing/reports/runreportform.h"
 #include "timing/sets/editsetsform.h"
@@ -130,12 +132,35 @@ TfrmCTPbuild::TfrmCTPbuild(TReportHost* host, TfrmRunReport* report, QWidget* pa
   };
   rollBar_ = new TQvRollBar(this);
   rollBar_->SetCaption(QStringLiteral("Cust Time Proj."));
+  startTool = [this](int kind) {
+    TQvChartBox* box = Box();
+    if (!box || !box->View())
+      return;
+    std::unique_ptr<TLineTool> tool;
+    if (kind == skCT2)
+      tool = std::make_unique<TTime2ForCustomPriceReportTool>(box->View());
+    else if (kind == skCT3)
+      tool = std::make_unique<TTime3ForCustomPriceReportTool>(box->View());
+    else
+      tool = std::make_unique<TTimeLineForCustomPriceReportTool>(box->View(), kind);
+    StartLineTool(box, std::move(tool));
+  };
+  SetCustomTimeReportHook([this](int32_t a, int32_t b, int kind, TLine*, int32_t c) { return AskToAdd(a, b, kind, c); });
   if (report_) {
     report_->showBuilder = [this] { show(); };
     report_->closeBuilder = [this] {
       if (isVisible())
         close();
     };
+  }
+}
+
+TfrmCTPbuild::~TfrmCTPbuild()
+{
+  SetCustomTimeReportHook({});
+  if (report_) {
+    report_->showBuilder = nullptr;
+    report_->closeBuilder = nullptr;
   }
 }
 
@@ -295,18 +320,25 @@ bool TfrmCTPbuild::eventFilter(QObject* watched, QEvent* event)
   return QDialog::eventFilter(watched, event);
 }
 
-void TfrmCTPbuild::AskAddToReport(int32_t barA, int32_t barB, int setKind, TLineSet* drawn, int32_t barC)
+bool TfrmCTPbuild::AskToAdd(int32_t barA, int32_t barB, int setKind, int32_t barC)
 {
   ReleaseTools();
-  if (MessageDialog(QStringLiteral("Do you want to add this to the report?"), mbYes | mbNo) == mrYes) {
-    if (report_)
-      report_->Report().AddCustomTimeRow(barA, barB, setKind, barC);
-    return;
-  }
+  if (MessageDialog(QStringLiteral("Do you want to add this to the report?"), mbYes | mbNo) != mrYes)
+    return false;
+  if (report_)
+    report_->Report().AddCustomTimeRow(barA, barB, setKind, barC);
+  return true;
+}
+
+bool TfrmCTPbuild::AskAddToReport(int32_t barA, int32_t barB, int setKind, TLine* drawn, int32_t barC)
+{
+  if (AskToAdd(barA, barB, setKind, barC))
+    return true;
   if (TLineSet* set = CustomSet(); set && drawn)
     set->Remove(drawn);
   if (attached_)
     attached_->update();
+  return false;
 }
 
 void TfrmCTPbuild::Done()

@@ -10,6 +10,7 @@
 
 class QPushButton;
 class QToolButton;
+class TLine;
 class TLineSet;
 class TQvChartBox;
 class TQvRollBar;
@@ -21,18 +22,21 @@ class TfrmCTPbuild : public QDialog {
 
 public:
   // The chart box's scratch sets the builder uses while shown.
+  static constexpr int kCustomSet = 0;  // where the custom report tools put their drawings
   static constexpr int kPreviewSet = 1;
-  static constexpr int kCustomSet = 2;
 
+  // The custom report tools hand their results to this builder while it lives.
   TfrmCTPbuild(TReportHost* host, TfrmRunReport* report, QWidget* parent = nullptr);
+  ~TfrmCTPbuild() override;
 
-  // Called by a custom report tool when its projection is finished; the tool
-  // has added the drawn set to CustomSet(). Yes adds a custom time row, No
-  // frees the drawn set.
-  void AskAddToReport(int32_t barA, int32_t barB, int setKind, TLineSet* drawn, int32_t barC);
+  // A custom report tool finished a projection and added the drawing to
+  // CustomSet(): releases the tool buttons and asks whether to add it. Yes
+  // adds a custom time row and returns true; No frees the drawing.
+  bool AskAddToReport(int32_t barA, int32_t barB, int setKind, TLine* drawn, int32_t barC);
+  // The question alone; on No the caller frees the drawing.
+  bool AskToAdd(int32_t barA, int32_t barB, int setKind, int32_t barC);
 
-  // Starts the custom report tool of a set kind (6..9) on the active chart;
-  // set by the drawing tools.
+  // Starts the custom report tool of a set kind (6..9) on the active chart.
   std::function<void(int setKind)> startTool;
   // Opens the set editor on a kind; tests replace it.
   std::function<void(int setKind)> editSets;

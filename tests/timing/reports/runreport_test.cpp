@@ -27,6 +27,7 @@
 #include "support/testsupport.h"
 #include "drawing/line.h"
 #include "drawing/lineset.h"
+#include "drawing/tools/timetools.h"
 #include "timing/reports/ctpbuildform.h"
 #include "timing/reports/reporthost.h"
 #include "timing/reports/reportmanagerform.h"
@@ -119,10 +120,10 @@ protected:
     WriteTestSet(skTCR, ratios, 2);
     WriteTestSet(skTD, {"3", "5", "8", "13", "21"}, 1);
     WriteTestSet(skCD, {"3", "5", "8", "13", "21"}, 1);
-    WriteTestSet(skCT2, {"0.5", "1", "1.618"}, 0);
-    WriteTestSet(skCT3, {"0.5", "1", "1.618"}, 0);
-    WriteTestSet(skCTC, {"5", "8"}, 0);
-    WriteTestSet(skCTT, {"5", "8"}, 0);
+    WriteTestSet(skCT2, {"0.5", "1", "1.618"}, 1);
+    WriteTestSet(skCT3, {"0.5", "1", "1.618"}, 1);
+    WriteTestSet(skCTC, {"5", "8"}, 1);
+    WriteTestSet(skCTT, {"5", "8"}, 1);
     host.box = box.get();
     window = std::make_unique<TfrmRunReport>(&host);
     window->askName = [this](const QStringList& existing) {
@@ -664,4 +665,28 @@ TEST_F(TRunReportTest, CaptionClicksSortTheirColumnsOnly)
     EXPECT_LE(bins->Cell(r - 1, 2).toInt(), bins->Cell(r, 2).toInt());
   window->HistogramCaptionClicked(1);
   EXPECT_EQ(bins->Cell(0, 1), window->Histogram().Bins().front().text);
+}
+
+TEST_F(TRunReportTest, ADrawnTime2ProjectionRunsInACustomReport)
+{
+  TfrmCTPbuild builder(&host, window.get());
+  window->SetReportType(2);
+  window->show();
+  builder.show();
+  // The Time2 tool hands over its drawing from bar 11 to bar 16; No frees it.
+  answers = {mrNo};
+  HandToCustomTimeReport(box->View(), std::make_unique<TLine>(box->View()), 11, 16, skCT2, 16);
+  EXPECT_EQ(builder.CustomSet()->Count(), 0);
+  EXPECT_TRUE(window->Report().CustomTimeRows().empty());
+  answers = {mrYes};
+  HandToCustomTimeReport(box->View(), std::make_unique<TLine>(box->View()), 11, 16, skCT2, 16);
+  EXPECT_EQ(builder.CustomSet()->Count(), 1);
+  ASSERT_EQ(window->Report().CustomTimeRows().size(), 1u);
+
+  // With no relation or count toggled, the hits come from the drawn projection.
+  builder.Done();
+  ASSERT_FALSE(window->Report().Hits().empty()) << boxes.join("|").toStdString();
+  for (const THit& h : window->Report().Hits())
+    EXPECT_EQ(h.cells[hcFirstDate], window->Report().Hits().front().cells[hcFirstDate]);
+  EXPECT_FALSE(window->Histogram().Empty());
 }
