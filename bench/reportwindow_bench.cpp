@@ -115,16 +115,30 @@ void BM_ReportMarkerMove(benchmark::State& state)
   const TBar* a = m->GetSwing(1, last).Bar;
   const TBar* b = m->GetSwing(1, last - 1).Bar;
   bool flip = false;
+  const bool computeOnly = state.range(1) != 0;
+  QString message;
   for (auto _ : state) {
-    box->Marker()->MoveTo(flip ? a : b);
+    if (computeOnly) {
+      // The report's computation alone, without the window's refill.
+      box->Marker()->SetPosition(*(flip ? a : b));
+      window.RecomputeRange();
+      TTimeProjectionReport& r = window.Report();
+      r.markerBar = *(flip ? a : b);
+      r.beginDate = window.BeginDate();
+      r.endDate = window.EndDate();
+      benchmark::DoNotOptimize(r.Run(*box->Chart(), *m, message));
+    } else {
+      box->Marker()->MoveTo(flip ? a : b);
+    }
     flip = !flip;
   }
   state.counters["hits"] = double(window.Report().Hits().size());
   state.counters["bins"] = double(window.Histogram().Bins().size());
   state.counters["pivots"] = double(last);
 }
-// 0 Vantic time projection, 1 Fib time blitz (every pair of the last 12 pivots).
-BENCHMARK(BM_ReportMarkerMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Report type 0 Vantic time projection, 1 Fib time blitz (every pair of the
+// last 12 pivots); then 0 the whole marker move, 1 the computation alone.
+BENCHMARK(BM_ReportMarkerMove)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
