@@ -17,6 +17,8 @@
 #include "core/widgets/rollbar.h"
 #include "drawing/line.h"
 #include "drawing/lineset.h"
+#include "drawing/objects/timeline.h"
+#include "drawing/objects/trend.h"
 #include "drawing/tools/timetools.h"
 #include "drawing/tools/toolstart.h"
 #include "timing/reports/reporthost.h"
@@ -223,7 +225,8 @@ void TfrmCTPbuild::RebuildPreview()
     TChartPoint a, b;
     if (!relations_[size_t(i)]->isChecked() || !pivot(kRelations[i].from, a) || !pivot(kRelations[i].to, b))
       continue;
-    auto line = std::make_unique<TLine>(box->View(), a);
+    auto line = std::make_unique<TTrend>(box->View(), a);
+    line->SetPoint1(a);
     line->SetPoint2(b);
     line->SetColor(kRelations[i].color);
     line->SetWidth(3);
@@ -235,7 +238,8 @@ void TfrmCTPbuild::RebuildPreview()
       TChartPoint a;
       if (!(*toggles)[size_t(n - 1)]->isChecked() || !pivot(n, a))
         continue;
-      auto line = std::make_unique<TLine>(box->View(), a);
+      auto line = std::make_unique<TTime>(box->View(), a);
+      line->SetPoint1(a);
       TChartPoint b = a;
       b.Price = a.Price + 100;
       line->SetPoint2(b);

@@ -27,6 +27,7 @@
 #include "support/testsupport.h"
 #include "drawing/line.h"
 #include "drawing/lineset.h"
+#include "drawing/objects/trend.h"
 #include "drawing/tools/timetools.h"
 #include "timing/reports/ctpbuildform.h"
 #include "timing/reports/reporthost.h"
@@ -532,6 +533,7 @@ TEST_F(TRunReportTest, BuilderPreviewNeedsPivotsAndNoRemovesADrawnProjection)
   EXPECT_EQ(line->Point1().Price, box->Chart()->Bar(1).Low);
   EXPECT_EQ(line->Point2().Price, box->Chart()->Bar(4).High);
   EXPECT_EQ(line->Color(), clNavy);
+  EXPECT_EQ(line->TagName(), TTrend(box->View()).TagName());
   // Without pivots nothing is drawn.
   box->SwingsManager()->ClearPrimary();
   builder.RelationToggle(0)->click();
