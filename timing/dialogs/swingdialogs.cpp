@@ -36,3 +36,31 @@ bool AskConvertToManualSwings(bool hasReference, int32_t& primaryMinBars, double
   form.GetValues(primaryMinBars, primaryPct, referenceMinBars, referencePct);
   return true;
 }
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+#include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
+
+void AddChartViewButtons(QHBoxLayout* layout, QWidget* parent, TQvChartBox* box)
+{
+  auto add = [&](const QString& text, const QString& hint, const char* name, std::function<void()> run) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setObjectName(QString::fromLatin1(name));
+    QObject::connect(b, &QToolButton::clicked, parent, [box, run] {
+      if (box && box->Chart()) {
+        run();
+        box->Invalidate();
+      }
+    });
+    layout->addWidget(b);
+  };
+  add(QStringLiteral("+"), QStringLiteral("More Bars"), "cmdFewerBars", [box] { box->View()->ZoomOut(); });
+  add(QStringLiteral("-"), QStringLiteral("Fewer Bars"), "cmdMoreBars", [box] { box->View()->ZoomIn(); });
+  add(QStringLiteral("B"), QStringLiteral("Toggle bars"), "cmdToggleBars", [box] {
+    box->State().SetBarsVisible(box->State().BarsHidden() ? qsBarsShown : qsBarsHidden);
+  });
+}

@@ -9,3 +9,10 @@ void InstallSwingDialogs();
 // "Swing updates": the update parameters of the converted series; false on Cancel.
 bool AskConvertToManualSwings(bool hasReference, int32_t& primaryMinBars, double& primaryPct,
                               int32_t& referenceMinBars, double& referencePct);
+
+class QHBoxLayout;
+class QWidget;
+class TQvChartBox;
+// The "+", "-" and toggle-bars buttons of the swing dialogs, working on the
+// box's view and bars.
+void AddChartViewButtons(QHBoxLayout* layout, QWidget* parent, TQvChartBox* box);

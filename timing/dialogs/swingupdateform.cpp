@@ -38,6 +38,8 @@ TfrmSwingUpdate* TfrmSwingUpdate::Instance()
   return TheInstance();
 }
 
+TfrmSwingUpdate* TfrmSwingUpdate::Existing() { return TheInstance(); }
+
 void TfrmSwingUpdate::FreeInstance()
 {
   TfrmSwingUpdate* w = TheInstance();

@@ -18,6 +18,8 @@ class TfrmSwingUpdate : public QDialog {
 public:
   // The program's instance, created on first use.
   static TfrmSwingUpdate* Instance();
+  // The instance when it exists, else nullptr.
+  static TfrmSwingUpdate* Existing();
   // Frees the instance (program end); a waiting caller is answered Cancel.
   static void FreeInstance();
 
