@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "chart/box/chartbox.h"
@@ -242,6 +243,8 @@ bool TAutoSwingsSetupForm::SetCellText(int row, int column, const QString& text)
   } else {
     return false;
   }
+  // Refilled after the editor has let go of the cell.
+  QTimer::singleShot(0, this, [this] { FillGrid(); });
   Repaint();
   return true;
 }
