@@ -35,6 +35,7 @@ TDeleteSwingsForm::TDeleteSwingsForm(QWidget* parent) : QDialog(parent)
     grids_[i]->setSelectionBehavior(QAbstractItemView::SelectRows);
     grids_[i]->setSelectionMode(QAbstractItemView::SingleSelection);
     grids_[i]->verticalHeader()->hide();
+    grids_[i]->horizontalHeader()->setStretchLastSection(true);
     label->setBuddy(grids_[i]);
     col->addWidget(label);
     col->addWidget(grids_[i]);

@@ -21,6 +21,7 @@ TfrmOpenSwings::TfrmOpenSwings(QWidget* parent) : QDialog(parent)
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->hide();
+  grid_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grid_);
   auto* buttons = new QHBoxLayout;
   cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
