@@ -121,7 +121,7 @@ void TChartChildWindow::LoadReferenceSwings()
 
 void TChartChildWindow::HideSwingForms()
 {
-  // The swing palettes of other tools hide with their own windows.
+  // Nothing to hide: the window has no swing palettes yet.
 }
 
 void TChartChildWindow::ClosePrimarySwings()

@@ -100,8 +100,7 @@ TfrmSwingUpdate::TfrmSwingUpdate(QWidget* parent) : QDialog(parent)
   });
   // A click into either field ends the pick.
   txtUpdatePct_->installEventFilter(this);
-  connect(txtUpdatePct_, &QDoubleSpinBox::editingFinished, this, [this] { EndPick(); });
-  connect(txtMinBars_, &QSpinBox::editingFinished, this, [this] { EndPick(); });
+  txtMinBars_->installEventFilter(this);
 }
 
 void TfrmSwingUpdate::SetValues(int32_t minBars, double pct)
@@ -170,6 +169,13 @@ void TfrmSwingUpdate::reject()
     onCancel_();
   EndPick();
   QDialog::reject();
+}
+
+bool TfrmSwingUpdate::eventFilter(QObject* watched, QEvent* event)
+{
+  if ((watched == txtUpdatePct_ || watched == txtMinBars_) && event->type() == QEvent::MouseButtonPress)
+    EndPick();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSwingUpdate::closeEvent(QCloseEvent* event)

@@ -49,6 +49,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   explicit TfrmSwingUpdate(QWidget* parent = nullptr);
