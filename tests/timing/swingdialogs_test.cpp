@@ -15,7 +15,7 @@
 
 #include "core/data/chart.h"
 #include "core/store/swingsrec.h"
-#include "shell/swingcontrols.h"
+#include "shell/swings/swingcontrols.h"
 #include "timing/dialogs/deleteswingsform.h"
 #include "timing/dialogs/newnameform.h"
 #include "timing/dialogs/newswingsform.h"

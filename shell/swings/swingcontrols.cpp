@@ -1,4 +1,4 @@
-#include "shell/swingcontrols.h"
+#include "shell/swings/swingcontrols.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -7,7 +7,7 @@
 
 #include "chart/window/chartchildwindow.h"
 #include "core/data/chart.h"
-#include "shell/swingcontrols.h"
+#include "shell/swings/swingcontrols.h"
 #include "support/chartfixtures.h"
 #include "support/testsupport.h"
 #include "timing/swingboxfixture.h"
