@@ -1,4 +1,5 @@
 #include "shell/main/mainform.h"
+#include "shell/swings/swingcontrols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -401,6 +402,11 @@ void TTessalineMainForm::BuildToolBars()
   topBar_->addSeparator();
   for (const QString& c : {cmd::LastBar, cmd::LogScale})
     topBar_->addAction(Command(c));
+  topBar_->addSeparator();
+  swingControls_ = new TSwingControls(this, [this] { return ActiveChartWindow(); },
+                                      [this](const QString& name) { return Command(name); });
+  swingControls_->AddToToolBar(topBar_);
+  connect(swingControls_, &TSwingControls::CommandsChanged, this, [this] { UpdateCommandStates(); });
 
   docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
@@ -596,10 +602,14 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
     f.HotPivots = box->HotPivots();
     f.TrainingMode = box->IsTraining();
     f.AutoUpdateOrLive = box->Settings().Live;
+    f.SwingsShown = box->State().SwingsShown();
     if (const TSwingsManager* sw = box->SwingsManager()) {
       f.Primary = sw->HasPrimary();
       f.Reference = sw->HasReference();
       f.AutoSwings = sw->Kind() == TSwingsManager::kATRKind;
+      f.ManualSwings = sw->Kind() == TSwingsManager::kManualKind;
+      f.PrimaryDegree = sw->PrimarySeries();
+      f.ReferenceDegree = sw->ReferenceSeries();
       f.PrimaryStored = sw->PrimaryStored();
       f.ReferenceStored = sw->ReferenceStored();
     }
@@ -625,6 +635,8 @@ void TTessalineMainForm::UpdateCommandStates()
     return;
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
+  if (swingControls_)
+    swingControls_->UpdateCommandStates(facts);
   if (QAction* stats = Command(cmd::StatisticsMenu))
     stats->setStatusTip(::StatisticsMenuHint(facts));
   if (QAction* p = Command(cmd::EditPrimary))

@@ -12,50 +12,76 @@
 #include "chart/box/chartbox.h"
 #include "chart/window/chartchildwindow.h"
 #include "core/log/messagebox.h"
+#include "shell/main/commandstates.h"
 #include "timing/dialogs/deleteswingsform.h"
 #include "timing/swings/swingsmanager.h"
 
-TSwingCommandStates SwingCommandStates(const TQvChartBox* box)
+TChartFacts SwingFactsOf(const TQvChartBox* box, bool editPrimary)
+{
+  TChartFacts f;
+  f.EditPrimaryChecked = editPrimary;
+  f.Chart = box && box->Chart();
+  if (!f.Chart)
+    return f;
+  f.SwingsShown = box->State().SwingsShown();
+  f.MouseMode = box->State().MouseMode();
+  if (const TSwingsManager* m = box->SwingsManager()) {
+    f.Primary = m->HasPrimary();
+    f.Reference = m->HasReference();
+    f.AutoSwings = m->Kind() == TSwingsManager::kATRKind;
+    f.ManualSwings = m->Kind() == TSwingsManager::kManualKind;
+    f.PrimaryStored = m->PrimaryStored();
+    f.ReferenceStored = m->ReferenceStored();
+    f.PrimaryDegree = m->PrimarySeries();
+    f.ReferenceDegree = m->ReferenceSeries();
+  }
+  return f;
+}
+
+TSwingCommandStates SwingCommandStates(const TChartFacts& f)
 {
   TSwingCommandStates s;
-  if (!box)
+  if (!f.Chart)
     return s;
-  const TSwingsManager* m = box->SwingsManager();
-  const bool hasChart = box->Chart() != nullptr;
-  s.manualDown = box->HasManualSwings();
-  s.manualButtonsVisible = s.manualDown;
-  const bool shown = box->State().SwingsShown();
-  s.autoDown = box->HasAutoSwings() && shown;
-  s.degreesEnabled = box->HasAutoSwings() && shown;
-  if (s.degreesEnabled && m) {
+  const bool automatic = !f.ManualSwings;
+  s.manualDown = f.ManualSwings;
+  s.manualButtonsVisible = f.ManualSwings;
+  s.autoDown = automatic && f.SwingsShown;
+  s.degreesEnabled = automatic && f.SwingsShown;
+  if (s.degreesEnabled) {
     for (int n = 1; n <= 4; ++n)
-      s.primaryDown[size_t(n)] = m->HasPrimary() && m->PrimarySeries() == n;
+      s.primaryDown[size_t(n)] = f.Primary && f.PrimaryDegree == n;
     for (int n = 2; n <= 4; ++n)
-      s.referenceDown[size_t(n)] = m->HasReference() && m->ReferenceSeries() == n;
+      s.referenceDown[size_t(n)] = f.Reference && f.ReferenceDegree == n;
   }
-  s.manualPrimaryEnabled = s.manualDown;
-  s.manualPrimaryDown = s.manualDown && box->HasPrimarySwings();
-  s.manualReferenceEnabled = s.manualDown && box->HasPrimarySwings();
-  s.manualReferenceDown = s.manualDown && box->HasReferenceSwings();
+  s.manualPrimaryEnabled = f.ManualSwings;
+  s.manualPrimaryDown = f.ManualSwings && f.Primary;
+  s.manualReferenceEnabled = f.ManualSwings && f.Primary;
+  s.manualReferenceDown = f.ManualSwings && f.Reference;
   // No wave bands exist yet: their buttons stay disabled.
   s.bandsEnabled = false;
-  s.loadPrimaryEnabled = hasChart;
-  s.loadReferenceEnabled = hasChart && box->HasPrimarySwings();
-  s.unloadPrimaryEnabled = s.manualDown && box->HasPrimarySwings();
-  s.unloadReferenceEnabled = s.manualDown && box->HasReferenceSwings();
-  s.savePrimaryEnabled = s.manualDown && box->HasPrimarySwings();
-  s.saveReferenceEnabled = s.manualDown && box->HasReferenceSwings();
-  s.editWithMouseEnabled = hasChart && box->HasPrimarySwings();
+  s.loadPrimaryEnabled = true;
+  s.loadReferenceEnabled = f.Primary;
+  s.unloadPrimaryEnabled = f.ManualSwings && f.Primary;
+  s.unloadReferenceEnabled = f.ManualSwings && f.Reference;
+  s.savePrimaryEnabled = f.ManualSwings && f.Primary;
+  s.saveReferenceEnabled = f.ManualSwings && f.Reference;
+  s.editWithMouseEnabled = f.EditPrimaryChecked ? f.Primary : f.Reference;
   return s;
 }
 
-TSwingControls::TSwingControls(QWidget* owner, std::function<TChartChildWindow*()> activeWindow)
-    : QObject(owner), owner_(owner), activeWindow_(std::move(activeWindow))
+TSwingControls::TSwingControls(QWidget* owner, std::function<TChartChildWindow*()> activeWindow,
+                               std::function<QAction*(const QString&)> commandOf)
+    : QObject(owner), owner_(owner), activeWindow_(std::move(activeWindow)), ownsMenuStates_(!commandOf)
 {
   menu_ = new QMenu(owner);
   menu_->setObjectName(QStringLiteral("SwingsPopupMenu"));
-  auto item = [this](const QString& caption, std::function<void()> run) {
-    QAction* a = menu_->addAction(caption);
+  auto item = [this, commandOf](const QString& caption, std::function<void()> run) {
+    QAction* a = commandOf ? commandOf(caption) : nullptr;
+    if (a)
+      menu_->addAction(a);
+    else
+      a = menu_->addAction(caption);
     connect(a, &QAction::triggered, this, [run] { run(); });
     return a;
   };
@@ -123,7 +149,7 @@ TSwingControls::TSwingControls(QWidget* owner, std::function<TChartChildWindow*(
   manual_ = NewAction(QString(), QStringLiteral("Manual swings"));
   manual_->setObjectName(QStringLiteral("ManualSwingsAction"));
   connect(manual_, &QAction::triggered, this, [this] {
-    manual_->setChecked(SwingCommandStates(Box()).manualDown);
+    manual_->setChecked(SwingCommandStates(SwingFactsOf(Box())).manualDown);
     menu_->popup(QCursor::pos());
   });
   auto_ = NewAction(QString(), QStringLiteral("Auto swings"));
@@ -131,6 +157,9 @@ TSwingControls::TSwingControls(QWidget* owner, std::function<TChartChildWindow*(
   connect(auto_, &QAction::triggered, this, [this] { AutoSwingsClicked(); });
   for (int n = 1; n <= 4; ++n) {
     primary_[size_t(n)] = NewAction(QString::number(n));
+    // Ctrl+1 .. Ctrl+4 of the keyboard map.
+    primary_[size_t(n)]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + n)));
+    primary_[size_t(n)]->setShortcutContext(Qt::ApplicationShortcut);
     connect(primary_[size_t(n)], &QAction::triggered, this, [this, n] { SelectPrimaryDegree(n); });
   }
   for (int n = 2; n <= 4; ++n) {
@@ -228,7 +257,12 @@ bool TSwingControls::eventFilter(QObject* watched, QEvent* event)
 
 void TSwingControls::UpdateCommandStates()
 {
-  const TSwingCommandStates s = SwingCommandStates(Box());
+  UpdateCommandStates(SwingFactsOf(Box(), EditPrimary()));
+}
+
+void TSwingControls::UpdateCommandStates(const TChartFacts& facts)
+{
+  const TSwingCommandStates s = SwingCommandStates(facts);
   manual_->setChecked(s.manualDown);
   auto_->setChecked(s.autoDown);
   for (int n = 1; n <= 4; ++n) {
@@ -251,7 +285,9 @@ void TSwingControls::UpdateCommandStates()
     a->setEnabled(s.bandsEnabled);
     a->setChecked(false);
   }
-  const bool hasBox = Box() != nullptr;
+  if (!ownsMenuStates_)
+    return;  // the main window sets the menu's states
+  const bool hasBox = facts.Chart;
   auto enable = [this](const char* caption, bool on) {
     if (QAction* a = MenuAction(QString::fromLatin1(caption)))
       a->setEnabled(on);

@@ -15,8 +15,9 @@ class QToolBar;
 class QWidget;
 class TChartChildWindow;
 class TQvChartBox;
+struct TChartFacts;
 
-// What the swing controls show for the active chart box (nullptr: none).
+// What the swing controls show for the facts of the active chart.
 struct TSwingCommandStates {
   bool manualDown = false;        // the box has a manual swing manager
   bool manualButtonsVisible = false;
@@ -33,13 +34,18 @@ struct TSwingCommandStates {
   bool savePrimaryEnabled = false, saveReferenceEnabled = false;
   bool editWithMouseEnabled = false;
 };
-TSwingCommandStates SwingCommandStates(const TQvChartBox* box);
+TSwingCommandStates SwingCommandStates(const TChartFacts& facts);
+// The facts of a chart box as the main window gathers them (nullptr: none).
+TChartFacts SwingFactsOf(const TQvChartBox* box, bool editPrimary = true);
 
 class TSwingControls : public QObject {
   Q_OBJECT
 public:
-  // activeWindow answers the active chart window (or nullptr).
-  TSwingControls(QWidget* owner, std::function<TChartChildWindow*()> activeWindow);
+  // activeWindow answers the active chart window (or nullptr). With
+  // commandOf, the pop-up menu takes the main window's actions of its
+  // captions (whose states the main window sets); else it makes its own.
+  TSwingControls(QWidget* owner, std::function<TChartChildWindow*()> activeWindow,
+                 std::function<QAction*(const QString&)> commandOf = nullptr);
 
   QMenu* SwingsPopupMenu() const { return menu_; }
   QAction* ManualSwingsAction() const { return manual_; }
@@ -57,7 +63,9 @@ public:
   // Puts the actions on the tool bar (with the "Wave Bands" label), their
   // buttons answering right presses.
   void AddToToolBar(QToolBar* bar);
-  // The command-state part of the swing controls.
+  // The command-state part of the swing controls, for these facts.
+  void UpdateCommandStates(const TChartFacts& facts);
+  // The same from the active chart box.
   void UpdateCommandStates();
 
   void SelectPrimaryDegree(int32_t n);
@@ -95,4 +103,5 @@ private:
   QAction* editPrimary_ = nullptr;
   QAction* editReference_ = nullptr;
   QWidget* autoButton_ = nullptr;
+  bool ownsMenuStates_ = true;
 };
