@@ -141,3 +141,44 @@ TEST_F(SwingControlsTest, EditPrimaryAndEditReferenceAreARadioPair)
 }
 
 }  // namespace
+
+#include <QToolBar>
+
+#include "shell/main/mainform.h"
+#include "shell/screen/screenmanager.h"
+#include "tests/shell/shellfixture.h"
+
+namespace {
+
+class MainWindowSwingsTest : public ::testing::Test, public TShellFixture {};
+
+TEST_F(MainWindowSwingsTest, TheTopBarCarriesTheSwingControlsAndTheirStatesFollowTheChart)
+{
+  TSwingControls* controls = Main().SwingControls();
+  ASSERT_NE(controls, nullptr);
+  EXPECT_TRUE(Main().TopControlBar()->actions().contains(controls->AutoSwingsAction()));
+  // The menu's items are the main window's commands of those captions.
+  EXPECT_EQ(controls->MenuAction(QStringLiteral("Load Primary Swing File...")),
+            Main().findChild<QAction*>(QStringLiteral("Load Primary Swing File...")));
+  Main().UpdateCommandStates();
+  EXPECT_FALSE(controls->PrimaryAction(1)->isEnabled());
+
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  TChartChildWindow* w = Screen().ActiveChartWindow();
+  ASSERT_NE(w, nullptr);
+  w->ChartBox()->State().ShowSwings();
+  Main().UpdateCommandStates();
+  EXPECT_TRUE(controls->AutoSwingsAction()->isChecked());
+  EXPECT_TRUE(controls->PrimaryAction(2)->isEnabled());
+  controls->PrimaryAction(2)->trigger();
+  EXPECT_EQ(w->ChartBox()->SwingsManager()->PrimarySeries(), 2);
+
+  // Editing the reference: the chart window asks the main window's choice.
+  controls->EditReferenceAction()->trigger();
+  EXPECT_FALSE(Screen().EditPrimarySwings());
+  controls->EditPrimaryAction()->trigger();
+  EXPECT_TRUE(Screen().EditPrimarySwings());
+}
+
+}  // namespace
