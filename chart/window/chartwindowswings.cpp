@@ -5,6 +5,7 @@
 #include "core/data/chart.h"
 #include "core/log/messagebox.h"
 #include "core/store/recordstore.h"
+#include "shell/main/toolcursors.h"
 #include "shell/mdi/mdihost.h"
 #include "timing/dialogs/autoswingssetupform.h"
 #include "timing/dialogs/newswingsform.h"
@@ -15,9 +16,9 @@
 namespace {
 
 // Cursors of swing editing: over a pivot, editing primary, editing reference.
-const Qt::CursorShape kOverPivotCursor = Qt::SizeAllCursor;
-const Qt::CursorShape kEditPrimaryCursor = Qt::UpArrowCursor;
-const Qt::CursorShape kEditReferenceCursor = Qt::CrossCursor;
+constexpr int kOverPivotCursor = 35;
+constexpr int kEditPrimaryCursor = 38;
+constexpr int kEditReferenceCursor = 39;
 
 }  // namespace
 
@@ -162,7 +163,7 @@ void TChartChildWindow::StartMouseSwingEdit()
   Host().CancelTool();
   chartBox_->State().SetMouseMode(mmEditSwings);
   DetachPopup();
-  chartBox_->setCursor(primary ? kEditPrimaryCursor : kEditReferenceCursor);
+  chartBox_->setCursor(ToolCursor(primary ? kEditPrimaryCursor : kEditReferenceCursor));
   RefreshCommands();
 }
 
@@ -206,6 +207,6 @@ bool TChartChildWindow::SwingMouseMove(int32_t x, int32_t y)
   const bool primary = Host().EditPrimarySwings();
   const TSwingsManager* m = chartBox_->SwingsManager();
   const bool over = m && m->IsPivotBar(primary, *chartBox_->HotBar());
-  chartBox_->setCursor(over ? kOverPivotCursor : primary ? kEditPrimaryCursor : kEditReferenceCursor);
+  chartBox_->setCursor(ToolCursor(over ? kOverPivotCursor : primary ? kEditPrimaryCursor : kEditReferenceCursor));
   return true;
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "chart/box/chartbox.h"
+#include "shell/main/toolcursors.h"
 #include "timing/swings/swingsmanager.h"
 
 namespace {
@@ -23,8 +24,8 @@ TfrmSwingUpdate*& TheInstance()
   return instance;
 }
 
-// Cursor 41 of the program's cursors: the swing-update pick.
-const Qt::CursorShape kPickCursor = Qt::PointingHandCursor;
+// The program's cursor of the swing-update pick.
+constexpr int kPickCursor = 41;
 
 }  // namespace
 
@@ -96,7 +97,7 @@ TfrmSwingUpdate::TfrmSwingUpdate(QWidget* parent) : QDialog(parent)
     if (!box_)
       return;
     box_->State().SetMouseMode(mmPickSwingUpdate);
-    box_->setCursor(kPickCursor);
+    box_->setCursor(ToolCursor(kPickCursor));
   });
   // A click into either field ends the pick.
   txtUpdatePct_->installEventFilter(this);
