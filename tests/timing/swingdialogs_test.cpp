@@ -126,6 +126,31 @@ TEST_F(SwingDialogsTest, HistogramModesListOnlyThatChartAndReportType)
   EXPECT_TRUE(no.texts[0].endsWith(QStringLiteral("new one?\n\r")));
 }
 
+TEST_F(SwingDialogsTest, PortfolioModeListsEveryPortfolio)
+{
+  for (int32_t n : {1, 2}) {
+    TDbSession s(GetDbDir());
+    OpenStoreTable(s, kPortfoliosTable);
+    TDataSet ds(s, kPortfoliosTable);
+    ds.Open();
+    ds.Append();
+    ds.SetFieldValue("PortfolioNo", n);
+    ds.SetFieldValue("Name", n == 1 ? QStringLiteral("Stocks") : QStringLiteral("Futures"));
+    ds.Post();
+  }
+  TfrmNewName form;
+  form.SetupPortfolio();
+  form.show();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("New Portfolio Name"));
+  EXPECT_EQ(form.ExistingNames(), (QStringList{QStringLiteral("Futures"), QStringLiteral("Stocks")}));
+  form.NameEdit()->setText(QStringLiteral("stocks"));
+  TAnswers no(mrNo);
+  form.accept();
+  ASSERT_EQ(no.texts.size(), 1u);
+  EXPECT_TRUE(no.texts[0].contains(QStringLiteral("and all of its charts, swing files, etc. \n\r")));
+  EXPECT_TRUE(form.isVisible());
+}
+
 TEST_F(SwingDialogsTest, OpenSwingsWithAnEmptyListStaysOpen)
 {
   OpenTurns();
