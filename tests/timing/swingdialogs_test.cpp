@@ -205,6 +205,8 @@ TEST_F(SwingDialogsTest, DeleteRemovesOneFilesPivotsAndRowOnly)
   form.show();
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Delete Swing Files"));
   ASSERT_EQ(form.SwingCount(), 2);
+  QTest::keyClicks(form.SwingGrid(), QStringLiteral("ke"));  // searches the names
+  EXPECT_EQ(form.SwingGrid()->currentIndex().row(), 1);
   form.SelectSwing(0);  // "another", first by name
   {
     TAnswers no(mrNo);

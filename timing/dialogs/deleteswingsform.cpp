@@ -81,8 +81,9 @@ void TDeleteSwingsForm::Show(int i, const QString& keep)
   grids_[i]->setModel(t.model.get());
   for (int c = 0; c < t.model->columnCount(); ++c)
     grids_[i]->setColumnHidden(c, t.data->Def().fields[size_t(c)].name != keep);
+  // The current cell is on Name, so that typing searches the names.
   if (t.data->RecordCount() > 0)
-    grids_[i]->selectRow(0);
+    grids_[i]->setCurrentIndex(t.model->index(0, t.data->Def().FieldIndex(keep)));
   // Moving in a grid filters the next one.
   if (i < 2)
     connect(grids_[i]->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -163,9 +164,15 @@ int TDeleteSwingsForm::SwingCount() const
   return tables_[2].data && tables_[2].data->Active() ? tables_[2].data->RecordCount() : 0;
 }
 
-void TDeleteSwingsForm::SelectPortfolio(int row) { grids_[0]->selectRow(row); }
-void TDeleteSwingsForm::SelectChart(int row) { grids_[1]->selectRow(row); }
-void TDeleteSwingsForm::SelectSwing(int row) { grids_[2]->selectRow(row); }
+void TDeleteSwingsForm::SelectRow(int i, int row)
+{
+  if (tables_[i].model)
+    grids_[i]->setCurrentIndex(tables_[i].model->index(row, tables_[i].data->Def().FieldIndex("Name")));
+}
+
+void TDeleteSwingsForm::SelectPortfolio(int row) { SelectRow(0, row); }
+void TDeleteSwingsForm::SelectChart(int row) { SelectRow(1, row); }
+void TDeleteSwingsForm::SelectSwing(int row) { SelectRow(2, row); }
 
 void TDeleteSwingsForm::showEvent(QShowEvent* event)
 {

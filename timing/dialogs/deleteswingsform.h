@@ -44,6 +44,7 @@ private:
   void FilterSwings();
   int32_t Current(int i, const char* field) const;
   void UpdateButtons();
+  void SelectRow(int i, int row);
 
   std::unique_ptr<TDbSession> session_;
   TGrid tables_[3];
