@@ -160,8 +160,9 @@ QString TIniFile::EntryProblem(const QString& section, const QString& key, const
   const QString k = key.trimmed();
   if (k.isEmpty())
     return QStringLiteral("empty settings key") + where;
+  // A byte order mark that starts a line is dropped when the line is read.
   if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
-      k.startsWith(QLatin1Char(';')))
+      k.startsWith(QLatin1Char(';')) || k.startsWith(QChar(0xFEFF)))
     return QStringLiteral("settings key that cannot be read back") + where;
   if (section.contains(QLatin1Char(']')))
     return QStringLiteral("settings section name holding \"]\"") + where;

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "chart/box/chartbox.h"
+#include "chart/panes/panearea.h"
 #include "chart/view/chartview.h"
 #include "chart/window/undomanager.h"
 #include "core/data/chart.h"
@@ -36,6 +37,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/toolstart.h"
 #include "feeds/feedconnect.h"
 #include "formulas/formulalist.h"
 #include "shell/dialogs/aboutform.h"
@@ -127,6 +129,8 @@ TTessalineMainForm::~TTessalineMainForm()
 
 void TTessalineMainForm::FormCreate()
 {
+  SetAnalysisMainWindow(this);
+  RegisterChartIndicatorKinds();
   toolWindowOpen_ = false;
   keyCommandBusy_ = false;
   auto* idle = new QTimer(this);
@@ -169,6 +173,8 @@ void TTessalineMainForm::FormCreate()
 
 void TTessalineMainForm::FormDestroy()
 {
+  if (AnalysisMainWindow() == this)
+    SetAnalysisMainWindow(nullptr);
   for (QPointer<QWidget>& s : scanners_)
     delete s.data();
   formulas_.reset();
@@ -206,6 +212,14 @@ void TTessalineMainForm::BuildActions()
   for (const auto& [name, state] : all)
     if (!commands_.contains(name))
       AddCommand(name);
+  // Hidden: not in a menu, reached by its shortcut.
+  QAction* shortcut = AddCommand(QStringLiteral("Shortcut Computations"), QString(), true);
+  addAction(shortcut);
+  connect(shortcut, &QAction::toggled, this, [this](bool on) {
+    shortcutComputations_ = on;
+    if (TQvChartBox* box = ActiveChartBox())
+      box->Invalidate();
+  });
   auto text = [this](const QString& name, const QString& t) { Command(name)->setText(t); };
   text(cmd::NewChart, QStringLiteral("&New Chart..."));
   text(cmd::OpenWorkspace, QStringLiteral("&Open Workspace..."));
@@ -411,7 +425,7 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
-  docLeft_->setVisible(false);  // the drawing tools have no buttons yet
+  AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "analysis/mainwindowlink.h"
 #include "feeds/feedconnect.h"
 #include "shell/main/commandstates.h"
 
@@ -36,7 +37,7 @@ constexpr int kMsgDeferredStart = 1027;   // WM_USER + 3
 constexpr int kMsgOpenChart = 1028;       // WM_USER + 4: chart number, swing definition
 constexpr int kMsgQuoteComStatus = 1031;  // WM_USER + 7
 
-class TTessalineMainForm : public QMainWindow {
+class TTessalineMainForm : public QMainWindow, public TAnalysisMainWindow {
   Q_OBJECT
 public:
   explicit TTessalineMainForm(QWidget* parent = nullptr);
@@ -109,6 +110,11 @@ public:
   void LoadWindowPlacement();
   void SaveWindowPlacement();
 
+  // What the indicators read: the hidden "Shortcut Computations" switch (off at
+  // start) and the alert list (none while no feed is built).
+  bool ShortcutComputations() const override { return shortcutComputations_; }
+  TAlertList* AlertList() const override { return nullptr; }
+
   // Connects the configured feed; true when connected.
   bool StartFeed();
 
@@ -173,6 +179,7 @@ private:
   bool deferredPosted_ = false;
   bool deferredDone_ = false;
   bool connected_ = false;
+  bool shortcutComputations_ = false;
   bool editPrimaryChecked_ = true;
   int snapWeight_ = 5;
   int barsToShow_ = 263;

@@ -37,7 +37,12 @@ TQvMDIBaseForm::TQvMDIBaseForm(QWidget* parent)
           });
 }
 
-TQvMDIBaseForm::~TQvMDIBaseForm() = default;
+TQvMDIBaseForm::~TQvMDIBaseForm()
+{
+  // The sub-window's own destructor still reports a state change; by then this
+  // form is gone.
+  disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+}
 
 TMdiHost& TQvMDIBaseForm::Host() const { return host_ ? *host_ : QuietHost(); }
 

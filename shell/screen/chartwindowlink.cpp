@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include "chart/box/chartbox.h"
+#include "chart/panes/panearea.h"
 #include "chart/window/chartchildwindow.h"
 #include "chart/window/openchartform.h"
 #include "core/log/logform.h"
@@ -59,6 +60,7 @@ TChartChildWindow* CreateChartWindow(QWidget* owner, TScreenManager* manager)
 {
   auto* w = new TChartChildWindow(owner);
   w->SetScreenManager(manager);
+  InstallTimeStudyPanes(*w);
   return w;
 }
 

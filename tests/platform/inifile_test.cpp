@@ -153,9 +153,11 @@ TEST_F(IniFileTest, EntriesThatWouldNotReadBackAreRefused)
     EXPECT_EQ(Get("r.ini"), before);
     EXPECT_EQ(ini.ReadString("b", "y", "?"), "2");
   }
-  // A NUL in the value.
+  // A NUL in the value, a byte order mark starting the key.
   Put("r.ini", before);
   TIniFile ini(PathOf("r.ini"));
+  EXPECT_FALSE(ini.WriteString("a", QString(QChar(0xFEFF)) + "key", "1"));
+  EXPECT_EQ(Get("r.ini"), before);
   EXPECT_FALSE(ini.WriteString("a", "x", QString("a") + QChar(0) + "b"));
   EXPECT_EQ(Get("r.ini"), before);
   // What the format holds is still written: blanks, "=" and ";" inside a value,

@@ -78,49 +78,39 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
     EXPECT_NE(l.level, 0) << l.text.toStdString();
 }
 
+// Looks for the first visible dialog of type T, runs `answer` on it and closes
+// it; looks again 10 ms later, up to 200 times.
+template <class T>
+void AnswerDialogTry(std::function<void(T*)> answer, int tries)
+{
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
+      answer(dialog);
+      if (dialog->isVisible())
+        dialog->reject();
+      return;
+    }
+  if (tries < 200)
+    QTimer::singleShot(10, [answer, tries] { AnswerDialogTry<T>(answer, tries + 1); });
+}
+
 // Runs `answer` on the first visible dialog of type T once it is shown.
 template <class T>
 void AnswerDialog(std::function<void(T*)> answer)
 {
-  auto tries = std::make_shared<int>(0);
-  auto look = std::make_shared<std::function<void()>>();
-  *look = [answer, tries, look] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
-        answer(dialog);
-        if (dialog->isVisible())
-          dialog->reject();
-        return;
-      }
-    if (++*tries < 200)
-      QTimer::singleShot(10, *look);
-  };
-  QTimer::singleShot(0, *look);
+  QTimer::singleShot(0, [answer] { AnswerDialogTry<T>(answer, 0); });
 }
 
 // Answers the open-chart dialog once it is shown: picks a chart and accepts,
 // or cancels when chartNo is 0.
 void AnswerOpenChart(int32_t chartNo, bool& chosen)
 {
-  auto tries = std::make_shared<int>(0);
-  auto look = std::make_shared<std::function<void()>>();
-  *look = [chartNo, &chosen, tries, look] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<TfrmOpenChart*>(w); dialog && dialog->isVisible()) {
-        if (chartNo == 0) {
-          dialog->reject();
-        } else {
-          chosen = dialog->SelectPortfolio(1) && dialog->SelectChart(chartNo);
-          dialog->accept();
-          if (dialog->isVisible())
-            dialog->reject();
-        }
-        return;
-      }
-    if (++*tries < 200)
-      QTimer::singleShot(10, *look);
-  };
-  QTimer::singleShot(0, *look);
+  AnswerDialog<TfrmOpenChart>([chartNo, &chosen](TfrmOpenChart* dialog) {
+    if (chartNo == 0)
+      return;  // closed by AnswerDialogTry
+    chosen = dialog->SelectPortfolio(1) && dialog->SelectChart(chartNo);
+    dialog->accept();
+  });
 }
 
 TEST_F(ScreenManagerTest, NewChartOpensTheChartChosenInTheDialog)

@@ -24,7 +24,7 @@ namespace {
 // not come up is closed, so a test never hangs on it.
 void AnswerModal(std::function<void(QWidget*)> answer)
 {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(qApp);  // freed with the application if no window comes
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, answer] {
     if (QWidget* w = QApplication::activeModalWidget()) {

@@ -2,7 +2,7 @@
 
 #include "core/data/chart.h"
 #include "core/files/directories.h"
-#include "core/log/messagebox.h"
+#include "core/log/messages.h"
 #include "core/store/pivotsrec.h"
 #include "core/store/recordstore.h"
 #include "core/widgets/busycursor.h"

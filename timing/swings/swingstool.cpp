@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "analysis/calcatr.h"
+#include "analysis/calc/calcatr.h"
 #include "core/data/chart.h"
 #include "core/log/log.h"
-#include "core/log/messagebox.h"
+#include "core/log/messages.h"
 #include "timing/swings/swings.h"
 
 namespace {

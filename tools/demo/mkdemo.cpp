@@ -14,6 +14,7 @@
 
 #include "core/files/directories.h"
 #include "core/files/xmlattr.h"
+#include "core/settings/vuzezoini.h"
 #include "core/store/chartrec.h"
 #include "core/store/recordstore.h"
 #include "platform/dataset.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
       "Flipping=0\r\n\r\n[options]\r\nsnap weight=5\r\nBarsToShow=263\r\nRequestByDays=0\r\n\r\n"
       "[intervals]\r\nlast=15\r\n";
   if (!WriteText(root + QStringLiteral("QV.INI"), ini) ||
-      !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n") ||
+      !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n\r\n" + DemoToolSettingsText()) ||
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
     return 1;
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
   XmlSetAttrBool(ws, "pdl", false);
   XmlSetAttrBool(ws, "dpl", false);
   XmlSetAttrInt(ws, "selectedIndex", 0);
-  const int places[3][4] = {{0, 0, 560, 540}, {560, 0, 440, 270}, {560, 270, 440, 270}};
+  const int places[3][4] = {{0, 0, 600, 560}, {600, 0, 420, 280}, {600, 280, 420, 280}};
   for (size_t i = 0; i < charts.size(); ++i) {
     pugi::xml_node c = ws.append_child("chart");
     XmlSetAttrInt(c, "windowType", 0);
@@ -166,6 +167,42 @@ int main(int argc, char** argv)
     XmlSetAttrBool(box, "live", false);
     XmlSetAttrInt(box, "chartNumber", numbers[i]);
     XmlSetAttrStr(box, "chartType", QString(QChar(charts[i].type)));
+    if (i == 0) {
+      // The daily chart carries two averages and a trailing ATR line over its
+      // bars, and an RSI and a Qv oscillator pane below them.
+      pugi::xml_node indicators = c.append_child("indicators");
+      pugi::xml_node ma = indicators.append_child("ma");
+      const int lengths[4] = {20, 50, 0, 0};
+      const int colors[4] = {16711680, 32768, 0, 0};  // blue, green
+      for (int n = 0; n < 4; ++n) {
+        const std::string k = std::to_string(n + 1);
+        XmlSetAttrBool(ma, ("drawLine" + k).c_str(), lengths[n] > 0);
+        if (lengths[n] > 0) {
+          XmlSetAttrInt(ma, ("length" + k).c_str(), lengths[n]);
+          XmlSetAttrInt(ma, ("color" + k).c_str(), colors[n]);
+        }
+      }
+      pugi::xml_node atr = indicators.append_child("monotonicATR");
+      XmlSetAttrInt(atr, "length", 10);
+      XmlSetAttrFloat(atr, "factor", 2.5f);
+      XmlSetAttrBool(atr, "isBull", true);
+      XmlSetAttrStr(atr, "startBar", QStringLiteral("2006-04-14 00:00"));
+      pugi::xml_node panes = c.append_child("timeStudies");
+      pugi::xml_node rsi = panes.append_child("rsi");
+      XmlSetAttrInt(rsi, "length", 14);
+      XmlSetAttrInt(rsi, "emaLength", 5);
+      XmlSetAttrInt(rsi, "upperBand", 70);
+      XmlSetAttrInt(rsi, "lowerBand", 30);
+      pugi::xml_node osc = panes.append_child("qvOscillator");
+      XmlSetAttrInt(osc, "rsiLength", 14);
+      XmlSetAttrInt(osc, "stochLength", 14);
+      XmlSetAttrInt(osc, "ma1Length", 3);
+      XmlSetAttrInt(osc, "ma2Length", 3);
+      for (const char* off : {"drawStochRSI2", "drawMA1StochRSI2", "drawMA2StochRSI2"})
+        XmlSetAttrBool(osc, off, false);
+      pugi::xml_node state = c.append_child("state");
+      XmlSetAttrBool(state, "indicatorsTabbed", false);
+    }
   }
   if (!XmlSaveFile(*doc, workspace))
     return 1;

@@ -42,7 +42,7 @@ public slots:
 // Runs `answer` on the modal window as soon as one is up.
 void AnswerModal(std::function<void(QWidget*)> answer)
 {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(qApp);  // freed with the application if no window comes
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, answer] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
