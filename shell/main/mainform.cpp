@@ -363,6 +363,10 @@ void TTessalineMainForm::BuildMenus()
     TDefaultTemplateForm form(this);
     form.exec();
   });
+  auto* deleteSwings = tools->addAction(QStringLiteral("Delete Swing File..."));
+  connect(deleteSwings, &QAction::triggered, this, [this] {
+    TSwingControls::DeleteSwingFile(screen_ && !screen_->ChartWindows().empty(), this);
+  });
   auto* log = tools->addAction(QStringLiteral("Log Window"));
   connect(log, &QAction::triggered, this, [] {
     if (TLogForm* f = LogForm()) {

@@ -179,6 +179,16 @@ TEST_F(MainWindowSwingsTest, TheTopBarCarriesTheSwingControlsAndTheirStatesFollo
   EXPECT_FALSE(Screen().EditPrimarySwings());
   controls->EditPrimaryAction()->trigger();
   EXPECT_TRUE(Screen().EditPrimarySwings());
+
+  // "Delete Swing File..." is refused while a chart window is open.
+  QAction* del = nullptr;
+  for (QAction* a : Main().findChildren<QAction*>())
+    if (a->text() == QStringLiteral("Delete Swing File..."))
+      del = a;
+  ASSERT_NE(del, nullptr);
+  messages.clear();
+  del->trigger();
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot delete swings while any chart is open.")});
 }
 
 }  // namespace
