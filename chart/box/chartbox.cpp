@@ -17,6 +17,9 @@
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
 #include "drawing/linetool.h"
+#include "timing/dialogs/swingdialogs.h"
+#include "timing/swings/atrswings.h"
+#include "timing/swings/manualswings.h"
 #include "timing/swings/swingsmanager.h"
 
 namespace {
@@ -41,6 +44,8 @@ TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
   view_ = std::make_unique<TChartView>(this);
   mainLines_ = std::make_unique<TLineSet>(view_.get());
   SetChartBox(this);
+  InstallSwingDialogs();
+  UseAtrSwings();
   LoadColors();
   currentPeriodColor_ = colors_.Period1;
 }
@@ -423,6 +428,149 @@ void TQvChartBox::SetSwingsManager(std::unique_ptr<TSwingsManager> manager)
 bool TQvChartBox::HasPrimarySwings() const { return swings_ && swings_->HasPrimary(); }
 
 bool TQvChartBox::HasReferenceSwings() const { return swings_ && swings_->HasReference(); }
+
+namespace {
+
+TQvChartBox::TConvertSwingsAsker& ConvertAsker()
+{
+  static TQvChartBox::TConvertSwingsAsker asker;
+  return asker;
+}
+
+}  // namespace
+
+void TQvChartBox::SetConvertSwingsAsker(TConvertSwingsAsker asker)
+{
+  ConvertAsker() = std::move(asker);
+}
+
+void TQvChartBox::UseAtrSwings()
+{
+  if (swings_ && swings_->Kind() == TSwingsManager::kATRKind)
+    return;
+  SetSwingsManager(std::make_unique<TATRSwings>(this, &state_));
+}
+
+void TQvChartBox::UseManualSwings()
+{
+  if (swings_ && swings_->Kind() == TSwingsManager::kManualKind) {
+    if (chart_ && chart_->BarCount() > 0)
+      swings_->AttachChart(chart_.get());
+    return;
+  }
+  SetSwingsManager(std::make_unique<TManualSwings>(this, &state_));
+}
+
+TATRSwings* TQvChartBox::AtrSwings()
+{
+  UseAtrSwings();
+  return static_cast<TATRSwings*>(swings_.get());
+}
+
+TManualSwings* TQvChartBox::ManualSwings()
+{
+  UseManualSwings();
+  return static_cast<TManualSwings*>(swings_.get());
+}
+
+bool TQvChartBox::HasAutoSwings() const
+{
+  return swings_ && swings_->Kind() != TSwingsManager::kManualKind;
+}
+
+bool TQvChartBox::HasManualSwings() const
+{
+  return swings_ && swings_->Kind() == TSwingsManager::kManualKind;
+}
+
+bool TQvChartBox::PrimarySwingsChanged() const { return swings_ && swings_->PrimaryChanged(); }
+bool TQvChartBox::ReferenceSwingsChanged() const { return swings_ && swings_->ReferenceChanged(); }
+
+void TQvChartBox::SelectPrimary(int32_t key)
+{
+  UseManualSwings();
+  swings_->SelectPrimary(key);
+  MarkLastSwing();
+}
+
+void TQvChartBox::SelectReference(int32_t key)
+{
+  UseManualSwings();
+  swings_->SelectReference(key);
+}
+
+void TQvChartBox::ClosePrimary()
+{
+  if (swings_)
+    swings_->ClearPrimary();
+}
+
+void TQvChartBox::CloseReference()
+{
+  if (!swings_)
+    return;
+  if (swings_->HasReference())
+    state_.HideMarker();
+  swings_->ClearReference();
+}
+
+bool TQvChartBox::EnsureManualSwings()
+{
+  if (!swings_ || swings_->Kind() != TSwingsManager::kATRKind)
+    return true;
+  const bool hasReference = swings_->HasReference();
+  int32_t pMin = 1, rMin = 1;
+  double pPct = 1, rPct = 1;
+  swings_->MinSwingSize(swings_->PrimarySeries(), pMin, pPct);
+  if (hasReference)
+    swings_->MinSwingSize(swings_->ReferenceSeries(), rMin, rPct);
+  const bool ok = ConvertAsker() ? ConvertAsker()(hasReference, pMin, pPct, rMin, rPct)
+                                 : AskConvertToManualSwings(hasReference, pMin, pPct, rMin, rPct);
+  if (!ok)
+    return false;
+  const bool hasPrimary = swings_->HasPrimary();
+  const int32_t pri = hasPrimary ? swings_->SaveTempSeries(true, pMin, pPct) : -1;
+  const int32_t ref = hasReference ? swings_->SaveTempSeries(false, rMin, rPct) : -1;
+  SetSwingsManager(std::make_unique<TManualSwings>(this, &state_));
+  // The temporary files go whether or not their copies loaded.
+  for (const int32_t key : {pri, ref}) {
+    if (key <= 0)
+      continue;
+    swings_->LoadAsCopy(key == pri, key);
+    try {
+      TSwingsRec::CreateByKey(key)->Delete();
+    } catch (const std::exception& e) {
+      LogError(QStringLiteral("Unable to delete temporary swings. ") + QString::fromUtf8(e.what()));
+    }
+  }
+  MarkLastSwing();
+  return true;
+}
+
+bool TQvChartBox::IsPivotAtHotBar(bool primary)
+{
+  if (!EnsureManualSwings() || !swings_)
+    return false;
+  return swings_->IsPivotBar(primary, *hotBar_);
+}
+
+void TQvChartBox::TogglePivotAtHotBar(bool primary, float price)
+{
+  if (!EnsureManualSwings() || !swings_)
+    return;
+  swings_->TogglePivot(primary, *hotBar_, price);
+  Invalidate();
+}
+
+void TQvChartBox::EditSwingKey(QChar key, bool primary)
+{
+  if (!swings_ || swings_->Kind() == TSwingsManager::kBaseKind || !EnsureManualSwings())
+    return;
+  if (swings_->Kind() == TSwingsManager::kManualKind) {
+    swings_->EditPivot(key, primary, *marker_);
+    Invalidate();
+  }
+}
 
 bool TQvChartBox::SnapsToPivots() const { return hotPivots_ && HasPrimarySwings(); }
 

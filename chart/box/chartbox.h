@@ -136,6 +136,33 @@ public:
   void SetSwingsManager(std::unique_ptr<TSwingsManager> manager);
   bool HasPrimarySwings() const;
   bool HasReferenceSwings() const;
+  // Swing switching: the box keeps one manager, automatic (ATR) or manual.
+  void UseAtrSwings();
+  void UseManualSwings();
+  class TATRSwings* AtrSwings();
+  class TManualSwings* ManualSwings();
+  bool HasAutoSwings() const;
+  bool HasManualSwings() const;
+  bool PrimarySwingsChanged() const;
+  bool ReferenceSwingsChanged() const;
+  // Loads swing file `key` as the manual primary (reference) series.
+  void SelectPrimary(int32_t key);
+  void SelectReference(int32_t key);
+  void ClosePrimary();
+  void CloseReference();
+  // True unless ATR swings are shown and their conversion to manual swings
+  // is cancelled.
+  bool EnsureManualSwings();
+  bool IsPivotAtHotBar(bool primary);
+  void TogglePivotAtHotBar(bool primary, float price);
+  void EditSwingKey(QChar key, bool primary);
+  // The conversion question: the update parameters of the primary and (with
+  // a reference) of the reference series, in and out; false on Cancel. Left
+  // unset, the "Swing updates" dialog asks.
+  using TConvertSwingsAsker = std::function<bool(bool hasReference, int32_t& primaryMinBars,
+                                                 double& primaryPct, int32_t& referenceMinBars,
+                                                 double& referencePct)>;
+  static void SetConvertSwingsAsker(TConvertSwingsAsker asker);
   // Hot pivots on and primary swings present.
   bool SnapsToPivots() const;
   // With primary swings the marker stands on the last one (not drawn).

@@ -152,7 +152,11 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
     return false;
   }
 
-  // The manager kind ("atr" or "manual") is the box's; its element fills it.
+  // "atr" (the default) gives automatic swings, anything else manual ones.
+  if (XmlAttrStr(e, "swings", QStringLiteral("atr")) == QStringLiteral("atr"))
+    box.UseAtrSwings();
+  else
+    box.UseManualSwings();
   if (TSwingsManager* swings = box.SwingsManager()) {
     if (const pugi::xml_node element = e.child("swings"))
       swings->LoadFromXml(element);

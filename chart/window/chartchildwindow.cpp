@@ -25,6 +25,7 @@
 #include "core/widgets/postedmessage.h"
 #include "drawing/lineset.h"
 #include "shell/mdi/mdihost.h"
+#include "timing/dialogs/swingupdateform.h"
 #include "timing/swings/swingsmanager.h"
 
 namespace {
@@ -770,6 +771,16 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* event)
     ResetMargins();
     return true;
   }
+  if (watched == chartBox_ && event->type() == QEvent::MouseButtonPress) {
+    const auto* m = static_cast<QMouseEvent*>(event);
+    const QPoint p = m->position().toPoint();
+    if (SwingMouseDown(m->button(), p.x(), p.y()))
+      return true;
+  }
+  if (watched == chartBox_ && event->type() == QEvent::MouseMove) {
+    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    SwingMouseMove(p.x(), p.y());
+  }
   if (watched == chartBox_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
     PostMessageTo(this, kMsgReattachPopup);
@@ -778,6 +789,12 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool TChartChildWindow::FormCloseQuery()
 {
+  // A wait for swing update parameters of this chart is answered Cancel
+  // first; the window closes once that wait has returned.
+  if (TfrmSwingUpdate* ask = TfrmSwingUpdate::Existing(); ask && ask->CancelFor(chartBox_)) {
+    QTimer::singleShot(0, this, [this] { close(); });
+    return false;
+  }
   autoUpdateTimer_->stop();
   retryUpdateTimer_->stop();
   if (!Host().CloseReportWindow())

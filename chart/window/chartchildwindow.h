@@ -138,6 +138,25 @@ public:
   bool TrainingPreviousBar() { return StepTraining(-1); }
   bool TakeTrainingCutoff(int32_t bar);
 
+  // Swing files and swing editing (the chart box's swing manager).
+  void MakeManualSwingFile();
+  void UseAutoSwings(bool withSetup);
+  void UseAutoSwingsFrom(int32_t degree);
+  void LoadPrimarySwings();
+  void LoadReferenceSwings();
+  void ClosePrimarySwings();
+  void CloseReferenceSwings();
+  void HideSwingForms();
+  void StartMouseSwingEdit();
+  void LeaveSwingEdit();
+  // A press on the chart in swing edit or swing-update pick mode; true when
+  // the mode took it.
+  bool SwingMouseDown(Qt::MouseButton button, int32_t x, int32_t y);
+  // The cursor of swing editing at the hot bar (mode 7); true when the mode took it.
+  bool SwingMouseMove(int32_t x, int32_t y);
+  // Answers "no" to the unsaved-swings question; false stops the command.
+  bool ContinueWithUnsavedSwings();
+
   // Base operations.
   QString DefaultCaption() const override;
   void LoadPlacement(const pugi::xml_node& element) override;

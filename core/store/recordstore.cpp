@@ -9,7 +9,7 @@ using F = TFieldType;
 
 std::vector<TTableDef> KnownTables()
 {
-  std::vector<TTableDef> t(7);
+  std::vector<TTableDef> t(8);
   t[0] = {kChartsTable,
           {{"ChartNo", F::Integer}, {"Name", F::Text, 60}, {"Type", F::Text, 1}, {"PortfolioNo", F::Integer},
            {"Vendor", F::Text, 16}, {"Dir", F::Text, 254}, {"File", F::Text, 60}, {"Symbol", F::Text},
@@ -31,6 +31,14 @@ std::vector<TTableDef> KnownTables()
   t[5] = {kHistogramScoresTable, {{"HistogramNumber", F::Integer}, {"Date", F::DateTime}, {"Score", F::Integer}}};
   // Laid out by the price projection grid; only its histogram column is ours.
   t[6] = {kCppLinesTable, {{"HistogramNumber", F::Integer}}, false};
+  // One row per auto-swing scenario, with nine degree column sets.
+  t[7] = {kAutoSwingsTable, {{"scenarioNo", F::Integer}, {"DegreeCount", F::Integer}, {"ATRLength", F::Integer}}};
+  for (const char* name : {"MinBars", "Factor", "Visible"})
+    for (int n = 1; n <= 9; ++n)
+      t[7].fields.push_back({QString::fromLatin1(name) + QString::number(n),
+                             name[0] == 'M' ? F::Integer : name[0] == 'F' ? F::Double : F::Boolean});
+  t[7].fields.push_back({"PrimaryDegree", F::Integer});
+  t[7].fields.push_back({"ReferenceDegree", F::Integer});
   return t;
 }
 

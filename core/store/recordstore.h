@@ -16,6 +16,7 @@ inline const QString kPortfoliosTable = QStringLiteral("Portfols.cds");
 inline const QString kHistogramsTable = QStringLiteral("HISTGRMS.cds");
 inline const QString kHistogramScoresTable = QStringLiteral("HSTSCORS.cds");
 inline const QString kCppLinesTable = QStringLiteral("CPPLines.cds");
+inline const QString kAutoSwingsTable = QStringLiteral("AutoSwings.cds");
 
 // Report type of a histogram whose rows live in CPPLines.cds.
 constexpr int32_t kCppReportType = 3;

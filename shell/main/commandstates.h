@@ -28,6 +28,10 @@ struct TChartFacts {
   bool HasWindows = false;       // the screen manager has child windows
   bool HasWorkspaceFile = false;
   bool EditPrimaryChecked = true;  // which of the edit radio pair was chosen before
+  bool ManualSwings = false;     // the swing manager is a manual one
+  bool SwingsShown = false;      // the display state shows swings
+  int PrimaryDegree = -1;        // the manager's primary and reference series
+  int ReferenceDegree = -1;
 };
 
 struct TCommandState {

@@ -1,4 +1,5 @@
 #include "shell/main/mainform.h"
+#include "shell/swings/swingcontrols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -362,6 +363,10 @@ void TTessalineMainForm::BuildMenus()
     TDefaultTemplateForm form(this);
     form.exec();
   });
+  auto* deleteSwings = tools->addAction(QStringLiteral("Delete Swing File..."));
+  connect(deleteSwings, &QAction::triggered, this, [this] {
+    TSwingControls::DeleteSwingFile(screen_ && !screen_->ChartWindows().empty(), this);
+  });
   auto* log = tools->addAction(QStringLiteral("Log Window"));
   connect(log, &QAction::triggered, this, [] {
     if (TLogForm* f = LogForm()) {
@@ -415,6 +420,11 @@ void TTessalineMainForm::BuildToolBars()
   topBar_->addSeparator();
   for (const QString& c : {cmd::LastBar, cmd::LogScale})
     topBar_->addAction(Command(c));
+  topBar_->addSeparator();
+  swingControls_ = new TSwingControls(this, [this] { return ActiveChartWindow(); },
+                                      [this](const QString& name) { return Command(name); });
+  swingControls_->AddToToolBar(topBar_);
+  connect(swingControls_, &TSwingControls::CommandsChanged, this, [this] { UpdateCommandStates(); });
 
   docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
@@ -610,10 +620,14 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
     f.HotPivots = box->HotPivots();
     f.TrainingMode = box->IsTraining();
     f.AutoUpdateOrLive = box->Settings().Live;
+    f.SwingsShown = box->State().SwingsShown();
     if (const TSwingsManager* sw = box->SwingsManager()) {
       f.Primary = sw->HasPrimary();
       f.Reference = sw->HasReference();
       f.AutoSwings = sw->Kind() == TSwingsManager::kATRKind;
+      f.ManualSwings = sw->Kind() == TSwingsManager::kManualKind;
+      f.PrimaryDegree = sw->PrimarySeries();
+      f.ReferenceDegree = sw->ReferenceSeries();
       f.PrimaryStored = sw->PrimaryStored();
       f.ReferenceStored = sw->ReferenceStored();
     }
@@ -639,6 +653,8 @@ void TTessalineMainForm::UpdateCommandStates()
     return;
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
+  if (swingControls_)
+    swingControls_->UpdateCommandStates(facts);
   if (QAction* stats = Command(cmd::StatisticsMenu))
     stats->setStatusTip(::StatisticsMenuHint(facts));
   if (QAction* p = Command(cmd::EditPrimary))

@@ -24,6 +24,7 @@ class QMdiArea;
 class QMenu;
 class QTabBar;
 class QToolBar;
+class TSwingControls;
 class QWidget;
 class TChartChildWindow;
 class TFormulaList;
@@ -47,6 +48,7 @@ public:
   QTabBar* ChartsTabControl() const { return chartsTab_; }
   QFrame* SeparatorPanel() const { return separator_; }
   QToolBar* TopControlBar() const { return topBar_; }
+  TSwingControls* SwingControls() const { return swingControls_; }
   QToolBar* DocLeft() const { return docLeft_; }
   QToolBar* DocRight() const { return docRight_; }
   QWidget* StatusPanel() const { return panStatus_; }
@@ -146,6 +148,7 @@ private:
   QTabBar* chartsTab_ = nullptr;
   QFrame* separator_ = nullptr;
   QToolBar* topBar_ = nullptr;
+  TSwingControls* swingControls_ = nullptr;
   QToolBar* docLeft_ = nullptr;
   QToolBar* docRight_ = nullptr;
   QWidget* panStatus_ = nullptr;

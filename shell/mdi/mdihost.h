@@ -31,6 +31,8 @@ public:
   // The last-bar display setting applied to every chart window.
   virtual void ApplyLastBarDisplay() {}
   virtual bool ToolPaletteOpen() const { return false; }
+  // The "Edit Primary" check of the swing menu (else reference swings are edited).
+  virtual bool EditPrimarySwings() const { return true; }
   virtual void CancelTool() {}
   virtual void HideToolWindows() {}
   // Starts the tool with which the user picks a training cutoff bar.

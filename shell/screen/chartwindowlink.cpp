@@ -118,7 +118,8 @@ bool PrintChartWindow(TChartChildWindow* window, QPainter& painter, const QRect&
   return true;
 }
 
-void UseAutoSwings(TChartChildWindow*, int32_t swingDefinition)
+void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition)
 {
-  TLogForm::LogWarning(QStringLiteral("Automatic swings of degree %1 are not available.").arg(swingDefinition));
+  if (window)
+    window->UseAutoSwingsFrom(swingDefinition);
 }

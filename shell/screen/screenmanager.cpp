@@ -22,6 +22,7 @@
 #include "core/widgets/busycursor.h"
 #include "shell/dialogs/programversion.h"
 #include "shell/main/mainform.h"
+#include "shell/swings/swingcontrols.h"
 #include "shell/mdi/mdibaseform.h"
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/listwindows.h"
@@ -879,6 +880,11 @@ void TScreenManager::ShowStatusText(const QString& text)
 int32_t TScreenManager::BarsToShow() const { return main_ ? main_->BarsToShow() : 263; }
 
 bool TScreenManager::ToolPaletteOpen() const { return main_ && main_->ToolWindowOpen(); }
+
+bool TScreenManager::EditPrimarySwings() const
+{
+  return !main_ || !main_->SwingControls() || main_->SwingControls()->EditPrimary();
+}
 
 void TScreenManager::CancelTool()
 {

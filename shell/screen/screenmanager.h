@@ -161,6 +161,7 @@ public:
   int32_t BarsToShow() const override;
   void ApplyLastBarDisplay() override;
   bool ToolPaletteOpen() const override;
+  bool EditPrimarySwings() const override;
   void CancelTool() override;
   void HideToolWindows() override;
   int32_t ConfiguredFeedKind() const override;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "timing/swings/swingsmanager.h"
 #include "drawing/drawingfixture.h"
 #include "drawing/linetool.h"
 
@@ -85,6 +86,7 @@ TEST_F(LineToolTest, TwoClicksAddOneLineToTheUserSet)
 
 TEST_F(LineToolTest, SnapToPivotsWithoutSwingsKeepsTheBarDate)
 {
+  box_->SetSwingsManager(nullptr);
   TLineTool tool(view);
   for (int bar : {1, 4, 20}) {
     SCOPED_TRACE(bar);

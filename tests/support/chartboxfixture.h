@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/box/chartbox.h"
+#include "timing/swings/swingsmanager.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
 #include "support/chartfixtures.h"
@@ -21,6 +22,8 @@ protected:
     chartNo_ = AddChartRecord(root_, QStringLiteral("Test Chart"), QStringLiteral("p.csv"));
     box_ = std::make_unique<TQvChartBox>();
     box_->resize(width, height);
+    if (withoutSwings_)
+      box_->SetSwingsManager(nullptr);
     ASSERT_EQ(box_->OpenChart(false, chartNo_, QChar(' ')), 0);
     ASSERT_NE(box_->Chart(), nullptr);
     View().SetRange(1, box_->Chart()->BarCount());
@@ -37,4 +40,6 @@ protected:
   TTempRoot root_;
   int32_t chartNo_ = 0;
   std::unique_ptr<TQvChartBox> box_;
+  // Opens the chart into a box without a swing manager (no swings at all).
+  bool withoutSwings_ = false;
 };

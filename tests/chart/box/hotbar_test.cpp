@@ -13,6 +13,7 @@ constexpr int kM = 77, kHome = 36, kEnd = 35, kLeft = 37, kRight = 39;
 
 class THotBarTest : public TChartBoxFixture {
 protected:
+  THotBarTest() { withoutSwings_ = true; }
   TMarkee& Marker() { return *box_->Marker(); }
   THotBar& Hot() { return *box_->HotBar(); }
   // The marker shown on bar n with the swings' visibility known.
