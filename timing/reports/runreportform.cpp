@@ -102,10 +102,12 @@ TfrmRunReport::TfrmRunReport(TReportHost* host, QWidget* parent) : QDialog(paren
     if (rollBar_->IsRolledUp() && host_ && host_->MainWindow())
       host_->MainWindow()->activateWindow();
   };
-  askName = [this](const QStringList& existing) {
+  // The dialog lists the chart's histograms of this report type itself.
+  askName = [this](const QStringList&) {
+    TQvChartBox* box = Box();
     TfrmNewName dialog(this);
-    dialog.SetupHistogram(existing);
-    return dialog.exec() == QDialog::Accepted ? dialog.Name() : QString();
+    dialog.SetupHistogram(box && box->Chart() ? box->Chart()->ChartNo() : 0, reportType_);
+    return dialog.exec() == QDialog::Accepted ? dialog.NewName() : QString();
   };
   resize(760, 620);
 }
