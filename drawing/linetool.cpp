@@ -4,7 +4,9 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
+#include "core/data/chart.h"
 #include "drawing/lineset.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -138,8 +140,17 @@ TChartPoint TLineTool::PointFromMouse(int x, int y, bool snapToPivots) const
   if (!view_)
     return point;
   point.Price = view_->PixelToPrice(y);
-  point.Date = view_->BarDate(view_->DateToBar(view_->PixelToDate(x)));
-  static_cast<void>(snapToPivots);  // no swing manager yet: no swing date to snap to
+  const int32_t bar = view_->DateToBar(view_->PixelToDate(x));
+  point.Date = view_->BarDate(bar);
+  if (snapToPivots) {
+    const TChart* chart = view_->Chart();
+    const TSwingsManager* swings = chart ? chart->SwingsManager() : nullptr;
+    if (swings && swings->HasPrimary()) {
+      const TSwingPoint pivot = swings->PrimarySwingNearBar(chart->Bar(bar));
+      if (pivot.Exists())
+        point.Date = pivot.Bar->Date;
+    }
+  }
   return point;
 }
 

@@ -482,15 +482,19 @@ void TDataSet::SetIndexFieldName(const QString& field)
 
 void TDataSet::SetFilter(const QString& field, const QVariant& value)
 {
-  Column(field);
-  filterField_ = field;
-  filterValue_ = value;
+  const int col = Column(field);
+  filter_.clear();
+  filter_.push_back({col, foEqual, value});
+}
+
+void TDataSet::AddFilter(const QString& field, TFilterOp op, const QVariant& value)
+{
+  filter_.push_back({Column(field), op, value});
 }
 
 void TDataSet::ClearFilter()
 {
-  filterField_.clear();
-  filterValue_ = QVariant();
+  filter_.clear();
 }
 
 std::vector<TDataSet::TRow> TDataSet::ReadRows() const
@@ -499,18 +503,16 @@ std::vector<TDataSet::TRow> TDataSet::ReadRows() const
   for (size_t i = 0; i < def_->fields.size(); ++i)
     cols << (session_->HasColumn(fileName_, int(i)) ? Quoted(def_->fields[i].name) : QStringLiteral("NULL"));
   QString sql = "SELECT rowid, " + cols.join(", ") + " FROM " + session_->QualifiedName(fileName_);
-  int filterCol = -1;
-  if (!filterField_.isEmpty()) {
-    filterCol = Column(filterField_);
-    sql += " WHERE " + Quoted(def_->fields[filterCol].name) + " = ?";
-  }
+  static const char* const kOps[] = {" = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?"};
+  for (size_t i = 0; i < filter_.size(); ++i)
+    sql += (i == 0 ? " WHERE " : " AND ") + Quoted(def_->fields[filter_[i].column].name) + kOps[filter_[i].op];
   sql += " ORDER BY ";
   if (!indexField_.isEmpty())
     sql += Quoted(def_->fields[Column(indexField_)].name) + ", ";
   sql += "rowid";
   TStmt q(*session_, sql);
-  if (filterCol >= 0)
-    BindValue(*q, 1, def_->fields[filterCol], filterValue_);
+  for (size_t i = 0; i < filter_.size(); ++i)
+    BindValue(*q, int(i) + 1, def_->fields[filter_[i].column], filter_[i].value);
   std::vector<TRow> rows;
   while (q.Step("Read " + fileName_) == SQLITE_ROW) {
     TRow r;

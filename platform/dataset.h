@@ -140,7 +140,12 @@ public:
 
   // Order and selection, used by the next Open or Refresh.
   void SetIndexFieldName(const QString& field);  // empty: file order
+  // One condition: the column equals the value (replaces every condition).
   void SetFilter(const QString& field, const QVariant& value);
+  // Adds a condition to the filter; all conditions must hold. Values are bound,
+  // never written into the SQL text; the column is checked against the table.
+  enum TFilterOp { foEqual, foNotEqual, foLess, foLessEqual, foGreater, foGreaterEqual };
+  void AddFilter(const QString& field, TFilterOp op, const QVariant& value);
   void ClearFilter();
 
   void Open();     // reads the rows
@@ -191,8 +196,12 @@ private:
   QString fileName_;
   const TTableDef* def_;
   QString indexField_;
-  QString filterField_;
-  QVariant filterValue_;
+  struct TCondition {
+    int column = -1;
+    TFilterOp op = foEqual;
+    QVariant value;
+  };
+  std::vector<TCondition> filter_;
   std::vector<TRow> rows_;
   int cur_ = -1;
   bool eof_ = true;

@@ -17,6 +17,7 @@
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
 #include "drawing/linetool.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TQvChartBox::~TQvChartBox()
   for (auto& set : scratch_)
     set.reset();
   mainLines_.reset();
+  swings_.reset();
   chart_.reset();
   view_.reset();
 }
@@ -325,6 +327,8 @@ int TQvChartBox::CreateLiveChart(const QString& symbol, const QString& interval,
 
 void TQvChartBox::SetChart(std::unique_ptr<TChart> chart)
 {
+  if (swings_)
+    swings_->DetachChart();
   chart_ = std::move(chart);
   AttachChart();
   Invalidate();
@@ -336,10 +340,15 @@ void TQvChartBox::AttachChart()
     return;
   isGenTick_ = chart_->Bars() && chart_->Bars()->IsGenTick();
   hotBar_->Assign(&chart_->Bar(1));
+  if (swings_)
+    swings_->AttachChart(chart_.get());
+  MarkLastSwing();
 }
 
 void TQvChartBox::CloseChart()
 {
+  if (swings_)
+    swings_->DetachChart();
   chart_.reset();
   Invalidate();
 }
@@ -380,6 +389,39 @@ bool TQvChartBox::ReloadBars(int32_t count)
 }
 
 float TQvChartBox::BarX(int32_t bar) const { return view_->BarX(bar); }
+
+float TQvChartBox::PivotX(const TBar& pivot) const
+{
+  if (!chart_ || chart_->BarCount() == 0 || pivot.Date < chart_->Bar(1).Date)
+    return -1;
+  return state_.CalendarDays() ? float(pivot.Date) : float(chart_->BarOfDate(pivot.Date));
+}
+
+// ---- swings
+
+void TQvChartBox::SetSwingsManager(std::unique_ptr<TSwingsManager> manager)
+{
+  swings_ = std::move(manager);
+  if (swings_ && chart_ && chart_->BarCount() > 0) {
+    swings_->AttachChart(chart_.get());
+    MarkLastSwing();
+  }
+}
+
+bool TQvChartBox::HasPrimarySwings() const { return swings_ && swings_->HasPrimary(); }
+
+bool TQvChartBox::HasReferenceSwings() const { return swings_ && swings_->HasReference(); }
+
+bool TQvChartBox::SnapsToPivots() const { return hotPivots_ && HasPrimarySwings(); }
+
+void TQvChartBox::MarkLastSwing()
+{
+  if (!HasPrimarySwings() || !chart_)
+    return;
+  const TSwingPoint last = swings_->LastPrimarySwing();
+  if (last.Exists())
+    marker_->SetPosition(*last.Bar);
+}
 
 int32_t TQvChartBox::BarToPixel(int32_t n) const { return XToPixel(BarX(n)); }
 

@@ -27,8 +27,8 @@ class TQvAnalysis;
 class TPaintContext;
 class THotBar;
 class TMarkee;
-// Built elsewhere; the box holds no instance of them yet.
 class TSwingsManager;
+// Built elsewhere; the box holds no instance of them yet.
 class TMatrixCycleManager;
 class TWaveBands;
 class TChartOverlayList;
@@ -131,7 +131,15 @@ public:
   TQvAnalysis* Indicator(int slot) const;
   // Replaces the slot's analysis (nullptr empties it).
   void SetIndicator(int slot, std::unique_ptr<TQvAnalysis> analysis);
-  TSwingsManager* SwingsManager() const { return swings_; }
+  TSwingsManager* SwingsManager() const { return swings_.get(); }
+  // Replaces the swing manager (the old one is freed) and attaches the chart.
+  void SetSwingsManager(std::unique_ptr<TSwingsManager> manager);
+  bool HasPrimarySwings() const;
+  bool HasReferenceSwings() const;
+  // Hot pivots on and primary swings present.
+  bool SnapsToPivots() const;
+  // With primary swings the marker stands on the last one (not drawn).
+  void MarkLastSwing();
   TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
   TWaveBands* WaveBands() const { return waveBands_; }
   TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
@@ -242,6 +250,9 @@ public:
   bool ReloadBars(int32_t count);
 
   float BarX(int32_t bar) const;
+  // -1 when the pivot lies before the first loaded bar; else its date in
+  // calendar-day mode, else the number of the bar at its date.
+  float PivotX(const TBar& pivot) const;
   int32_t BarToPixel(int32_t n) const;
   double BarToPixelF(int32_t n) const;
   // Low and high of bars first..last, or the frozen range; the answer becomes
@@ -275,7 +286,7 @@ private:
   std::unique_ptr<TStudy> study_;
   QString studyName_;
   std::array<std::unique_ptr<TQvAnalysis>, ciSlotCount> indicators_;
-  TSwingsManager* swings_ = nullptr;
+  std::unique_ptr<TSwingsManager> swings_;
   TMatrixCycleManager* matrixCycles_ = nullptr;
   TWaveBands* waveBands_ = nullptr;
   TChartOverlayList* chartOverlays_ = nullptr;

@@ -22,6 +22,7 @@
 #include "core/log/log.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -748,7 +749,9 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
   PaintStrip(box, canvas, box.PriceLabelBox());
   PaintStrip(box, canvas, box.PriceBox());
 
-  // Wave bands and swings have no painters on this box yet.
+  // Wave bands have no painter on this box yet.
+  if (const TSwingsManager* swings = box.SwingsManager())
+    swings->PaintSwings(canvas);
 
   if (box.ShowIndicators()) {
     for (int slot = 0; slot < ciSlotCount; ++slot) {

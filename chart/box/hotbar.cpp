@@ -6,6 +6,7 @@
 #include "chart/box/chartboxpaint.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -15,22 +16,45 @@ constexpr int kKeyEnd = 35;
 constexpr int kKeyLeft = 37;
 constexpr int kKeyRight = 39;
 
-// Pivots of the primary swing series. The box holds no swing manager yet, so
-// the marker and the hot bar step from bar to bar over the real bars.
-int32_t NearestPivotBar(const TQvChartBox& box, int32_t bar) { return bar; }
+// Pivots of the primary swing series, as bar numbers. A box without a swing
+// manager steps over the real bars of the chart instead.
+const TSwingsManager* Manager(const TQvChartBox& box) { return box.SwingsManager(); }
 
-int32_t FirstPivotBar(const TQvChartBox& box) { return 1; }
+int32_t BarOf(const TSwingPoint& p) { return p.Exists() ? p.Bar->Number : 0; }
 
-int32_t LastPivotBar(const TQvChartBox& box) { return box.Chart()->BarCount(); }
+int32_t NearestPivotBar(const TQvChartBox& box, int32_t bar)
+{
+  if (const TSwingsManager* m = Manager(box))
+    return BarOf(m->PrimarySwingNearBar(box.Chart()->Bar(bar)));
+  return bar;
+}
+
+int32_t FirstPivotBar(const TQvChartBox& box)
+{
+  if (const TSwingsManager* m = Manager(box))
+    return BarOf(m->FirstPrimarySwing());
+  return 1;
+}
+
+int32_t LastPivotBar(const TQvChartBox& box)
+{
+  if (const TSwingsManager* m = Manager(box))
+    return BarOf(m->LastPrimarySwing());
+  return box.Chart()->BarCount();
+}
 
 // 0 when there is none.
 int32_t PivotBefore(const TQvChartBox& box, int32_t bar)
 {
+  if (const TSwingsManager* m = Manager(box))
+    return BarOf(m->PrimarySwingBeforeMarker(box.Chart()->Bar(bar)));
   return bar > 1 ? std::min(bar - 1, box.Chart()->BarCount()) : 0;
 }
 
 int32_t PivotAfter(const TQvChartBox& box, int32_t bar)
 {
+  if (const TSwingsManager* m = Manager(box))
+    return BarOf(m->PrimarySwingAfterMarker(box.Chart()->Bar(bar)));
   return bar < box.Chart()->BarCount() ? bar + 1 : 0;
 }
 
@@ -38,7 +62,9 @@ int32_t PivotAfter(const TQvChartBox& box, int32_t bar)
 
 bool HasPrimaryPivots(const TQvChartBox& box)
 {
-  return box.Chart() && box.Chart()->BarCount() > 0;
+  if (!box.Chart() || box.Chart()->BarCount() == 0)
+    return false;
+  return box.SwingsManager() ? box.HasPrimarySwings() : true;
 }
 
 // ---- hot bar

@@ -1,5 +1,6 @@
 #include "core/data/chart.h"
 
+#include "timing/swings/swingsmanager.h"
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -360,11 +361,13 @@ QString TChart::ChangeText(int32_t n) const
   return FormatPrice(false, false, Change(n));
 }
 
-bool TChart::PivotsAround(int32_t, int32_t, int32_t& next, int32_t& prev) const
+bool TChart::PivotsAround(int32_t series, int32_t bar, int32_t& next, int32_t& prev) const
 {
   next = -1;
   prev = -1;
-  return false;
+  if (!swings_)
+    return false;
+  return swings_->SwingAroundBar(series, bar, prev, next);
 }
 
 QString TChart::BarDateText(int32_t n, const TFormatSettings& fs) const
