@@ -8,6 +8,7 @@
 #include "analysis/indicators/paneindicators.h"
 #include "analysis/indicators/priceindicators.h"
 #include "chart/box/chartbox.h"
+#include "core/log/log.h"
 
 namespace {
 
@@ -114,4 +115,28 @@ std::unique_ptr<TQvAnalysis> CreateChartIndicator(TChartView* view,
   }
   slot = -1;
   return nullptr;
+}
+
+void SaveChartIndicators(const TQvChartBox& box, pugi::xml_node& parent)
+{
+  pugi::xml_node indicators = parent.append_child("indicators");
+  for (int slot = 0; slot < ciSlotCount; ++slot)
+    if (const TQvAnalysis* a = box.Indicator(slot); a && a->HasVisibleLines())
+      a->SaveToXML(indicators);
+}
+
+void LoadChartIndicators(TQvChartBox& box, const pugi::xml_node& element)
+{
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    try {
+      int slot = -1;
+      std::unique_ptr<TQvAnalysis> a = CreateChartIndicator(box.View(), child, slot);
+      if (a && slot >= 0)
+        box.SetIndicator(slot, std::move(a));
+    } catch (...) {
+      LogError(QStringLiteral("Unable to run indicator ") + QString::fromUtf8(child.name()));
+    }
+  }
 }

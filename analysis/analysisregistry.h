@@ -24,3 +24,12 @@ std::unique_ptr<TQvAnalysis> CreatePaneAnalysis(TChartView* view, const pugi::xm
 // nullptr for another name.
 std::unique_ptr<TQvAnalysis> CreateChartIndicator(TChartView* view,
                                                   const pugi::xml_node& element, int& slot);
+
+class TQvChartBox;
+
+// The chart box's price-window indicators into the element "indicators" under
+// parent, each only while it has a visible line.
+void SaveChartIndicators(const TQvChartBox& box, pugi::xml_node& parent);
+// The indicators of an "indicators" element into their slots of the box; other
+// element names are skipped, and a failing one is logged and left out.
+void LoadChartIndicators(TQvChartBox& box, const pugi::xml_node& element);

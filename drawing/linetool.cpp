@@ -6,6 +6,7 @@
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
 #include "drawing/lineset.h"
+#include "shell/mdi/undohook.h"
 #include "timing/swings/swingsmanager.h"
 
 namespace {
@@ -154,8 +155,12 @@ TChartPoint TLineTool::PointFromMouse(int x, int y, bool snapToPivots) const
   return point;
 }
 
-// The chart window keeps no undo snapshots yet.
-void TLineTool::PushUndo() {}
+// A snapshot of the window, taken before the tool changes its chart objects.
+void TLineTool::PushUndo()
+{
+  if (view_)
+    PushUndoOfWindowOf(view_->Box());
+}
 
 void TLineTool::AddToTarget(std::unique_ptr<TLine> object)
 {

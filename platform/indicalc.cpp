@@ -44,6 +44,10 @@ const float* Unaliased(const float* in, const float* out, int32_t n)
 
 int32_t ValueAt(const int32_t* p) { return p ? *p : 0; }
 
+// max(x, 0) without a branch: price changes go either way at random, and a
+// mispredicted branch costs more than the arithmetic. Exact for finite x.
+inline double PositivePart(double x) { return 0.5 * (x + std::fabs(x)); }
+
 // Whether item s + span - 1 lies before n, in 64 bits so that no length wraps.
 bool Reaches(int32_t n, int32_t s, int64_t span) { return int64_t(s) + span - 1 < n; }
 
@@ -170,18 +174,51 @@ void Oscillator(int32_t code, const float* in, float* osc, float* signal, float*
   }
 }
 
+// Buffers of the window extremes, apart from the slots the callers use.
+float* ExtremeScratch(int slot, int32_t n)
+{
+  thread_local std::vector<float> buffers[4];
+  std::vector<float>& b = buffers[slot];
+  if (b.size() < size_t(n))
+    b.resize(size_t(n));
+  return b.data();
+}
+
+// Highest (or lowest) item of the windows of len items ending at each i, from
+// s + len - 1 on, by blocks of len items: the running extreme from each block's
+// start and the one to each block's end meet in every window, so each item
+// costs three comparisons whatever the length. The result is the exact extreme.
+template <typename TPick>
+void WindowExtremes(const float* x, float* out, float* fromStart, float* toEnd, int32_t n,
+                    int32_t s, int32_t len, TPick pick)
+{
+  for (int32_t b = s; b < n; b += len) {
+    const int32_t e = int32_t(std::min<int64_t>(int64_t(b) + len, n));
+    fromStart[b] = x[b];
+    for (int32_t i = b + 1; i < e; ++i)
+      fromStart[i] = pick(fromStart[i - 1], x[i]);
+    toEnd[e - 1] = x[e - 1];
+    for (int32_t i = e - 2; i >= b; --i)
+      toEnd[i] = pick(toEnd[i + 1], x[i]);
+  }
+  for (int32_t i = s + len - 1; i < n; ++i)
+    out[i] = pick(toEnd[i - len + 1], fromStart[i]);
+}
+
 // Stochastic position of x[i] within [lo, hi] windows of len items ending at i.
 void RawStochastic(const float* hi, const float* lo, const float* x, float* out, int32_t n,
                    int32_t s, int32_t len)
 {
   if (!Reaches(n, s, len))
     return;
+  float* highs = ExtremeScratch(0, n);
+  float* lows = ExtremeScratch(1, n);
+  float* a = ExtremeScratch(2, n);
+  float* b = ExtremeScratch(3, n);
+  WindowExtremes(hi, highs, a, b, n, s, len, [](float p, float q) { return std::max(p, q); });
+  WindowExtremes(lo, lows, a, b, n, s, len, [](float p, float q) { return std::min(p, q); });
   for (int32_t i = s + len - 1; i < n; ++i) {
-    float h = hi[i], l = lo[i];
-    for (int32_t j = i - len + 1; j < i; ++j) {
-      h = std::max(h, hi[j]);
-      l = std::min(l, lo[j]);
-    }
+    const float h = highs[i], l = lows[i];
     const double range = double(h) - double(l);
     out[i] = range > 0 ? float(100.0 * (double(x[i]) - l) / range) : 50.0f;
   }
@@ -240,8 +277,8 @@ void Directional(const float* h, const float* l, const float* c, float* plusDi, 
     const double up = double(h[i]) - double(h[i - 1]);
     const double dn = double(l[i - 1]) - double(l[i]);
     // Selected without branches: the moves of real prices are a coin toss.
-    pdm = double(up > dn) * std::max(up, 0.0);
-    mdm = double(dn > up) * std::max(dn, 0.0);
+    pdm = double(up > dn) * PositivePart(up);
+    mdm = double(dn > up) * PositivePart(dn);
   };
   for (int32_t i = s + 1; i < first; ++i) {
     double pdm, mdm;
@@ -341,16 +378,47 @@ void AdaptiveAverage(const float* x, float* out, int32_t n, int32_t s, int32_t l
   for (int32_t i = first + 1; i < n; ++i) {
     const double d = double(x[i]) - double(x[i - 1]);
     const double o = double(x[i - len]) - double(x[i - len - 1]);
-    (d > 0 ? up : dn) += std::fabs(d);
-    (o > 0 ? up : dn) -= std::fabs(o);
-    up = std::max(up, 0.0);
-    dn = std::max(dn, 0.0);
+    // The changes entering and leaving the window, split without branches.
+    up = PositivePart(up + PositivePart(d) - PositivePart(o));
+    dn = PositivePart(dn + PositivePart(-d) - PositivePart(-o));
     const double total = up + dn;
     const double k = total > 0 ? std::fabs(up - dn) / total : 0.0;
     const double sk = scaler * k;
     v = sk * double(x[i]) + (1.0 - sk) * v;
     out[i] = float(v);
   }
+}
+
+// The sum of |w[j] - mean| over len items, in four independent partial sums
+// (two pairs of doubles where the processor has them).
+double MeanAbsoluteDeviation(const float* w, int32_t len, double mean)
+{
+  int32_t j = 0;
+#if defined(__SSE2__)
+  const __m128d m = _mm_set1_pd(mean);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd();
+  for (; j + 4 <= len; j += 4) {
+    const __m128 f = _mm_loadu_ps(w + j);
+    const __m128d lo = _mm_cvtps_pd(f), hi = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+    a0 = _mm_add_pd(a0, _mm_andnot_pd(sign, _mm_sub_pd(lo, m)));
+    a1 = _mm_add_pd(a1, _mm_andnot_pd(sign, _mm_sub_pd(hi, m)));
+  }
+  const __m128d t = _mm_add_pd(a0, a1);
+  double sum = _mm_cvtsd_f64(t) + _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+#else
+  double d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+  for (; j + 4 <= len; j += 4) {
+    d0 += std::fabs(w[j] - mean);
+    d1 += std::fabs(w[j + 1] - mean);
+    d2 += std::fabs(w[j + 2] - mean);
+    d3 += std::fabs(w[j + 3] - mean);
+  }
+  double sum = (d0 + d2) + (d1 + d3);
+#endif
+  for (; j < len; ++j)
+    sum += std::fabs(w[j] - mean);
+  return sum;
 }
 
 // 100 (x - base) / base, or 100 x / base for the ratio, with base the item len
@@ -376,6 +444,48 @@ void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t 
     const double x = in[i];
     const double v = 100.0 * (ratio ? x : x - base) / base;
     out[i] = base != 0 ? float(v) : 0.0f;
+  }
+}
+
+// Candle patterns: 1 at each bar i where the pattern completes, else 0, from
+// the first bar whose trend look-back lies within the data.
+void Candles(const float* o, const float* h, const float* l, const float* c, float* out,
+             int32_t n, int32_t s, int32_t pattern, double p2, double p3, int32_t look)
+{
+  const bool star = pattern >= 4;
+  const int64_t first = int64_t(s) + look + (star ? 3 : 1);
+  if (first >= n)
+    return;
+  auto top = [&](int32_t i) { return std::max(double(o[i]), double(c[i])); };
+  auto bottom = [&](int32_t i) { return std::min(double(o[i]), double(c[i])); };
+  auto body = [&](int32_t i) { return std::fabs(double(c[i]) - double(o[i])); };
+  // The trend of the closes before bar k: against the close look bars earlier.
+  auto falling = [&](int32_t k) { return c[k - 1] < c[k - 1 - look]; };
+  auto rising = [&](int32_t k) { return c[k - 1] > c[k - 1 - look]; };
+  for (int32_t i = int32_t(first); i < n; ++i) {
+    bool hit = false;
+    if (!star) {
+      const double range = double(h[i]) - double(l[i]);
+      if (range > 0) {
+        const double b = body(i);
+        if (pattern <= 1) {
+          hit = bottom(i) - l[i] >= p2 / 100 * b && top(i) >= l[i] + p3 / 100 * range;
+          hit = hit && (pattern == 0 ? falling(i) : rising(i));
+        } else {
+          hit = h[i] - top(i) >= p2 / 100 * b && bottom(i) <= h[i] - p3 / 100 * range;
+          hit = hit && (pattern == 2 ? falling(i) : rising(i));
+        }
+      }
+    } else {
+      const int32_t k = i - 2, m = i - 1;
+      const double bk = body(k), middle = (double(o[k]) + double(c[k])) / 2;
+      const bool small = body(m) <= (100 - p3) / 100 * bk;
+      if (pattern == 5)
+        hit = c[k] < o[k] && top(m) < c[k] && small && c[i] > o[i] && c[i] > middle && falling(k);
+      else
+        hit = c[k] > o[k] && bottom(m) > c[k] && small && c[i] < o[i] && c[i] < middle && rising(k);
+    }
+    out[i] = hit ? 1.0f : 0.0f;
   }
 }
 
@@ -442,19 +552,20 @@ int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t 
     if (!Reaches(n, s, int64_t(param1) + 1))
       break;
     const int32_t first = s + param1;
+    // Wilder's smoothing with its two factors computed once.
+    const double inv = 1.0 / param1, keep = (param1 - 1) * inv;
     double gain = 0, loss = 0;
-    for (int32_t i = s + 1; i < n; ++i) {
+    for (int32_t i = s + 1; i <= first; ++i) {
       const double d = double(in[i]) - double(in[i - 1]);
-      const double g = d > 0 ? d : 0.0, l = d < 0 ? -d : 0.0;
-      if (i <= first) {
-        gain += g / param1;
-        loss += l / param1;
-      } else {
-        gain = (gain * (param1 - 1) + g) / param1;
-        loss = (loss * (param1 - 1) + l) / param1;
-      }
-      if (i >= first)
-        output[i] = gain + loss > 0 ? float(100.0 * gain / (gain + loss)) : 50.0f;
+      gain += PositivePart(d) * inv;
+      loss += PositivePart(-d) * inv;
+    }
+    output[first] = gain + loss > 0 ? float(100.0 * gain / (gain + loss)) : 50.0f;
+    for (int32_t i = first + 1; i < n; ++i) {
+      const double d = double(in[i]) - double(in[i - 1]);
+      gain = gain * keep + PositivePart(d) * inv;
+      loss = loss * keep + PositivePart(-d) * inv;
+      output[i] = gain + loss > 0 ? float(100.0 * gain / (gain + loss)) : 50.0f;
     }
     break;
   }
@@ -528,17 +639,7 @@ int32_t MktIndicatorC(const float* highs, const float* lows, const float* closes
       const double mean = sum * inv;
       // Four partial sums keep the additions independent of one another.
       const float* w = tp + (i - len + 1);
-      double d0 = 0, d1 = 0, d2 = 0, d3 = 0;
-      int32_t j = 0;
-      for (; j + 4 <= len; j += 4) {
-        d0 += std::fabs(w[j] - mean);
-        d1 += std::fabs(w[j + 1] - mean);
-        d2 += std::fabs(w[j + 2] - mean);
-        d3 += std::fabs(w[j + 3] - mean);
-      }
-      for (; j < len; ++j)
-        d0 += std::fabs(w[j] - mean);
-      const double dev = ((d0 + d1) + (d2 + d3)) * inv;
+      const double dev = MeanAbsoluteDeviation(w, len, mean) * inv;
       output[i] = dev > 0 ? float((tp[i] - mean) / (0.015 * dev)) : 0.0f;
       sum -= w[0];
     }
@@ -582,6 +683,11 @@ int32_t MktIndicatorD(const float* series1, float* series2, float* series3, floa
     }
     return kOk;
   }
+  case 1:
+    if (param1 < 0 || param1 > 5 || param4 < 1)
+      return kBad;
+    Candles(series1, series2, series3, series4, series5, n, s, param1, param2, param3, param4);
+    return kOk;
   case 2:
     if (param1 < 1)
       return kBad;
@@ -698,15 +804,14 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
   if (!Reaches(n, s, std::max(length, devLength)))
     return kOk;
   const int32_t first = s + std::max(length, devLength) - 1;
-  float* p = Scratch(1, n);
-  if (priceType == 0) {
-    std::memcpy(p + s, closes + s, size_t(n - s) * sizeof(float));
-  } else if (priceType == 1) {
+  float* prices = Scratch(1, n);
+  const float* p = priceType == 0 ? closes : prices;
+  if (priceType == 1) {
     for (int32_t i = s; i < n; ++i)
-      p[i] = float((double(highs[i]) + lows[i]) / 2.0);
-  } else {
+      prices[i] = float((double(highs[i]) + lows[i]) / 2.0);
+  } else if (priceType == 2) {
     for (int32_t i = s; i < n; ++i)
-      p[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
+      prices[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
   }
   // One pass: the average and the deviation share the window sums when they
   // have one window; any other average is computed beforehand.
@@ -718,31 +823,71 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
   }
   const double devInv = 1.0 / devLength;
   const double ud = upDev, ld = loDev;
+  // By blocks that stay in the cache: first the window sums, serially, into
+  // the middle and the variance of each item; then the bands from them, two
+  // items at a time where the processor pairs doubles (the same operations as
+  // one at a time).
+  constexpr int32_t kBlock = 1024;
+  double mid[kBlock], var[kBlock];
   double sum = 0, sumSq = 0;
   for (int32_t i = first - devLength + 1; i < first; ++i) {
     sum += p[i];
     sumSq += double(p[i]) * p[i];
   }
-  for (int32_t i = first; i < n; ++i) {
-    const double x = p[i];
-    // The item leaving the window and the one entering are netted first, so
-    // each sum takes one addition per item.
-    if (i == first) {
-      sum += x;
-      sumSq += x * x;
-    } else {
-      const double o = p[i - devLength];
-      sum += x - o;
-      sumSq += x * x - o * o;
+#if defined(__SSE2__)
+  const __m128d vud = _mm_set1_pd(ud), vld = _mm_set1_pd(ld), hundred = _mm_set1_pd(100.0),
+                fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd();
+  auto store2 = [](float* out, __m128d v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(v));
+  };
+#endif
+  for (int32_t b0 = first; b0 < n; b0 += kBlock) {
+    const int32_t b1 = std::min(n, b0 + kBlock);
+    for (int32_t i = b0; i < b1; ++i) {
+      // The item leaving the window and the one entering are netted first, so
+      // each sum takes one addition per item.
+      const double x = p[i];
+      if (i == first) {
+        sum += x;
+        sumSq += x * x;
+      } else {
+        const double o = p[i - devLength];
+        sum += x - o;
+        sumSq += x * x - o * o;
+      }
+      mid[i - b0] = shared ? sum * devInv : double(avg[i]);
+      var[i - b0] = Variance(sum, sumSq, devInv);
     }
-    const double m = shared ? sum * devInv : double(avg[i]);
-    const double d = std::sqrt(Variance(sum, sumSq, devInv));
-    const double u = m + ud * d, l = m - ld * d;
-    middle[i] = float(m);
-    upper[i] = float(u);
-    lower[i] = float(l);
-    position[i] = u > l ? float(100.0 * (x - l) / (u - l)) : 50.0f;
-    width[i] = m != 0 ? float((u - l) / m) : 0.0f;
+    int32_t i = b0;
+#if defined(__SSE2__)
+    for (; i + 2 <= b1; i += 2) {
+      const __m128d m = _mm_loadu_pd(mid + (i - b0));
+      const __m128d d = _mm_sqrt_pd(_mm_loadu_pd(var + (i - b0)));
+      const __m128d u = _mm_add_pd(m, _mm_mul_pd(vud, d));
+      const __m128d l = _mm_sub_pd(m, _mm_mul_pd(vld, d));
+      const __m128d x = _mm_cvtps_pd(
+          _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i))));
+      const __m128d span = _mm_sub_pd(u, l);
+      const __m128d pos = _mm_div_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), span);
+      const __m128d open = _mm_cmpgt_pd(u, l);
+      const __m128d wid = _mm_div_pd(span, m);
+      store2(middle + i, m);
+      store2(upper + i, u);
+      store2(lower + i, l);
+      store2(position + i, _mm_or_pd(_mm_and_pd(open, pos), _mm_andnot_pd(open, fifty)));
+      store2(width + i, _mm_and_pd(_mm_cmpneq_pd(m, zero), wid));
+    }
+#endif
+    for (; i < b1; ++i) {
+      const double m = mid[i - b0];
+      const double d = std::sqrt(var[i - b0]);
+      const double u = m + ud * d, l = m - ld * d;
+      middle[i] = float(m);
+      upper[i] = float(u);
+      lower[i] = float(l);
+      position[i] = u > l ? float(100.0 * (double(p[i]) - l) / (u - l)) : 50.0f;
+      width[i] = m != 0 ? float((u - l) / m) : 0.0f;
+    }
   }
   return kOk;
 }

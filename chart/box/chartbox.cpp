@@ -385,7 +385,10 @@ bool TQvChartBox::Reload() { return chart_ && chart_->Reload(); }
 
 bool TQvChartBox::ReloadBars(int32_t count)
 {
-  return chart_ && chart_->Bars() && chart_->Bars()->ReloadCount(count);
+  if (!chart_ || !chart_->Bars())
+    return false;
+  // A file chart is cut off within its own bars, not at the file's first ones.
+  return chart_->IsLive() ? chart_->Bars()->ReloadCount(count) : chart_->Bars()->ReloadCutoff(count);
 }
 
 float TQvChartBox::BarX(int32_t bar) const { return view_->BarX(bar); }

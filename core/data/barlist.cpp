@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "core/data/chart.h"
 #include "core/data/futurebars.h"
@@ -188,6 +189,21 @@ bool TBarList::ReloadStored()
 bool TBarList::ReloadCount(int32_t n)
 {
   return Reload(0, n, request_.startDate);
+}
+
+bool TBarList::ReloadCutoff(int32_t n)
+{
+  if (!chart_ || n < 1)
+    return false;
+  if (!Reload(2, std::numeric_limits<int32_t>::max(), request_.startDate))
+    return false;
+  if (realCount_ <= n)
+    return true;
+  RemoveFutureBars();
+  bars_.resize(size_t(n));
+  realCount_ = n;
+  Finish();
+  return true;
 }
 
 void TBarList::Finish()

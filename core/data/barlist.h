@@ -66,6 +66,9 @@ public:
   virtual TDateTime NextIntradayTime(TDateTime date);
   virtual bool ReloadStored();
   virtual bool ReloadCount(int32_t n);
+  // Reads the file again from the list's first bar and keeps at most n real
+  // bars: a cutoff within the bars this list loaded, wherever they lie in the file.
+  bool ReloadCutoff(int32_t n);
 
   int32_t PriceFormat() const { return priceFormat_; }
   char Interval() const { return interval_; }

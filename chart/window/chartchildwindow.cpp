@@ -1,0 +1,814 @@
+#include "chart/window/chartchildwindow.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <map>
+
+#include "analysis/qvanalysis.h"
+#include "chart/box/pricebox.h"
+#include "chart/box/pricelabelbox.h"
+#include "chart/box/pricestudybox.h"
+#include "chart/box/timebox.h"
+#include "chart/view/chartview.h"
+#include "chart/window/chartboxelement.h"
+#include "core/data/chart.h"
+#include "core/files/xmlattr.h"
+#include "core/log/log.h"
+#include "core/log/messagebox.h"
+#include "core/settings/qvinifile.h"
+#include "core/widgets/postedmessage.h"
+#include "drawing/lineset.h"
+#include "shell/mdi/mdihost.h"
+#include "timing/swings/swingsmanager.h"
+
+namespace {
+
+constexpr int kTopPanelHeight = 18;
+constexpr int kTimeAxisHeight = 18;
+constexpr int kPrzWidth = 20;
+constexpr int kCppWidth = 30;
+
+// Indicator keys in slot order.
+const char* const kIndicatorKeys[ciSlotCount] = {"ma",        "trma",         "vma",
+                                                 "maPercent", "monotonicATR", "bollinger"};
+
+std::map<QString, TChartIndicatorFactory>& IndicatorFactories()
+{
+  static std::map<QString, TChartIndicatorFactory> factories;
+  return factories;
+}
+
+// The window's client: lays the boxes out whenever it changes size.
+class TChartClient : public QWidget {
+public:
+  TChartClient(TChartChildWindow* window) : QWidget(window), window_(window) {}
+
+protected:
+  void resizeEvent(QResizeEvent* event) override
+  {
+    QWidget::resizeEvent(event);
+    window_->LayoutBoxes();
+  }
+
+private:
+  TChartChildWindow* window_;
+};
+
+QString NewWindowId()
+{
+  return QString::number(QRandomGenerator::system()->generate());
+}
+
+QToolButton* FlatButton(QWidget* parent, const QString& caption, const QColor& color,
+                        const QString& hint)
+{
+  auto* b = new QToolButton(parent);
+  b->setText(caption);
+  b->setAutoRaise(true);
+  b->setToolTip(hint);
+  QPalette pal = b->palette();
+  pal.setColor(QPalette::ButtonText, color);
+  b->setPalette(pal);
+  b->setFixedSize(16, 16);
+  return b;
+}
+
+QLabel* SmallLabel(QWidget* parent, const QString& caption, const QColor& color,
+                   const QString& hint)
+{
+  auto* l = new QLabel(caption, parent);
+  l->setToolTip(hint);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
+}
+
+}  // namespace
+
+void RegisterChartIndicatorKind(const QString& key, TChartIndicatorFactory factory)
+{
+  IndicatorFactories()[key] = std::move(factory);
+}
+
+int ChartIndicatorSlot(const QString& key)
+{
+  for (int i = 0; i < ciSlotCount; ++i)
+    if (key == QLatin1String(kIndicatorKeys[i]))
+      return i;
+  return -1;
+}
+
+// ---- creation and destruction
+
+TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
+{
+  frequency_ = ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Frequency"), 10);
+  interval_ = ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Interval"), 1);
+
+  client_ = new TChartClient(this);
+  setWidget(client_);
+  CreateTopPanel();
+
+  autoUpdateTimer_ = new QTimer(this);
+  retryUpdateTimer_ = new QTimer(this);
+  retryUpdateTimer_->setInterval(1000);
+  computationsTimer_ = new QTimer(this);
+  computationsTimer_->setInterval(QvGlobals.ComputationUpdateInterval);
+  connect(autoUpdateTimer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
+
+  chartBox_ = new TQvChartBox(client_);
+  chartBox_->setGeometry(0, 0, 100, 100);
+  chartBox_->LoadFonts();
+  chartBox_->SetAfterPaint([this](TQvChartBox* box) { AfterPaint(box); });
+  chartBox_->installEventFilter(this);
+  przBox_ = new TQvPriceStudyBox(client_);
+  przBox_->resize(kPrzWidth, 100);
+  przBox_->hide();
+  cppBox_ = new TQvPriceStudyBox(client_);
+  cppBox_->resize(kCppWidth, 100);
+  cppBox_->hide();
+  priceBox_ = new TQvPriceBox(client_);
+  priceBox_->LoadFont();
+  labelBox_ = new TQvPriceLabelBox(client_);
+  labelBox_->LoadFont();
+  labelBox_->hide();
+  timeBox_ = new TQvTimeBox(client_);
+  timeBox_->LoadFont();
+  timeBox_->resize(100, kTimeAxisHeight);
+  for (TQvGraphBox* strip : std::initializer_list<TQvGraphBox*>{przBox_, cppBox_, priceBox_,
+                                                                 labelBox_, timeBox_})
+    strip->SetChartBox(chartBox_);
+  chartBox_->SetTimeBox(timeBox_);
+  chartBox_->SetPriceBox(priceBox_);
+  chartBox_->SetPrzBox(przBox_);
+  chartBox_->SetCppBox(cppBox_);
+  chartBox_->SetPriceLabelBox(labelBox_);
+
+  windowId_ = NewWindowId();
+  resize(600, 400);
+}
+
+TChartChildWindow::~TChartChildWindow()
+{
+  ready_ = false;
+  if (Host().ActiveChartBox() == chartBox_)
+    Host().SetActiveChartBox(nullptr);
+}
+
+void TChartChildWindow::CreateTopPanel()
+{
+  topPanel_ = new QFrame(client_);
+  topPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  topPanel_->setFixedHeight(kTopPanelHeight);
+  topPanel_->hide();
+
+  autoUpdateButton_ = FlatButton(topPanel_, QStringLiteral("\u2022"), Qt::red, QString());
+  autoUpdateButton_->setCheckable(true);
+  connect(autoUpdateButton_, &QToolButton::toggled, this, [this](bool on) { SetAutoUpdate(on); });
+  freezeScaleButton_ =
+      FlatButton(topPanel_, QStringLiteral(" F"), QColor(128, 0, 0), QStringLiteral("Freeze Scale [F]"));
+  freezeScaleButton_->setCheckable(true);
+  connect(freezeScaleButton_, &QToolButton::toggled, this, [this](bool down) {
+    chartBox_->SetFreezeScale(down);
+    if (!down)
+      RepaintChart();
+  });
+  resetMarginsLabel_ =
+      SmallLabel(topPanel_, QStringLiteral("R"), QColor(0, 0, 128), QStringLiteral("Reset Margins"));
+  resetMarginsLabel_->installEventFilter(this);
+  hasNotesLabel_ = SmallLabel(topPanel_, QStringLiteral("N"), QColor(0, 128, 0), QStringLiteral("Note"));
+  hasNotesLabel_->hide();
+
+  lastBarPanel_ = new QFrame(topPanel_);
+  lastBarPanel_->setAutoFillBackground(true);
+  QPalette pal = lastBarPanel_->palette();
+  pal.setColor(QPalette::Window, ColorToQColor(0xE8FFFF));
+  lastBarPanel_->setPalette(pal);
+  const char* const hints[6] = {"Date (time) of last bar", "Open of last bar", "High of last bar",
+                                "Low of last bar",         "Close of last bar", "Change of last bar"};
+  const char* const names[6] = {"lastDate", "lastOpen", "lastHIgh", "lastLow", "lastClose", "lastChange"};
+  for (int i = 0; i < 6; ++i) {
+    lastLabels_[i] = new QLabel(lastBarPanel_);
+    lastLabels_[i]->setObjectName(QLatin1String(names[i]));
+    lastLabels_[i]->setToolTip(QLatin1String(hints[i]));
+  }
+  overlaysButton_ =
+      FlatButton(topPanel_, QStringLiteral("+"), Qt::black, QStringLiteral("Manage Chart Overlays"));
+
+  quoteComPanel_ = new QFrame(topPanel_);
+  quoteComPanel_->hide();
+  barCountLabel_ = new QLabel(QStringLiteral("? bars"), quoteComPanel_);
+  addBarsButton_ = new QToolButton(quoteComPanel_);
+  addBarsButton_->setText(QStringLiteral("Add 50"));
+  addBarsButton_->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
+}
+
+// ---- layout
+
+void TChartChildWindow::LayoutBoxes()
+{
+  if (!chartBox_ || !client_ || !isVisible())
+    return;
+  const TLineSet* lines = chartBox_->MainLineSet();
+  labelBox_->setVisible(lines && lines->HasPriceLabel());
+
+  const int cw = client_->width();
+  const int ch = client_->height();
+  int top = 0;
+  if (topPanel_->isVisible()) {
+    top = kTopPanelHeight;
+    topPanel_->setGeometry(0, 0, cw, kTopPanelHeight);
+    int x = 2;
+    for (QWidget* w : std::initializer_list<QWidget*>{autoUpdateButton_, freezeScaleButton_,
+                                                       resetMarginsLabel_, hasNotesLabel_}) {
+      if (w->isHidden())
+        continue;
+      w->setGeometry(x, 1, 14, 16);
+      x += 16;
+    }
+    lastBarPanel_->setGeometry(x, 1, std::max(0, cw - x - 20), 16);
+    overlaysButton_->setGeometry(std::max(x, cw - 18), 1, 16, 16);
+    if (quoteComPanel_->isVisible())
+      quoteComPanel_->setGeometry(std::max(0, cw - 140), 1, 120, 16);
+  }
+  int w = cw - priceBox_->width();
+  if (labelBox_->isVisible())
+    w -= labelBox_->width();
+  if (przBox_->isVisible())
+    w -= kPrzWidth;
+  if (cppBox_->isVisible())
+    w -= kCppWidth;
+  int h = ch - top - kTimeAxisHeight;
+  if (paneArea_)
+    h -= paneArea_->Layout(0, ch, std::max(w, 0));
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  chartBox_->setGeometry(0, top, w, h);
+  timeBox_->setGeometry(0, top + h, w, kTimeAxisHeight);
+  labelBox_->setGeometry(w, top, labelBox_->width(), h);
+  int x = w + (labelBox_->isVisible() ? labelBox_->width() : 0);
+  przBox_->setGeometry(x, top, kPrzWidth, h);
+  if (przBox_->isVisible())
+    x += kPrzWidth;
+  cppBox_->setGeometry(x, top, kCppWidth, h);
+  if (cppBox_->isVisible())
+    x += kCppWidth;
+  priceBox_->setGeometry(x, top, priceBox_->width(), h);
+  if (chartBox_->Chart())
+    chartBox_->View()->Recalculate();
+}
+
+void TChartChildWindow::SetPaneArea(std::unique_ptr<TChartPaneArea> area)
+{
+  paneArea_ = std::move(area);
+  LayoutBoxes();
+}
+
+void TChartChildWindow::SetTopPanelVisible(bool visible)
+{
+  topPanel_->setVisible(visible);
+  LayoutBoxes();
+}
+
+bool TChartChildWindow::TopPanelVisible() const { return !topPanel_->isHidden(); }
+
+void TChartChildWindow::ApplyFonts()
+{
+  labelBox_->LoadFont();
+  chartBox_->LoadFonts();
+  priceBox_->LoadFont();
+  timeBox_->LoadFont();
+  LayoutBoxes();
+  RepaintChart();
+}
+
+// ---- opening
+
+bool TChartChildWindow::OpenChart(const TOpenChartRequest& request)
+{
+  chartRecord_ = request.ChartRecord;
+  templateName_ = request.TemplateName;
+  chartNumber_ = request.ChartNumber;
+  topPanel_->hide();
+  live_ = request.Live;
+  if (live_) {
+    autoUpdateButton_->hide();
+    quoteComPanel_->show();
+  }
+  if (request.Vendor == QLatin1String("GT") && !live_) {
+    // The tick-data settings dialog is not built; its stored settings apply.
+    LogDebug(QStringLiteral("Tick-data chart opened with its stored settings"));
+  }
+  Host().SetActiveChartBox(nullptr);
+  int result = -1;
+  if (live_) {
+    result = chartBox_->OpenLiveChart(true, request.Symbol, request.RequestByDays, request.Count,
+                                      request.Interval, request.AllSessions, request.FeedKind,
+                                      request.ChartType, false, QChar(' '), 1, 1, 1);
+  } else {
+    result = chartBox_->OpenChart(false, request.ChartNumber, request.ChartType, request.Spread);
+  }
+  if (result != 0 || !chartBox_->Chart())
+    return false;
+  FinishOpen();
+  return true;
+}
+
+void TChartChildWindow::FinishOpen()
+{
+  Host().SetActiveChartBox(chartBox_);
+  if (BarCount() == 0)
+    return;
+  addBarsButton_->setText(QStringLiteral("Add 50"));
+  if (!templateName_.isEmpty())
+    LogDebug(QStringLiteral("Template not applied: ") + templateName_);
+  modified_ = true;
+  chartBox_->setFocus();
+  chartBox_->State().Reset(chartBox_->IsIntraday());
+  Host().ApplyLastBarDisplay();
+  DefaultView();
+  RefreshAll();
+}
+
+void TChartChildWindow::DefaultView()
+{
+  if (!chartBox_->Chart())
+    return;
+  const int32_t count = BarCount();
+  const int32_t first = count - Host().BarsToShow();
+  chartBox_->View()->SetRange(first >= 1 ? first : 1, count);
+}
+
+void TChartChildWindow::ResetMargins()
+{
+  TChartView* view = chartBox_->View();
+  view->SetResetMargins(6, 3);
+  view->ResetMargins();
+  view->ShowLastBar();
+  RepaintChart();
+}
+
+// ---- refresh
+
+void TChartChildWindow::RepaintChart()
+{
+  if (chartBox_->Busy())
+    return;
+  chartBox_->Invalidate();
+  for (TQvGraphBox* strip : std::initializer_list<TQvGraphBox*>{priceBox_, labelBox_, przBox_,
+                                                                 cppBox_, timeBox_})
+    strip->Invalidate();
+}
+
+void TChartChildWindow::Recompute()
+{
+  chartBox_->RefreshAnalyses();
+  chartBox_->RunStudy();
+  chartBox_->Invalidate();
+}
+
+void TChartChildWindow::RefreshAll()
+{
+  computationsTimer_->stop();
+  mergeNext_ = false;
+  RefreshLastBarFigures();
+  Recompute();
+  UpdateCaption();
+  ready_ = true;
+  RefreshCommands();
+  Host().SyncChartButtons();
+  if (chartBox_->FreezeScale() != freezeScaleButton_->isChecked()) {
+    const QSignalBlocker block(freezeScaleButton_);
+    freezeScaleButton_->setChecked(chartBox_->FreezeScale());
+  }
+  RepaintChart();
+}
+
+void TChartChildWindow::RefreshCommands() { Host().RefreshCommands(); }
+
+void TChartChildWindow::RefreshLastBarFigures()
+{
+  const TChart* chart = Chart();
+  if (!chart || chart->BarCount() == 0) {
+    for (QLabel* l : lastLabels_)
+      l->clear();
+    return;
+  }
+  const int32_t n = chart->BarCount();
+  lastLabels_[0]->setText(chart->BarLongDateText(n));
+  lastLabels_[1]->setText(chart->OpenText(n));
+  lastLabels_[2]->setText(chart->HighText(n));
+  lastLabels_[3]->setText(chart->LowText(n));
+  lastLabels_[4]->setText(chart->CloseText(n));
+  lastLabels_[5]->setText(chart->ChangeText(n));
+  const QColor trend = chart->Change(n) >= 0 ? QColor(0, 128, 0) : QColor(Qt::red);
+  for (int i : {4, 5}) {
+    QPalette pal = lastLabels_[i]->palette();
+    pal.setColor(QPalette::WindowText, trend);
+    lastLabels_[i]->setPalette(pal);
+  }
+  int x = 3;
+  for (QLabel* l : lastLabels_) {
+    l->adjustSize();
+    l->move(x, 0);
+    x += l->width() + 10;
+  }
+}
+
+QStringList TChartChildWindow::LastBarTexts() const
+{
+  QStringList texts;
+  for (const QLabel* l : lastLabels_)
+    texts << l->text();
+  return texts;
+}
+
+void TChartChildWindow::AfterPaint(TQvChartBox* box)
+{
+  // The strips follow the chart's scale.
+  for (TQvGraphBox* strip : std::initializer_list<TQvGraphBox*>{priceBox_, labelBox_, timeBox_})
+    strip->update();
+}
+
+// ---- scrolling
+
+void TChartChildWindow::ScrollBars(uint8_t direction)
+{
+  TChartView* view = chartBox_->View();
+  if (!Chart())
+    return;
+  if (direction == 1) {
+    if (view->FirstVisibleBar() - 1 > 0)
+      view->ScrollTo(view->FirstVisibleBar() - 1);
+  } else if (view->FirstVisibleBar() + 1 < BarCount()) {
+    view->ScrollTo(view->FirstVisibleBar() + 1);
+  }
+  RepaintChart();
+}
+
+void TChartChildWindow::ScrollPage(uint8_t direction)
+{
+  TChartView* view = chartBox_->View();
+  if (!Chart())
+    return;
+  const int32_t step = std::max(1, view->LastVisibleBar() - view->FirstVisibleBar());
+  if (direction == 1) {
+    if (view->FirstVisibleBar() - step > 0)
+      view->ScrollTo(view->FirstVisibleBar() - step);
+  } else if (view->FirstVisibleBar() + step < BarCount()) {
+    view->ScrollTo(view->FirstVisibleBar() + step);
+  }
+  RepaintChart();
+}
+
+// ---- queries
+
+TChart* TChartChildWindow::Chart() const { return chartBox_ ? chartBox_->Chart() : nullptr; }
+
+int32_t TChartChildWindow::BarCount() const
+{
+  const TChart* chart = Chart();
+  return chart ? chart->BarCount() : 0;
+}
+
+QString TChartChildWindow::SymbolText() const { return Chart() ? Chart()->SymbolText() : QString(); }
+
+QString TChartChildWindow::IntervalText() const
+{
+  return Chart() ? Chart()->IntervalText() : QString();
+}
+
+bool TChartChildWindow::IsModified() const
+{
+  if (modified_)
+    return true;
+  const TSwingsManager* swings = chartBox_->SwingsManager();
+  return swings && ((swings->HasPrimary() && swings->PrimaryChanged()) ||
+                    (swings->HasReference() && swings->ReferenceChanged()));
+}
+
+void TChartChildWindow::SetNotes(const QString& notes)
+{
+  notes_ = notes;
+  hasNotesLabel_->setVisible(!notes_.isEmpty());
+  LayoutBoxes();
+}
+
+void TChartChildWindow::ToggleFreezeScale()
+{
+  freezeScaleButton_->setChecked(!freezeScaleButton_->isChecked());
+}
+
+void TChartChildWindow::SetAutoUpdate(bool on)
+{
+  autoUpdate_ = on;
+  if (autoUpdateButton_->isChecked() != on) {
+    const QSignalBlocker block(autoUpdateButton_);
+    autoUpdateButton_->setChecked(on);
+  }
+  if (on)
+    autoUpdateTimer_->start(std::max(1, frequency_ * interval_) * 1000);
+  else
+    autoUpdateTimer_->stop();
+}
+
+void TChartChildWindow::AutoUpdateTick()
+{
+  if (chartBox_->Busy() || !chartBox_->Reload())
+    return;
+  chartBox_->View()->ShowLastBar();
+  RefreshAll();
+}
+
+// ---- base operations
+
+QString TChartChildWindow::DefaultCaption() const
+{
+  QString caption = chartBox_->Title();
+  const TChart* chart = Chart();
+  if (chartBox_->IsGenTick() && chart && chart->Bars()) {
+    const TGenTickSettings& g = chart->Bars()->GenTick();
+    caption += QString::asprintf(" (%d %s)", g.bars, g.isBarsPerDay ? "bpd" : "min");
+  } else if (!live_ && chart) {
+    const char letter = chart->Interval();
+    if (letter)
+      caption += QStringLiteral("-") + QLatin1Char(letter);
+  }
+  return caption;
+}
+
+void TChartChildWindow::LoadPlacement(const pugi::xml_node& element)
+{
+  TQvMDIBaseForm::LoadPlacement(element);
+  SetNotes(XmlAttrStr(element, "notes", QString()));
+  windowId_ = XmlAttrStr(element, "id", windowId_);
+}
+
+void TChartChildWindow::SavePlacement(pugi::xml_node& element)
+{
+  TQvMDIBaseForm::SavePlacement(element);
+  XmlSetAttrStr(element, "notes", notes_);
+  XmlSetAttrStr(element, "id", windowId_);
+}
+
+void TChartChildWindow::SaveContent(pugi::xml_node& element)
+{
+  SaveChartBoxElement(*chartBox_, element);
+  if (paneArea_)
+    paneArea_->SaveToXml(element);
+  SaveIndicators(element);
+  if (cppBox_->Analysis()) {
+    pugi::xml_node cpp = element.append_child("cpp");
+    cppBox_->Analysis()->WriteElementAttributes(cpp);
+  }
+  pugi::xml_node update = element.append_child("update");
+  XmlSetAttrBool(update, "autoUpdate", autoUpdate_);
+  XmlSetAttrInt(update, "frequency", frequency_);
+  XmlSetAttrInt(update, "interval", interval_);
+  chartBox_->State().SaveToXml(element);
+  modified_ = false;
+  if (TSwingsManager* swings = chartBox_->SwingsManager())
+    swings->ClearChanged();
+}
+
+void TChartChildWindow::SaveIndicators(pugi::xml_node& element) const
+{
+  pugi::xml_node indicators = element.append_child("indicators");
+  for (int slot = 0; slot < ciSlotCount; ++slot) {
+    const TQvAnalysis* a = chartBox_->Indicator(slot);
+    if (!a || !a->HasVisibleLines())
+      continue;
+    pugi::xml_node child = indicators.append_child(kIndicatorKeys[slot]);
+    a->WriteElementAttributes(child);
+  }
+}
+
+void TChartChildWindow::LoadIndicators(const pugi::xml_node& element)
+{
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    const QString key = QString::fromUtf8(child.name());
+    const int slot = ChartIndicatorSlot(key);
+    if (slot < 0)
+      continue;
+    const auto it = IndicatorFactories().find(key);
+    if (it == IndicatorFactories().end()) {
+      LogWarning(QStringLiteral("Indicator not restored: ") + key);
+      continue;
+    }
+    std::unique_ptr<TQvAnalysis> analysis = it->second(chartBox_->View(), child);
+    if (analysis)
+      chartBox_->SetIndicator(slot, std::move(analysis));
+  }
+}
+
+void TChartChildWindow::SaveUndoState(pugi::xml_node& root)
+{
+  chartBox_->MainLineSet()->WriteMembers(root);
+}
+
+void TChartChildWindow::RestoreUndoState(const pugi::xml_node& root)
+{
+  TLineSet* lines = chartBox_->MainLineSet();
+  lines->Clear();
+  // The members were written last first.
+  std::vector<pugi::xml_node> children;
+  for (pugi::xml_node child : root.children())
+    if (child.type() == pugi::node_element)
+      children.push_back(child);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    std::unique_ptr<TLine> object = CreateLineFromXml(chartBox_->View(), *it);
+    if (object)
+      lines->Add(std::move(object));
+  }
+  LayoutBoxes();
+  RepaintChart();
+}
+
+bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeedConnected,
+                                    QString& reason)
+{
+  reason.clear();
+  TQvMDIBaseForm::LoadFromXml(element);
+  const pugi::xml_node box = element.child("chartbox");
+  if (!box) {
+    reason = QStringLiteral("no chart in the workspace element");
+    return false;
+  }
+  if (!LoadChartBoxElement(*chartBox_, box, liveFeedConnected, Host().ConfiguredFeedKind(), reason))
+    return false;
+  chartNumber_ = chartBox_->Settings().ChartNumber;
+  live_ = chartBox_->Settings().Live;
+  if (live_ && !liveFeedConnected)
+    return false;
+  quoteComPanel_->setVisible(live_);
+  if (const pugi::xml_node panes = element.child("timeStudies"); panes && paneArea_)
+    paneArea_->LoadFromXml(panes);
+  if (const pugi::xml_node indicators = element.child("indicators"))
+    LoadIndicators(indicators);
+  if (element.child("cpp"))
+    LogDebug(QStringLiteral("Custom price projection strip not restored"));
+  const pugi::xml_node update = element.child("update");
+  const bool autoUpdate = XmlAttrBool(update, "autoUpdate", false);
+  frequency_ = XmlAttrInt(update, "frequency", 1);
+  interval_ = XmlAttrInt(update, "interval", 1);
+  if (const pugi::xml_node state = element.child("state"))
+    chartBox_->State().LoadFromXml(state);
+  if (paneArea_)
+    paneArea_->SetTabbed(chartBox_->State().PanesTabbed());
+  TChartView* view = chartBox_->View();
+  const int32_t first = XmlAttrInt(box, "firstVisibleBar", 0);
+  const int32_t last = XmlAttrInt(box, "lastVisibleBar", 0);
+  if (first < last) {
+    view->SetRange(first, last);
+    view->ShowLastBar();
+  } else {
+    DefaultView();
+  }
+  if (autoUpdate)
+    SetAutoUpdate(true);
+  hasNotesLabel_->setVisible(!notes_.isEmpty());
+  RefreshAll();
+  modified_ = false;
+  chartBox_->setFocus();
+  return true;
+}
+
+// ---- training
+
+void TChartChildWindow::SetTrainingMode(bool on)
+{
+  if (!chartBox_)
+    return;
+  if (on && IsModified()) {
+    const int answer = MessageDialog(
+        QStringLiteral("Do you want to save your workspace (and all of its charts)\n\rbefore "
+                       "entering training mode?"),
+        mbYes | mbNo | mbCancel);
+    if (answer == mrCancel)
+      return;
+    if (answer == mrYes) {
+      Host().SaveWorkspace();
+      if (IsModified())
+        return;
+    }
+  }
+  chartBox_->SetTraining(on);
+  if (on) {
+    chartBox_->SetTrainingLastBar(BarCount());
+    Host().StartCutoffTool(this);
+  } else {
+    if (Chart())
+      Chart()->Reload();
+    RefreshAll();
+    modified_ = true;
+  }
+}
+
+bool TChartChildWindow::InTrainingMode() const { return chartBox_ && chartBox_->IsTraining(); }
+
+bool TChartChildWindow::StepTraining(int32_t delta)
+{
+  if (!chartBox_->StepTraining(delta)) {
+    Host().SetActiveChartBox(nullptr);
+    return false;
+  }
+  chartBox_->View()->ShowLastBar();
+  RefreshAll();
+  modified_ = true;
+  if (TChart* chart = Chart())
+    Host().ShowStatusText(chart->BarLongDateText(chartBox_->HotBarNumber()));
+  chartBox_->setFocus();
+  return true;
+}
+
+bool TChartChildWindow::TakeTrainingCutoff(int32_t bar)
+{
+  chartBox_->SetTrainingLastBar(bar);
+  if (chartBox_->ReloadTo(bar) != 0) {
+    Host().SetActiveChartBox(nullptr);
+    return false;
+  }
+  RefreshAll();
+  modified_ = true;
+  chartBox_->setFocus();
+  return true;
+}
+
+// ---- events
+
+bool TChartChildWindow::event(QEvent* event)
+{
+  switch (PostedMessageNumber(event)) {
+    case kMsgReattachPopup:
+      popupAttached_ = true;
+      return true;
+    case kMsgHistoryComplete:
+      FinishOpen();
+      return true;
+    case kMsgQuoteComAdded:
+    case kMsgQuoteComLast:
+    case kMsgRedeliverBar:
+      LogDebug(QStringLiteral("Live bar message %1 ignored: no live intake").arg(
+          PostedMessageNumber(event)));
+      return true;
+    default:
+      break;
+  }
+  return TQvMDIBaseForm::event(event);
+}
+
+bool TChartChildWindow::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == resetMarginsLabel_ && event->type() == QEvent::MouseButtonRelease) {
+    ResetMargins();
+    return true;
+  }
+  if (watched == chartBox_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+    PostMessageTo(this, kMsgReattachPopup);
+  return TQvMDIBaseForm::eventFilter(watched, event);
+}
+
+bool TChartChildWindow::FormCloseQuery()
+{
+  autoUpdateTimer_->stop();
+  retryUpdateTimer_->stop();
+  if (!Host().CloseReportWindow())
+    return false;
+  Host().CancelTool();
+  Host().HideToolWindows();
+  return true;
+}
+
+void TChartChildWindow::FormActivate()
+{
+  TQvMDIBaseForm::FormActivate();
+  Host().SetActiveChartBox(chartBox_);
+  if (ready_) {
+    RefreshCommands();
+    Host().SyncChartButtons();
+  }
+}
+
+void TChartChildWindow::FormDeactivate()
+{
+  chartBox_->SetCrosshairDrawn(false);
+  Host().CancelTool();
+}
+
+void TChartChildWindow::showEvent(QShowEvent* event)
+{
+  TQvMDIBaseForm::showEvent(event);
+  if (live_)
+    quoteComPanel_->show();
+  LayoutBoxes();
+}

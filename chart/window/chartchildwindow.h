@@ -1,0 +1,218 @@
+#pragma once
+// The child window that shows one chart: its chart box with the strips around
+// it, a top panel with the last-bar figures, room for panes below the chart,
+// training mode, the window's messages and its workspace element "chart".
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "chart/box/chartbox.h"
+#include "shell/mdi/mdibaseform.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+class QWidget;
+class TBar;
+class TChart;
+class TChartRec;
+class TQvPriceBox;
+class TQvPriceLabelBox;
+class TQvPriceStudyBox;
+class TQvTimeBox;
+
+// Messages to a chart window (offsets from WM_USER).
+constexpr int kMsgReattachPopup = 1025;     // WM_USER+1
+constexpr int kMsgQuoteComAdded = 1029;     // WM_USER+5
+constexpr int kMsgQuoteComLast = 1030;      // WM_USER+6
+constexpr int kMsgRedeliverBar = 1032;      // WM_USER+8
+constexpr int kMsgHistoryComplete = 1034;   // WM_USER+10
+
+// What an opener asks a chart window to open.
+struct TOpenChartRequest {
+  bool Live = false;
+  // A chart from a data file.
+  int32_t ChartNumber = 0;
+  TChartRec* ChartRecord = nullptr;  // not owned; may be null
+  QString Vendor;
+  QString DataFile;
+  QChar ChartType = QChar(' ');      // blank, 'D', 'W', 'M' or 'I'
+  TSpreadSettings Spread;
+  QString TemplateName;              // may be empty
+  // A live chart.
+  QString Symbol;
+  QString Interval;
+  bool AllSessions = false;
+  int32_t FeedKind = 0;
+  bool RequestByDays = false;
+  int32_t Count = 0;
+};
+
+// The panes below a chart (time-study panes), built by their owner.
+class TChartPaneArea {
+public:
+  virtual ~TChartPaneArea() = default;
+  // Places the panes at the bottom of the window's client area, width wide
+  // from left, above the client's bottom edge; answers the height taken.
+  virtual int Layout(int left, int bottom, int width) = 0;
+  // The element "timeStudies" into the window's element, and back.
+  virtual void SaveToXml(pugi::xml_node& parent) = 0;
+  virtual void LoadFromXml(const pugi::xml_node& element) = 0;
+  virtual void SetTabbed(bool tabbed) = 0;
+};
+
+class TChartChildWindow : public TQvMDIBaseForm {
+  Q_OBJECT
+
+public:
+  explicit TChartChildWindow(QWidget* parent = nullptr);
+  ~TChartChildWindow() override;
+
+  // Opens the chart into the chart box and finishes the window; false when it
+  // did not open (the caller closes the window).
+  bool OpenChart(const TOpenChartRequest& request);
+  void FinishOpen();
+  void DefaultView();
+  void ResetMargins();
+  void RepaintChart();
+  void RefreshAll();
+  void RefreshCommands();
+  void LayoutBoxes();
+  void SetTopPanelVisible(bool visible);
+  bool TopPanelVisible() const;
+  void ApplyFonts();
+  // 1 one bar toward earlier bars, anything else one bar toward later bars.
+  void ScrollBars(uint8_t direction);
+  void ScrollPage(uint8_t direction);
+
+  TQvChartBox* ChartBox() const { return chartBox_; }
+  TChart* Chart() const;
+  int32_t BarCount() const;
+  QString SymbolText() const;
+  QString IntervalText() const;
+  int32_t ChartNumber() const { return chartNumber_; }
+  QString TemplateName() const { return templateName_; }
+  QString WindowId() const { return windowId_; }
+  bool Ready() const { return ready_; }
+  bool IsLive() const { return live_; }
+  bool IsModified() const;
+  void SetModified(bool on) { modified_ = on; }
+  QString Notes() const { return notes_; }
+  void SetNotes(const QString& notes);
+  void ToggleFreezeScale();
+
+  // Strips and panel parts.
+  TQvPriceStudyBox* PrzBox() const { return przBox_; }
+  TQvPriceStudyBox* CppBox() const { return cppBox_; }
+  TQvPriceLabelBox* PriceLabelBox() const { return labelBox_; }
+  TQvPriceBox* PriceBox() const { return priceBox_; }
+  TQvTimeBox* TimeBox() const { return timeBox_; }
+  QWidget* Client() const { return client_; }
+  // Texts of the last-bar labels: date, open, high, low, close, change.
+  QStringList LastBarTexts() const;
+  bool PopupAttached() const { return popupAttached_; }
+  void DetachPopup() { popupAttached_ = false; }
+
+  // The panes below the chart; owned by the window.
+  void SetPaneArea(std::unique_ptr<TChartPaneArea> area);
+  TChartPaneArea* PaneArea() const { return paneArea_.get(); }
+
+  // Auto-update settings ("update" element).
+  bool AutoUpdate() const { return autoUpdate_; }
+  int32_t UpdateFrequency() const { return frequency_; }
+  int32_t UpdateInterval() const { return interval_; }
+  void SetAutoUpdate(bool on);
+  QTimer* AutoUpdateTimer() const { return autoUpdateTimer_; }
+
+  // Training mode; the cutoff stays within the bars the chart loaded.
+  void SetTrainingMode(bool on);
+  bool InTrainingMode() const;
+  bool StepTraining(int32_t delta);
+  bool TrainingNextBar() { return StepTraining(1); }
+  bool TrainingPreviousBar() { return StepTraining(-1); }
+  bool TakeTrainingCutoff(int32_t bar);
+
+  // Base operations.
+  QString DefaultCaption() const override;
+  void LoadPlacement(const pugi::xml_node& element) override;
+  int WindowType() const override { return 0; }
+  QString ElementName() const override { return ClassElementName(); }
+  static QString ClassElementName() { return QStringLiteral("chart"); }
+  void Recompute() override;
+  void SavePlacement(pugi::xml_node& element) override;
+  void SaveContent(pugi::xml_node& element) override;
+  void SaveUndoState(pugi::xml_node& root) override;
+  void RestoreUndoState(const pugi::xml_node& root) override;
+
+  // Rebuilds the window from its workspace element; false with a reason when
+  // the chart cannot be opened (the caller closes the window and logs
+  // "Unable to open chart: " with the reason).
+  bool LoadFromXml(const pugi::xml_node& element, bool liveFeedConnected, QString& reason);
+  void SaveIndicators(pugi::xml_node& element) const;
+  void LoadIndicators(const pugi::xml_node& element);
+
+protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool FormCloseQuery() override;
+  void FormActivate() override;
+  void FormDeactivate() override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void CreateTopPanel();
+  void RefreshLastBarFigures();
+  void AfterPaint(TQvChartBox* box);
+  void AutoUpdateTick();
+
+  QString windowId_;
+  bool ready_ = false;
+  QWidget* client_ = nullptr;
+  TQvChartBox* chartBox_ = nullptr;
+  TQvPriceStudyBox* przBox_ = nullptr;
+  TQvPriceLabelBox* labelBox_ = nullptr;
+  TQvPriceStudyBox* cppBox_ = nullptr;
+  TQvPriceBox* priceBox_ = nullptr;
+  TQvTimeBox* timeBox_ = nullptr;
+  QFrame* topPanel_ = nullptr;
+  QToolButton* autoUpdateButton_ = nullptr;
+  QToolButton* freezeScaleButton_ = nullptr;
+  QLabel* resetMarginsLabel_ = nullptr;
+  QLabel* hasNotesLabel_ = nullptr;
+  QFrame* lastBarPanel_ = nullptr;
+  QLabel* lastLabels_[6] = {};
+  QToolButton* overlaysButton_ = nullptr;
+  QFrame* quoteComPanel_ = nullptr;
+  QLabel* barCountLabel_ = nullptr;
+  QToolButton* addBarsButton_ = nullptr;
+  QTimer* autoUpdateTimer_ = nullptr;
+  QTimer* retryUpdateTimer_ = nullptr;
+  QTimer* computationsTimer_ = nullptr;
+  bool popupAttached_ = true;
+  TChartRec* chartRecord_ = nullptr;
+  int32_t chartNumber_ = 0;
+  bool autoUpdate_ = false;
+  int32_t frequency_ = 10;
+  int32_t interval_ = 1;
+  QString templateName_;
+  QString notes_;
+  bool modified_ = true;
+  bool live_ = false;
+  bool mergeNext_ = false;
+  std::unique_ptr<TChartPaneArea> paneArea_;
+};
+
+// In-chart indicators read back from an "indicators" element: the kind of each
+// element name ("ma", "trma", "vma", "maPercent", "monotonicATR", "bollinger")
+// is made by the factory its owner registers.
+using TChartIndicatorFactory =
+    std::function<std::unique_ptr<TQvAnalysis>(TChartView* view, const pugi::xml_node& element)>;
+void RegisterChartIndicatorKind(const QString& key, TChartIndicatorFactory factory);
+// The slot of an indicator key; -1 for any other name.
+int ChartIndicatorSlot(const QString& key);
