@@ -111,8 +111,7 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(name.c_str(), BM_Scan, e.Tag)
         ->Arg(100000)
         ->Arg(1000000)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();
