@@ -145,6 +145,7 @@ TEST(StudyTest, DescriptorTextsAreCut)
   TCHLStudy named;  // a study made from a descriptor
   EXPECT_EQ(named.Name(), QStringLiteral("DHL"));
   EXPECT_EQ(named.Description(), QStringLiteral("Data File High and Low"));
+  EXPECT_EQ(named.DisplayText(), QStringLiteral("DHL - Data File High and Low"));
   class TWide : public TStudy {
   public:
     TWide() : TStudy(QStringLiteral("N"), QString(60, 'd')) {}
