@@ -25,6 +25,13 @@ public:
   // The names cut to 60 and 24 characters; references one blank, texts empty.
   TStudyResult(const QString& chartName, const QString& studyName);
 
+  // Close text and change text of the bar (each at most 20 characters).
+  void SetBarTexts(const TChart& chart, int32_t bar);
+  // The bar texts; buy reference the bar's high, sell reference its low.
+  void SetRefsFromBar(const TChart& chart, int32_t bar, bool buy, bool sell);
+  // The bar texts; the asked references are the close text.
+  void SetRefsFromClose(const TChart& chart, int32_t bar, bool buy, bool sell);
+
   QString ChartName;
   QString StudyName;
   QString CloseText;
@@ -70,6 +77,8 @@ public:
   uint8_t SignalKind() const { return buySignal_ ? 2 : 1; }
 
   QString Name() const { return name_; }
+  // Name, " - " and description, at most 127 characters (the scanner's list).
+  QString DisplayText() const { return (name_ + QStringLiteral(" - ") + description_).left(127); }
   QString Description() const { return description_; }
   uint8_t Category() const { return category_; }
   void SetCategory(uint8_t c) { category_ = c; }
@@ -122,6 +131,10 @@ public:
 
   TQvIniFile* Options() const { return options_; }
   bool OptionsChanged() const { return optionsChanged_; }
+
+protected:
+  // The next BeginEvaluate rereads the options.
+  void MarkOptionsChanged() { optionsChanged_ = true; }
 
 private:
   TQvIniFile* options_;
