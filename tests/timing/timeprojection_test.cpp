@@ -93,7 +93,7 @@ TEST_F(TReportFixture, VanticTimeHitsAndScoresByHand)
   };
   ASSERT_EQ(report.Hits().size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
-    const THit& h = report.Hits()[i];
+    const TTimeHit& h = report.Hits()[i];
     EXPECT_EQ(h.date, want[i].date) << i;
     EXPECT_EQ(h.score, want[i].score) << i;
     EXPECT_EQ(h.cells[hcScore], QString::number(want[i].score));
@@ -141,7 +141,7 @@ TEST_F(TReportFixture, FibTimeBlitzPairsAmongTheExistingPivots)
   ASSERT_TRUE(report.Run(*chart, manager, message));
   // Six pivots: 15 pairs, each from pivot i over the span pivot j -> i, on bars.
   ASSERT_EQ(report.Hits().size(), 15u);
-  for (const THit& h : report.Hits())
+  for (const TTimeHit& h : report.Hits())
     EXPECT_EQ(h.cells[hcType], "Pairs");
   // Pivot 1 (bar 20) over pivot 6 (bar 1) -> bar 39.
   EXPECT_EQ(report.Hits().back().targetBar, 39);
@@ -228,7 +228,7 @@ TEST_F(TReportFixture, CustomRowsAndInternalRatios)
   QString message;
   auto count = [&](const char* type) {
     int n = 0;
-    for (const THit& h : report.Hits())
+    for (const TTimeHit& h : report.Hits())
       n += h.cells[hcType] == type;
     return n;
   };
@@ -238,7 +238,7 @@ TEST_F(TReportFixture, CustomRowsAndInternalRatios)
   ASSERT_TRUE(WriteCT2RatiosFromTable(ct2, true));  // rows 13 .. 18 are internal ratios
   ASSERT_TRUE(report.Run(*chart, manager, message));
   EXPECT_EQ(count("CT2"), 12);
-  for (const THit& h : report.Hits()) {
+  for (const TTimeHit& h : report.Hits()) {
     if (h.cells[hcType] == "CT2") {
       EXPECT_EQ(h.targetBar, 24);
       EXPECT_EQ(h.date, chart->Bar(24).Date);

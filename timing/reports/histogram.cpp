@@ -62,11 +62,11 @@ void TScoreHistogram::AddToHistogram(int32_t bar, int score, TDateTime date)
   bins_.push_back(bin);
 }
 
-void TScoreHistogram::BuildHistogram(const std::vector<THit>& hits)
+void TScoreHistogram::BuildHistogram(const std::vector<TTimeHit>& hits)
 {
   bins_.clear();
   const bool daily = chart_ && chart_->Interval() == 'D';
-  for (const THit& h : hits) {
+  for (const TTimeHit& h : hits) {
     AddToHistogram(h.targetBar, h.score, h.date);
     if (h.dist < 2 || h.dist > 4)
       continue;

@@ -42,7 +42,7 @@ public:
 
   void Clear() { bins_.clear(); }
   // Rebuilds the bins from the hits and sorts them by date.
-  void BuildHistogram(const std::vector<THit>& hits);
+  void BuildHistogram(const std::vector<TTimeHit>& hits);
   void AddToHistogram(int32_t bar, int score, TDateTime date);
   // Deletes every bin whose score is not above the threshold.
   void RemoveScoresUpTo(int threshold);

@@ -505,7 +505,7 @@ void TfrmRunReport::FillOutputs()
 void TfrmRunReport::FillHitGrid()
 {
   std::vector<QStringList> rows{TTimeProjectionReport::Captions()};
-  for (const THit& h : shownHits_)
+  for (const TTimeHit& h : shownHits_)
     rows.push_back(h.cells);
   hitGrid_->setUpdatesEnabled(false);
   hitGrid_->SetRows(rows, true);
@@ -556,7 +556,7 @@ void TfrmRunReport::SortHits(int column)
   if (!format.contains(QStringLiteral("yyyy")))
     format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
   auto dateOf = [&format](const QString& text) { return QDate::fromString(text.trimmed(), format); };
-  std::stable_sort(shownHits_.begin(), shownHits_.end(), [&](const THit& a, const THit& b) {
+  std::stable_sort(shownHits_.begin(), shownHits_.end(), [&](const TTimeHit& a, const TTimeHit& b) {
     switch (column) {
       case hcTargetDate: return a.date < b.date;
       case hcProjFrom: return dateOf(a.cells[hcProjFrom]) < dateOf(b.cells[hcProjFrom]);
@@ -657,7 +657,7 @@ void TfrmRunReport::BarClicked(TDateTime date)
 {
   SortHits(hcTargetDate);
   std::vector<TDateTime> dates;
-  for (const THit& h : shownHits_)
+  for (const TTimeHit& h : shownHits_)
     dates.push_back(h.date);
   const auto it = std::lower_bound(dates.begin(), dates.end(), HistogramMinute(date) - 0.5 / 1440);
   if (it != dates.end() && int(it - dates.begin()) < hitGrid_->rowCount())
@@ -761,7 +761,7 @@ void TfrmRunReport::PaintSummary(QPaintDevice& device)
   }
   const double scale = double(right - margin) / total;
   std::vector<QStringList> hitRows{TTimeProjectionReport::Captions()};
-  for (const THit& h : report_.Hits())
+  for (const TTimeHit& h : report_.Hits())
     hitRows.push_back(h.cells);
   for (const QStringList& r : hitRows) {
     if (y > page.Height())

@@ -128,7 +128,7 @@ private:
   int timeWindow_ = 0;
   TTimeProjectionReport report_;
   TScoreHistogram histogram_;
-  std::vector<THit> shownHits_;          // the hits in the table's order
+  std::vector<TTimeHit> shownHits_;          // the hits in the table's order
   std::vector<THistogramBin> shownBins_;  // the bins in the grid's order
   QPointer<QObject> pane_;
   int32_t paneNumber_ = -1;

@@ -86,7 +86,7 @@ bool TTimeProjectionReport::Run(const TChart& chart, const TSwingsManager& manag
     message = QStringLiteral("No hits within projection range.");
     return false;
   }
-  std::stable_sort(hits_.begin(), hits_.end(), [](const THit& a, const THit& b) { return a.date < b.date; });
+  std::stable_sort(hits_.begin(), hits_.end(), [](const TTimeHit& a, const TTimeHit& b) { return a.date < b.date; });
   return true;
 }
 
@@ -96,7 +96,7 @@ namespace {
 class TOfferer {
 public:
   TOfferer(const TChart& chart, const TSwingsManager& manager, bool calendarDays, TDateTime begin,
-           TDateTime end, const TFormatSettings& dates, const TFormatSettings& hitDates, std::vector<THit>& hits)
+           TDateTime end, const TFormatSettings& dates, const TFormatSettings& hitDates, std::vector<TTimeHit>& hits)
       : chart_(chart), manager_(manager), calendarDays_(calendarDays), begin_(begin), end_(end), dates_(dates),
         hitDates_(hitDates), hits_(hits)
   {
@@ -142,7 +142,7 @@ private:
     }
     if (date < begin_ || date > end_)
       return;
-    THit h;
+    TTimeHit h;
     h.date = date;
     h.targetBar = targetBar;
     h.score = weight * 10;
@@ -171,7 +171,7 @@ private:
   TDateTime begin_, end_;
   const TFormatSettings& dates_;
   const TFormatSettings& hitDates_;
-  std::vector<THit>& hits_;
+  std::vector<TTimeHit>& hits_;
 };
 
 bool ValueCellUsed(const TSetTable& t, int row)

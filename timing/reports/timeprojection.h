@@ -34,7 +34,7 @@ enum THitColumn : int {
   hcColumnCount = 12,
 };
 
-struct THit {
+struct TTimeHit {
   TDateTime date = 0;  // the hit date the row is ordered by
   int32_t targetBar = 0;
   int score = 0;
@@ -69,7 +69,7 @@ public:
   // error as message); the hits are then sorted by date.
   bool Run(const TChart& chart, const TSwingsManager& manager, QString& message);
 
-  const std::vector<THit>& Hits() const { return hits_; }
+  const std::vector<TTimeHit>& Hits() const { return hits_; }
   static QStringList Captions();
 
 private:
@@ -80,5 +80,5 @@ private:
   TSetTable ReadSet(int kind, const QString& path = QString()) const;
 
   std::vector<TCustomTimeRow> customRows_;
-  std::vector<THit> hits_;
+  std::vector<TTimeHit> hits_;
 };

@@ -688,7 +688,7 @@ TEST_F(TRunReportTest, ADrawnTime2ProjectionRunsInACustomReport)
   // With no relation or count toggled, the hits come from the drawn projection.
   builder.Done();
   ASSERT_FALSE(window->Report().Hits().empty()) << boxes.join("|").toStdString();
-  for (const THit& h : window->Report().Hits())
+  for (const TTimeHit& h : window->Report().Hits())
     EXPECT_EQ(h.cells[hcFirstDate], window->Report().Hits().front().cells[hcFirstDate]);
   EXPECT_FALSE(window->Histogram().Empty());
 }

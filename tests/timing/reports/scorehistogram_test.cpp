@@ -14,9 +14,9 @@ namespace {
 
 constexpr TDateTime kMonday = 45292.0;  // 2024-01-01
 
-THit Hit(TDateTime date, int32_t bar, int score, int dist)
+TTimeHit Hit(TDateTime date, int32_t bar, int score, int dist)
 {
-  THit h;
+  TTimeHit h;
   h.date = date;
   h.targetBar = bar;
   h.score = score;
@@ -120,7 +120,7 @@ TEST_F(THistogramTest, ThresholdsRemoveScoresNotAbove)
 
 TEST_F(THistogramTest, RedBarsAndWidths)
 {
-  std::vector<THit> hits = {Hit(kMonday + 1, 2, 50, 0), Hit(kMonday + 2, 3, 45, 0), Hit(kMonday + 3, 4, 44, 0)};
+  std::vector<TTimeHit> hits = {Hit(kMonday + 1, 2, 50, 0), Hit(kMonday + 2, 3, 45, 0), Hit(kMonday + 3, 4, 44, 0)};
   histogram.BuildHistogram(hits);
   int width = 0;
   std::vector<THistogramBar> bars = histogram.ChartBars(width);
