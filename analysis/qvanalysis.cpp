@@ -3,8 +3,13 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <utility>
 
+#include "analysis/mainwindowlink.h"
+#include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
+#include "core/data/chart.h"
+#include "feeds/alertlist.h"
 #include "core/files/xmlattr.h"
 
 TQvAnalysis::TQvAnalysis(TChartView* view)
@@ -15,7 +20,11 @@ TQvAnalysis::TQvAnalysis(TChartView* view)
 {
 }
 
-TQvAnalysis::~TQvAnalysis() = default;
+TQvAnalysis::~TQvAnalysis()
+{
+  if (alert_)
+    DeleteAlert();
+}
 
 void TQvAnalysis::ShowProperties() {}
 int TQvAnalysis::GetLeft() const { return 0; }
@@ -100,6 +109,37 @@ pugi::xml_node TQvAnalysis::SaveToXML(pugi::xml_node& parent) const
 bool TQvAnalysis::IsAlertTriggered() const
 {
   return CanAlert() && alertActive_ && AlertConditionMet();
+}
+
+QString TQvAnalysis::FormatPrice(float value) const
+{
+  const TChart* chart = view_ ? view_->Chart() : nullptr;
+  return chart ? chart->FormatPrice(false, false, value) : QString();
+}
+
+void TQvAnalysis::CreateAlert()
+{
+  TAnalysisMainWindow* window = AnalysisMainWindow();
+  TAlertList* list = window ? window->AlertList() : nullptr;
+  if (!list)
+    return;
+  const TQvChartBox* box = view_ ? view_->Box() : nullptr;
+  const TChart* chart = view_ ? view_->Chart() : nullptr;
+  alert_ = list->AddAlert(5, box ? box->SymbolText() : QString(), this, false, false, QString(),
+                          QStringLiteral("0"), QString(), QStringLiteral("No Formula"),
+                          QString(), chart && chart->IsLive(),
+                          box ? box->IntervalText() : QString());
+}
+
+void TQvAnalysis::DeleteAlert()
+{
+  // The alert is looked up in the current list, never followed itself: a list
+  // freed first has freed it too.
+  TAlert* alert = std::exchange(alert_, nullptr);
+  TAnalysisMainWindow* window = AnalysisMainWindow();
+  TAlertList* list = window ? window->AlertList() : nullptr;
+  if (alert && list && list->Contains(alert))
+    list->DeleteAlert(alert);
 }
 
 std::function<void()> TQvAnalysis::PropertiesHandler()

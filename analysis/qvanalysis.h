@@ -21,6 +21,7 @@ public:
   // Remembers the view and its chart's bar count; captions "Properties..." and
   // "Details...", details enabled, no alert.
   explicit TQvAnalysis(TChartView* view);
+  // A bound alert is deleted from the alert list first.
   virtual ~TQvAnalysis();
   TQvAnalysis(const TQvAnalysis&) = delete;
   TQvAnalysis& operator=(const TQvAnalysis&) = delete;
@@ -66,6 +67,15 @@ public:
   pugi::xml_node SaveToXML(pugi::xml_node& parent) const;
   // CanAlert, the alert-active flag and AlertConditionMet, in that order.
   bool IsAlertTriggered() const;
+
+  // The value in the chart's price format, whole price, no blanks; empty
+  // without a chart.
+  QString FormatPrice(float value) const;
+  // Adds an indicator alert of this analysis to the main window's alert list
+  // and keeps it as the bound alert; nothing without a list.
+  void CreateAlert();
+  // Removes the bound alert from the alert list.
+  void DeleteAlert();
 
   std::function<void()> PropertiesHandler();
   QString GetPropertiesCaption() const { return propertiesCaption_; }

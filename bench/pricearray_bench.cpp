@@ -4,7 +4,7 @@
 #include <memory>
 #include <random>
 
-#include "analysis/calcatr.h"
+#include "analysis/calc/calcatr.h"
 #include "core/data/barlist.h"
 #include "core/data/chart.h"
 #include "core/data/pricearray.h"

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kOk = MktSuccess;
@@ -40,6 +44,10 @@ const float* Unaliased(const float* in, const float* out, int32_t n)
 
 int32_t ValueAt(const int32_t* p) { return p ? *p : 0; }
 
+// max(x, 0) without a branch: price changes go either way at random, and a
+// mispredicted branch costs more than the arithmetic. Exact for finite x.
+inline double PositivePart(double x) { return 0.5 * (x + std::fabs(x)); }
+
 // Whether item s + span - 1 lies before n, in 64 bits so that no length wraps.
 bool Reaches(int32_t n, int32_t s, int64_t span) { return int64_t(s) + span - 1 < n; }
 
@@ -56,31 +64,145 @@ bool BadFrame(int32_t count, int32_t start, std::initializer_list<const void*> s
   return false;
 }
 
+// Running state of one moving average over a series: fed one item at a time
+// from its first item, it answers its value from item len - 1 on. The
+// exponential one keeps its factors, so the recurrence needs one multiply and
+// one fused step per item.
+struct TAverage {
+  TAverage(int32_t code, int32_t len)
+    : simple(code == MktMaSimple), len(len), inv(1.0 / len), alpha(2.0 / (len + 1.0)),
+      beta(1.0 - 2.0 / (len + 1.0))
+  {
+  }
+  bool simple;
+  int32_t len;
+  double inv, alpha, beta;
+  double sum = 0;
+  double e = 0;
+
+  // The seed: the sum of the first len items.
+  void Seed(const float* in, int32_t first)
+  {
+    sum = 0;
+    for (int32_t i = first - len + 1; i <= first; ++i)
+      sum += in[i];
+    e = sum * inv;
+  }
+  // Value at item i > seed item; in[i - len] is the item leaving a simple window.
+  double Step(const float* in, int32_t i)
+  {
+    if (simple) {
+      sum += double(in[i]) - double(in[i - len]);
+      return sum * inv;
+    }
+    e = beta * e + alpha * double(in[i]);
+    return e;
+  }
+  double Seeded() const { return simple ? sum * inv : e; }
+};
+
 // Moving average of in[s..n) into out from s + len - 1; in and out must not overlap.
 void MovingAverage(int32_t code, const float* in, float* out, int32_t n, int32_t s, int32_t len)
 {
   if (!Reaches(n, s, len))
     return;
   const int32_t first = s + len - 1;
-  double sum = 0;
-  for (int32_t i = s; i <= first; ++i)
-    sum += in[i];
-  const double inv = 1.0 / len;
-  if (code == MktMaSimple) {
-    out[first] = float(sum * inv);
+  TAverage a(code, len);
+  a.Seed(in, first);
+  out[first] = float(a.Seeded());
+  if (a.simple) {
+    double sum = a.sum;
+    const double inv = a.inv;
     for (int32_t i = first + 1; i < n; ++i) {
       sum += double(in[i]) - double(in[i - len]);
       out[i] = float(sum * inv);
     }
   } else {
-    const double alpha = 2.0 / (len + 1.0);
-    double e = sum * inv;
-    out[first] = float(e);
+    double e = a.e;
+    const double alpha = a.alpha, beta = a.beta;
     for (int32_t i = first + 1; i < n; ++i) {
-      e += alpha * (double(in[i]) - e);
+      e = beta * e + alpha * double(in[i]);
       out[i] = float(e);
     }
   }
+}
+
+// Fast minus slow average of in[s..n) from s + max(fast, slow) - 1, in one pass;
+// each average is the one MovingAverage gives, rounded to float before the
+// difference. When signal is given, also the average (code, sigLen) of the
+// oscillator from its first item and the oscillator less that average from
+// the signal's first item.
+void Oscillator(int32_t code, const float* in, float* osc, float* signal, float* hist,
+                int32_t n, int32_t s, int32_t fast, int32_t slow, int32_t sigLen,
+                int32_t sigStart)
+{
+  if (!Reaches(n, s, std::max(fast, slow)))
+    return;
+  const int32_t first = s + std::max(fast, slow) - 1;
+  TAverage f(code, fast), w(code, slow);
+  f.Seed(in, s + fast - 1);
+  w.Seed(in, s + slow - 1);
+  double fv = f.Seeded(), wv = w.Seeded();
+  for (int32_t i = s + fast; i <= first; ++i)
+    fv = f.Step(in, i);
+  for (int32_t i = s + slow; i <= first; ++i)
+    wv = w.Step(in, i);
+  osc[first] = float(fv) - float(wv);
+  if (!signal) {
+    for (int32_t i = first + 1; i < n; ++i)
+      osc[i] = float(f.Step(in, i)) - float(w.Step(in, i));
+    return;
+  }
+  // The signal needs sigLen oscillator items for its seed.
+  const int64_t sigFirst64 = int64_t(std::max(first, sigStart)) + sigLen - 1;
+  const int32_t sigFirst = int32_t(std::min<int64_t>(sigFirst64, n));
+  int32_t i = first + 1;
+  for (; i < n && i <= sigFirst; ++i)
+    osc[i] = float(f.Step(in, i)) - float(w.Step(in, i));
+  if (sigFirst >= n)
+    return;
+  TAverage g(code, sigLen);
+  g.Seed(osc, sigFirst);
+  signal[sigFirst] = float(g.Seeded());
+  hist[sigFirst] = osc[sigFirst] - signal[sigFirst];
+  for (; i < n; ++i) {
+    const float o = float(f.Step(in, i)) - float(w.Step(in, i));
+    osc[i] = o;
+    const float sv = float(g.Step(osc, i));
+    signal[i] = sv;
+    hist[i] = o - sv;
+  }
+}
+
+// Buffers of the window extremes, apart from the slots the callers use.
+float* ExtremeScratch(int slot, int32_t n)
+{
+  thread_local std::vector<float> buffers[4];
+  std::vector<float>& b = buffers[slot];
+  if (b.size() < size_t(n))
+    b.resize(size_t(n));
+  return b.data();
+}
+
+// Highest (or lowest) item of the windows of len items ending at each i, from
+// s + len - 1 on, by blocks of len items: the running extreme from each block's
+// start and the one to each block's end meet in every window, so each item
+// costs three comparisons whatever the length. The result is the exact extreme.
+template <typename TPick>
+void WindowExtremes(const float* x, float* out, float* fromStart, float* toEnd, int32_t n,
+                    int32_t s, int32_t len, TPick pick)
+{
+  for (int32_t b = s; b < n; b += len) {
+    const int32_t e = int32_t(std::min<int64_t>(int64_t(b) + len, n));
+    fromStart[b] = x[b];
+    for (int32_t i = b + 1; i < e; ++i)
+      fromStart[i] = pick(fromStart[i - 1], x[i]);
+    toEnd[e - 1] = x[e - 1];
+    for (int32_t i = e - 2; i >= b; --i)
+      toEnd[i] = pick(toEnd[i + 1], x[i]);
+  }
+  for (int32_t i = s + len - 1; i < n; ++i)
+    out[i] = pick(toEnd[i - len + 1], fromStart[i]);
 }
 
 // Stochastic position of x[i] within [lo, hi] windows of len items ending at i.
@@ -89,12 +211,14 @@ void RawStochastic(const float* hi, const float* lo, const float* x, float* out,
 {
   if (!Reaches(n, s, len))
     return;
+  float* highs = ExtremeScratch(0, n);
+  float* lows = ExtremeScratch(1, n);
+  float* a = ExtremeScratch(2, n);
+  float* b = ExtremeScratch(3, n);
+  WindowExtremes(hi, highs, a, b, n, s, len, [](float p, float q) { return std::max(p, q); });
+  WindowExtremes(lo, lows, a, b, n, s, len, [](float p, float q) { return std::min(p, q); });
   for (int32_t i = s + len - 1; i < n; ++i) {
-    float h = hi[i], l = lo[i];
-    for (int32_t j = i - len + 1; j < i; ++j) {
-      h = std::max(h, hi[j]);
-      l = std::min(l, lo[j]);
-    }
+    const float h = highs[i], l = lows[i];
     const double range = double(h) - double(l);
     out[i] = range > 0 ? float(100.0 * (double(x[i]) - l) / range) : 50.0f;
   }
@@ -130,74 +254,197 @@ void AverageTrueRange(const float* h, const float* l, const float* c, float* out
       out[i] = float(sum * inv);
     }
   } else {
-    const double alpha = 2.0 / (len + 1.0);
+    const double alpha = 2.0 / (len + 1.0), beta = 1.0 - alpha;
     double e = sum * inv;
     for (int32_t i = first + 1; i < n; ++i) {
-      e += alpha * (TrueRange(h, l, c, i) - e);
+      e = beta * e + alpha * TrueRange(h, l, c, i);
       out[i] = float(e);
     }
   }
 }
 
 // Wilder's directional indicators; writes +DI, -DI and (when adx is set) the ADX
-// over adxLen.
+// over adxLen. The smoothing factors are computed once.
 void Directional(const float* h, const float* l, const float* c, float* plusDi, float* minusDi,
                  float* adx, int32_t n, int32_t s, int32_t len, int32_t adxLen)
 {
   if (!Reaches(n, s, int64_t(len) + 1))
     return;
   const int32_t first = s + len;
-  double sp = 0, sm = 0, st = 0, dxSum = 0, a = 0;
-  for (int32_t i = s + 1; i < n; ++i) {
+  const double keep = 1.0 - 1.0 / len;
+  double sp = 0, sm = 0, st = 0;
+  auto moves = [&](int32_t i, double& pdm, double& mdm) {
     const double up = double(h[i]) - double(h[i - 1]);
     const double dn = double(l[i - 1]) - double(l[i]);
-    const double pdm = (up > dn && up > 0) ? up : 0.0;
-    const double mdm = (dn > up && dn > 0) ? dn : 0.0;
+    // Selected without branches: the moves of real prices are a coin toss.
+    pdm = double(up > dn) * PositivePart(up);
+    mdm = double(dn > up) * PositivePart(dn);
+  };
+  for (int32_t i = s + 1; i < first; ++i) {
+    double pdm, mdm;
+    moves(i, pdm, mdm);
+    sp += pdm;
+    sm += mdm;
+    st += TrueRange(h, l, c, i);
+  }
+  const double adxKeep = adxLen > 0 ? 1.0 - 1.0 / adxLen : 0.0;
+  const double adxInv = adxLen > 0 ? 1.0 / adxLen : 0.0;
+  double dxSum = 0, a = 0;
+  for (int32_t i = first; i < n; ++i) {
+    double pdm, mdm;
+    moves(i, pdm, mdm);
     const double tr = TrueRange(h, l, c, i);
-    if (i <= first) {
+    if (i == first) {
       sp += pdm;
       sm += mdm;
       st += tr;
     } else {
-      sp += pdm - sp / len;
-      sm += mdm - sm / len;
-      st += tr - st / len;
+      sp = sp * keep + pdm;
+      sm = sm * keep + mdm;
+      st = st * keep + tr;
     }
-    if (i < first)
-      continue;
-    const double pdi = st > 0 ? 100.0 * sp / st : 0.0;
-    const double mdi = st > 0 ? 100.0 * sm / st : 0.0;
     if (plusDi) {
-      plusDi[i] = float(pdi);
-      minusDi[i] = float(mdi);
+      const double scale = st > 0 ? 100.0 / st : 0.0;
+      plusDi[i] = float(sp * scale);
+      minusDi[i] = float(sm * scale);
     }
     if (!adx)
       continue;
-    const double dx = pdi + mdi > 0 ? 100.0 * std::fabs(pdi - mdi) / (pdi + mdi) : 0.0;
+    const double dx = st > 0 && sp + sm > 0 ? 100.0 * std::fabs(sp - sm) / (sp + sm) : 0.0;
     const int32_t k = i - first + 1;  // DX values so far
     if (k < adxLen) {
       dxSum += dx;
     } else if (k == adxLen) {
-      a = (dxSum + dx) / adxLen;
+      a = (dxSum + dx) * adxInv;
       adx[i] = float(a);
     } else {
-      a = (a * (adxLen - 1) + dx) / adxLen;
+      a = a * adxKeep + dx * adxInv;
       adx[i] = float(a);
     }
   }
 }
 
-// Population standard deviation of log returns over windows of len returns.
+// Log returns of c from item s + 1 on.
 void LogReturns(const float* c, float* r, int32_t n, int32_t s)
 {
   for (int32_t i = s + 1; i < n; ++i)
     r[i] = (c[i] > 0 && c[i - 1] > 0) ? float(std::log(double(c[i]) / double(c[i - 1]))) : 0.0f;
 }
 
-double Deviation(double sum, double sumSq, int32_t k)
+double Variance(double sum, double sumSq, double inv)
 {
-  const double mean = sum / k;
-  return std::sqrt(std::max(0.0, sumSq / k - mean * mean));
+  const double mean = sum * inv;
+  return std::max(0.0, sumSq * inv - mean * mean);
+}
+
+double Deviation(double sum, double sumSq, int32_t k) { return std::sqrt(Variance(sum, sumSq, 1.0 / k)); }
+
+// Trend of a series: +1 once it rose on each of the last min items, -1 once it
+// fell on each, otherwise the value before (0 at the start).
+void TrendFilter(const float* in, float* out, int32_t n, int32_t s, int32_t min, float sign)
+{
+  float state = 0;
+  int32_t rising = 0, falling = 0;
+  for (int32_t i = s; i < n; ++i) {
+    if (i > s) {
+      rising = in[i] > in[i - 1] ? rising + 1 : 0;
+      falling = in[i] < in[i - 1] ? falling + 1 : 0;
+    }
+    if (rising >= min)
+      state = 1;
+    else if (falling >= min)
+      state = -1;
+    out[i] = sign * state;
+  }
+}
+
+// Adaptive average: v = s k x + (1 - s k) v with k the absolute Chande momentum
+// of the last len changes and s the scaler (at most 1); seeded at item s + len
+// with the simple average of the len items ending there.
+void AdaptiveAverage(const float* x, float* out, int32_t n, int32_t s, int32_t len, double scaler)
+{
+  if (!Reaches(n, s, int64_t(len) + 1))
+    return;
+  scaler = std::clamp(scaler, 0.0, 1.0);
+  const int32_t first = s + len;
+  double up = 0, dn = 0, sum = 0;
+  for (int32_t i = s + 1; i <= first; ++i) {
+    const double d = double(x[i]) - double(x[i - 1]);
+    (d > 0 ? up : dn) += std::fabs(d);
+    sum += x[i];
+  }
+  double v = sum / len;
+  out[first] = float(v);
+  for (int32_t i = first + 1; i < n; ++i) {
+    const double d = double(x[i]) - double(x[i - 1]);
+    const double o = double(x[i - len]) - double(x[i - len - 1]);
+    // The changes entering and leaving the window, split without branches.
+    up = PositivePart(up + PositivePart(d) - PositivePart(o));
+    dn = PositivePart(dn + PositivePart(-d) - PositivePart(-o));
+    const double total = up + dn;
+    const double k = total > 0 ? std::fabs(up - dn) / total : 0.0;
+    const double sk = scaler * k;
+    v = sk * double(x[i]) + (1.0 - sk) * v;
+    out[i] = float(v);
+  }
+}
+
+// The sum of |w[j] - mean| over len items, in four independent partial sums
+// (two pairs of doubles where the processor has them).
+double MeanAbsoluteDeviation(const float* w, int32_t len, double mean)
+{
+  int32_t j = 0;
+#if defined(__SSE2__)
+  const __m128d m = _mm_set1_pd(mean);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd();
+  for (; j + 4 <= len; j += 4) {
+    const __m128 f = _mm_loadu_ps(w + j);
+    const __m128d lo = _mm_cvtps_pd(f), hi = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+    a0 = _mm_add_pd(a0, _mm_andnot_pd(sign, _mm_sub_pd(lo, m)));
+    a1 = _mm_add_pd(a1, _mm_andnot_pd(sign, _mm_sub_pd(hi, m)));
+  }
+  const __m128d t = _mm_add_pd(a0, a1);
+  double sum = _mm_cvtsd_f64(t) + _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+#else
+  double d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+  for (; j + 4 <= len; j += 4) {
+    d0 += std::fabs(w[j] - mean);
+    d1 += std::fabs(w[j + 1] - mean);
+    d2 += std::fabs(w[j + 2] - mean);
+    d3 += std::fabs(w[j + 3] - mean);
+  }
+  double sum = (d0 + d2) + (d1 + d3);
+#endif
+  for (; j < len; ++j)
+    sum += std::fabs(w[j] - mean);
+  return sum;
+}
+
+// 100 (x - base) / base, or 100 x / base for the ratio, with base the item len
+// before; 0 for a zero base. Two items per division where the processor has
+// paired doubles; the same operations either way.
+void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t len, bool ratio)
+{
+  int32_t i = from;
+#if defined(__SSE2__)
+  const __m128d hundred = _mm_set1_pd(100.0), zero = _mm_setzero_pd();
+  auto load2 = [](const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  };
+  for (; i + 2 <= n; i += 2) {
+    const __m128d x = load2(in + i), b = load2(in + i - len);
+    const __m128d num = _mm_mul_pd(hundred, ratio ? x : _mm_sub_pd(x, b));
+    const __m128d q = _mm_and_pd(_mm_div_pd(num, b), _mm_cmpneq_pd(b, zero));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + i), _mm_cvtpd_ps(q));
+  }
+#endif
+  for (; i < n; ++i) {
+    const double base = in[i - len];
+    const double x = in[i];
+    const double v = 100.0 * (ratio ? x : x - base) / base;
+    out[i] = base != 0 ? float(v) : 0.0f;
+  }
 }
 
 }  // namespace
@@ -210,7 +457,7 @@ int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t 
     return kBad;
   const int32_t n = count, s = start;
   switch (kind) {
-  case 6: case 10: case 11: case 12: case 15:
+  case 4: case 5: case 6: case 10: case 11: case 12: case 13: case 15:
     if (param1 < 1)
       return kBad;
     break;
@@ -231,7 +478,12 @@ int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t 
   }
   const float* in = Unaliased(input, output, n);
   switch (kind) {
+  case 4:
+  case 5:
+    TrendFilter(in, output, n, s, param1, kind == 4 ? 1.0f : -1.0f);
+    break;
   case 6:
+  case 13:
     MovingAverage(MktMaSimple, in, output, n, s, param1);
     break;
   case 7: {
@@ -247,45 +499,31 @@ int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t 
   case 8:
     MovingAverage(param1, in, output, n, s, *param2);
     break;
-  case 9: {
-    const int32_t fast = *param2, slow = *extra;
-    if (!Reaches(n, s, std::max(fast, slow)))
-      break;
-    const int32_t first = s + std::max(fast, slow) - 1;
-    float* f = Scratch(1, n);
-    float* w = Scratch(2, n);
-    MovingAverage(param1, in, f, n, s, fast);
-    MovingAverage(param1, in, w, n, s, slow);
-    for (int32_t i = first; i < n; ++i)
-      output[i] = f[i] - w[i];
+  case 9:
+    Oscillator(param1, in, output, nullptr, nullptr, n, s, *param2, *extra, 0, 0);
     break;
-  }
   case 10:
   case 11:
-    for (int32_t i = std::max(s, param1); i < n; ++i) {
-      const double base = in[i - param1];
-      const double x = in[i];
-      double v = kind == 10 ? 100.0 * (x - base) / base : x / base;
-      output[i] = base != 0 ? float(v) : 0.0f;
-    }
+    RateOfChange(in, output, std::max(s, param1), n, param1, kind == 11);
     break;
   case 12: {
     if (!Reaches(n, s, int64_t(param1) + 1))
       break;
     const int32_t first = s + param1;
+    // Wilder's smoothing with its two factors computed once.
+    const double inv = 1.0 / param1, keep = (param1 - 1) * inv;
     double gain = 0, loss = 0;
-    for (int32_t i = s + 1; i < n; ++i) {
+    for (int32_t i = s + 1; i <= first; ++i) {
       const double d = double(in[i]) - double(in[i - 1]);
-      const double g = d > 0 ? d : 0.0, l = d < 0 ? -d : 0.0;
-      if (i <= first) {
-        gain += g / param1;
-        loss += l / param1;
-      } else {
-        gain = (gain * (param1 - 1) + g) / param1;
-        loss = (loss * (param1 - 1) + l) / param1;
-      }
-      if (i >= first)
-        output[i] = gain + loss > 0 ? float(100.0 * gain / (gain + loss)) : 50.0f;
+      gain += PositivePart(d) * inv;
+      loss += PositivePart(-d) * inv;
+    }
+    output[first] = gain + loss > 0 ? float(100.0 * gain / (gain + loss)) : 50.0f;
+    for (int32_t i = first + 1; i < n; ++i) {
+      const double d = double(in[i]) - double(in[i - 1]);
+      gain = gain * keep + PositivePart(d) * inv;
+      loss = loss * keep + PositivePart(-d) * inv;
+      output[i] = gain + loss > 0 ? float(100.0 * gain / (gain + loss)) : 50.0f;
     }
     break;
   }
@@ -302,12 +540,25 @@ int32_t MktIndicatorB(const float* series1, float* series2, float* series3, int3
 {
   if (BadFrame(count, start, {series1, series2, series3}))
     return kBad;
-  if (kind != 4)
+  switch (kind) {
+  case 0: {
+    const int32_t len = ValueAt(param1);
+    if (len < 1)
+      return kBad;
+    const double scaler = *series3;
+    const float* x = Unaliased(series1, series2, count);
+    AdaptiveAverage(x, series2, count, start, len, scaler);
+    return kOk;
+  }
+  case 4: {
+    const float* c = Unaliased(series1, series3, count);
+    for (int32_t i = start + 1; i < count; ++i)
+      series3[i] = float((double(c[i]) - double(c[i - 1])) * double(series2[i]));
+    return kOk;
+  }
+  default:
     return kBad;
-  const float* c = Unaliased(series1, series3, count);
-  for (int32_t i = start + 1; i < count; ++i)
-    series3[i] = float((double(c[i]) - double(c[i - 1])) * double(series2[i]));
-  return kOk;
+  }
 }
 
 int32_t MktIndicatorC(const float* highs, const float* lows, const float* closes,
@@ -337,16 +588,18 @@ int32_t MktIndicatorC(const float* highs, const float* lows, const float* closes
     float* tp = Scratch(1, n);
     for (int32_t i = s; i < n; ++i)
       tp[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
+    const double inv = 1.0 / len;
+    double sum = 0;
+    for (int32_t j = s; j < s + len - 1; ++j)
+      sum += tp[j];
     for (int32_t i = s + len - 1; i < n; ++i) {
-      double mean = 0;
-      for (int32_t j = i - len + 1; j <= i; ++j)
-        mean += tp[j];
-      mean /= len;
-      double dev = 0;
-      for (int32_t j = i - len + 1; j <= i; ++j)
-        dev += std::fabs(tp[j] - mean);
-      dev /= len;
+      sum += tp[i];
+      const double mean = sum * inv;
+      // Four partial sums keep the additions independent of one another.
+      const float* w = tp + (i - len + 1);
+      const double dev = MeanAbsoluteDeviation(w, len, mean) * inv;
       output[i] = dev > 0 ? float((tp[i] - mean) / (0.015 * dev)) : 0.0f;
+      sum -= w[0];
     }
     return kOk;
   }
@@ -429,6 +682,25 @@ int32_t MktOperatorA(const float* input1, const float* input2, float* output, in
   }
 }
 
+int32_t MktMACD(const float* input, float* oscillator, float* signal, float* histogram,
+                int32_t count, int32_t maCode, int32_t fast, int32_t slow, int32_t signalLength,
+                int32_t signalStart, int32_t start)
+{
+  if (BadFrame(count, start, {input, oscillator, signal, histogram}))
+    return kBad;
+  if (!ValidMaCode(maCode) || fast < 1 || slow < 1 || signalLength < 1)
+    return kBad;
+  if (!Reaches(count, start, std::max(fast, slow)))
+    return kOk;
+  const float* in = input;
+  if (Overlap(input, oscillator, count) || Overlap(input, signal, count) ||
+      Overlap(input, histogram, count))
+    in = Unaliased(input, input, count);
+  Oscillator(maCode, in, oscillator, signal, histogram, count, start, fast, slow,
+             signalLength, std::max(signalStart, 0));
+  return kOk;
+}
+
 int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t* shortLength,
                const int32_t* longLength, int32_t start)
 {
@@ -443,8 +715,9 @@ int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t*
   const int32_t first = s + std::max(sl, ll);
   float* r = Scratch(1, n);
   LogReturns(closes, r, n, s);
+  const double si = 1.0 / sl, li = 1.0 / ll;
   double ss = 0, ssq = 0, ls = 0, lsq = 0;
-  for (int32_t i = s + 1; i < n; ++i) {
+  auto add = [&](int32_t i) {
     const double x = r[i];
     ss += x;
     ssq += x * x;
@@ -460,10 +733,13 @@ int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t*
       ls -= o;
       lsq -= o * o;
     }
-    if (i >= first) {
-      const double lv = Deviation(ls, lsq, ll);
-      output[i] = lv > 0 ? float(Deviation(ss, ssq, sl) / lv) : 0.0f;
-    }
+  };
+  for (int32_t i = s + 1; i < first; ++i)
+    add(i);
+  for (int32_t i = first; i < n; ++i) {
+    add(i);
+    const double lv = Variance(ls, lsq, li);
+    output[i] = lv > 0 ? float(100.0 * std::sqrt(Variance(ss, ssq, si) / lv)) : 0.0f;
   }
   return kOk;
 }
@@ -482,34 +758,49 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
     return kOk;
   const int32_t first = s + std::max(length, devLength) - 1;
   float* p = Scratch(1, n);
-  float* avg = Scratch(2, n);
-  for (int32_t i = s; i < n; ++i) {
-    if (priceType == 0)
-      p[i] = closes[i];
-    else if (priceType == 1)
+  if (priceType == 0) {
+    std::memcpy(p + s, closes + s, size_t(n - s) * sizeof(float));
+  } else if (priceType == 1) {
+    for (int32_t i = s; i < n; ++i)
       p[i] = float((double(highs[i]) + lows[i]) / 2.0);
-    else
+  } else {
+    for (int32_t i = s; i < n; ++i)
       p[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
   }
-  MovingAverage(maCode, p, avg, n, s, length);
+  // One pass: the average and the deviation share the window sums when they
+  // have one window; any other average is computed beforehand.
+  const bool shared = maCode == MktMaSimple && length == devLength;
+  float* avg = nullptr;
+  if (!shared) {
+    avg = Scratch(2, n);
+    MovingAverage(maCode, p, avg, n, s, length);
+  }
+  const double devInv = 1.0 / devLength;
+  const double ud = upDev, ld = loDev;
   double sum = 0, sumSq = 0;
-  for (int32_t i = s; i < n; ++i) {
+  for (int32_t i = first - devLength + 1; i < first; ++i) {
     sum += p[i];
     sumSq += double(p[i]) * p[i];
-    if (i - devLength >= s) {
+  }
+  for (int32_t i = first; i < n; ++i) {
+    const double x = p[i];
+    // The item leaving the window and the one entering are netted first, so
+    // each sum takes one addition per item.
+    if (i == first) {
+      sum += x;
+      sumSq += x * x;
+    } else {
       const double o = p[i - devLength];
-      sum -= o;
-      sumSq -= o * o;
+      sum += x - o;
+      sumSq += x * x - o * o;
     }
-    if (i < first)
-      continue;
-    const double m = avg[i];
-    const double d = Deviation(sum, sumSq, devLength);
-    const double u = m + upDev * d, l = m - loDev * d;
+    const double m = shared ? sum * devInv : double(avg[i]);
+    const double d = std::sqrt(Variance(sum, sumSq, devInv));
+    const double u = m + ud * d, l = m - ld * d;
     middle[i] = float(m);
     upper[i] = float(u);
     lower[i] = float(l);
-    position[i] = u > l ? float((p[i] - l) / (u - l)) : 0.5f;
+    position[i] = u > l ? float(100.0 * (x - l) / (u - l)) : 50.0f;
     width[i] = m != 0 ? float((u - l) / m) : 0.0f;
   }
   return kOk;
@@ -522,22 +813,35 @@ int32_t MktRegression(const float* prices, int32_t count, int32_t start, float* 
     return kBad;
   const int32_t m = count - start;
   const float* y = prices + start;
-  double sy = 0, sxy = 0;
-  for (int32_t i = 0; i < m; ++i) {
-    sy += y[i];
-    sxy += double(i) * y[i];
+  // One pass over the items measured from the first one, which keeps the sums
+  // of squares small; two accumulators per sum keep the additions apart.
+  const double y0 = y[0];
+  double sy[2] = {0, 0}, sxy[2] = {0, 0}, syy[2] = {0, 0};
+  int32_t i = 0;
+  for (; i + 2 <= m; i += 2) {
+    const double a = double(y[i]) - y0, b = double(y[i + 1]) - y0;
+    sy[0] += a;
+    sy[1] += b;
+    sxy[0] += double(i) * a;
+    sxy[1] += double(i + 1) * b;
+    syy[0] += a * a;
+    syy[1] += b * b;
   }
-  const double mx = (m - 1) / 2.0, my = sy / m;
+  if (i < m) {
+    const double a = double(y[i]) - y0;
+    sy[0] += a;
+    sxy[0] += double(i) * a;
+    syy[0] += a * a;
+  }
+  const double Sy = sy[0] + sy[1], Sxy = sxy[0] + sxy[1], Syy = syy[0] + syy[1];
+  const double mx = (m - 1) / 2.0, my = Sy / m;
   const double sxx = double(m) * (double(m) * m - 1) / 12.0;
-  const double b = (sxy - m * mx * my) / sxx;
+  const double sxyc = Sxy - m * mx * my;
+  const double b = sxyc / sxx;
   const double a = my - b * mx;
-  double sse = 0;
-  for (int32_t i = 0; i < m; ++i) {
-    const double e = y[i] - (a + b * i);
-    sse += e * e;
-  }
+  const double sse = std::max(0.0, (Syy - m * my * my) - b * sxyc);
   *slope = float(b);
-  *intercept = float(a);
+  *intercept = float(a + y0);
   *deviation = float(std::sqrt(sse / m));
   return kOk;
 }

@@ -18,6 +18,10 @@
 // Moving-average codes (where a kind takes one): 0 exponential (seeded with the
 // simple average of the first length items, factor 2 / (length + 1)), 2 simple.
 // Every moving average writes its first item at start + length - 1.
+//
+// Every kind is causal: an item depends only on the items up to it from start,
+// so a prefix computed alone equals the same items of the whole, bit for bit.
+// No kind writes NaN or infinity for finite input.
 
 #include <cstdint>
 
@@ -28,6 +32,9 @@ constexpr int32_t MktMaExponential = 0;
 constexpr int32_t MktMaSimple = 2;
 
 // One input series, one output series.
+//  4  trend filter: +1 once the series rose on each of the last param1 items, -1
+//     once it fell on each, otherwise the value before (0 at start); from start
+//  5  the trend filter negated
 //  6  simple moving average, param1 = length
 //  7  volatility: population standard deviation of the log returns of the param1
 //     items ending at the last item (count - 1); writes one value at output[0];
@@ -36,18 +43,23 @@ constexpr int32_t MktMaSimple = 2;
 //  9  moving-average oscillator: average(*param2) - average(*extra), param1 = code;
 //     first item at start + max(fast, slow) - 1
 // 10  rate of change, param1 = length: 100 * (x[i] - x[i-length]) / x[i-length]
-// 11  price ratio, param1 = length: x[i] / x[i-length]
+// 11  price ratio in percent, param1 = length: 100 * x[i] / x[i-length]
 //     (10 and 11 write from max(start, length): start names the first item to
 //     write and the look-back may reach items before it; a zero base gives 0)
 // 12  RSI with Wilder's smoothing, param1 = length; first item at start + length
 //     (100 * average gain / (average gain + average loss), 50 when both are 0)
 // 15  stochastic of the series, param1 = length: 100 * (x - lowest) / (highest -
 //     lowest) over the length items ending at i, 50 when flat
+// 13  simple moving average, param1 = length (as 6)
 int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t kind,
                       int32_t param1, const int32_t* param2, const int32_t* extra,
                       int32_t start);
 
 // Three series (the third may be the address of a value).
+//  0  adaptive average of series1 into series2, *param1 = length, *series3 = the
+//     scaler (a float, capped to 0 .. 1): v = s k x + (1 - s k) v before, with k
+//     the absolute Chande momentum of the last length changes; seeded at
+//     start + length with the simple average of the length items ending there
 //  4  force index: series3[i] = (series1[i] - series1[i-1]) * series2[i]
 //     (closes, volumes, output); first item at start + 1
 int32_t MktIndicatorB(const float* series1, float* series2, float* series3, int32_t count,
@@ -85,9 +97,19 @@ int32_t MktIndicatorD(const float* series1, float* series2, float* series3, floa
 int32_t MktOperatorA(const float* input1, const float* input2, float* output, int32_t count,
                      uint8_t kind, int32_t start);
 
-// Historical volatility ratio: population standard deviation of the log returns
-// over *shortLength returns divided by that over *longLength returns (0 when the
-// long one is 0); first item at start + max(short, long).
+// Oscillator, signal and histogram in one pass: oscillator as kind 9 (fast
+// minus slow average, first item at start + max(fast, slow) - 1); signal the
+// average (maCode, signalLength) of the oscillator from item signalStart (raised
+// to the oscillator's first item); histogram = oscillator - signal from the
+// signal's first item. Bit for bit what kind 9, kind 8 and operator 3 give.
+int32_t MktMACD(const float* input, float* oscillator, float* signal, float* histogram,
+                int32_t count, int32_t maCode, int32_t fast, int32_t slow, int32_t signalLength,
+                int32_t signalStart, int32_t start);
+
+// Historical volatility ratio in percent: 100 times the population standard
+// deviation of the log returns over *shortLength returns divided by that over
+// *longLength returns (0 when the long one is 0); first item at
+// start + max(short, long).
 int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t* shortLength,
                const int32_t* longLength, int32_t start);
 
@@ -95,7 +117,7 @@ int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t*
 // 2 (high + low + close) / 3): middle = average (maCode, length) of the price,
 // deviation = population standard deviation of the price over devLength, upper =
 // middle + upDev * deviation, lower = middle - loDev * deviation, position =
-// (price - lower) / (upper - lower) (0.5 when the bands meet), width = (upper -
+// 100 * (price - lower) / (upper - lower) (50 when the bands meet), width = (upper -
 // lower) / middle (0 when middle is 0). All five outputs from
 // start + max(length, devLength) - 1.
 int32_t MktBollinger(const float* highs, const float* lows, const float* closes, float* upper,

@@ -61,7 +61,7 @@ void TQvTimeStudyBox::ComputeScale()
   if (!indicator || !box)
     return;
   float high = 0, low = 0;
-  indicator->ValueRange(box->View()->FirstVisibleBar(), box->View()->LastVisibleBar(), high, low);
+  indicator->GetIndicatorValueRange(box->View()->FirstVisibleBar(), box->View()->LastVisibleBar(), high, low);
   SetValueScale(low, high);
 }
 

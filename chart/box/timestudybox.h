@@ -47,6 +47,7 @@ public:
   double PrevTimeF() const { return prevTimeF_; }
   void SetTimeBand(bool isHigh, int32_t topLeft, const QString& name, int32_t bottomRight,
                    int32_t bottomLeft, int32_t topRight, double prevTimeF, double timeF);
+  void ClearTimeBand() { hasTimeBand_ = false; }
   // Drops the band unless both dates lie within the real bars.
   void CheckTimeBand();
   // Appends the child "timeBand" with the band's fields.

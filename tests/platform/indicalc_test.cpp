@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "platform/indicalc.h"
@@ -106,8 +109,8 @@ TEST(Indicalc, SingleSeriesKindsByHand)
       {"average oscillator", 9, MktMaSimple, 2, 3, 0, 2, {0.666667, 0.333333, 0.416667, -0.333333}},
       // 100 (11-9)/9, 100 (13-11)/11, 100 (11.5-11)/11, 100 (12.5-13)/13.
       {"rate of change", 10, 2, 0, 0, 0, 2, {22.222222, 18.181818, 4.545455, -3.846154}},
-      // Started where the rate starts, as the chart does: 11/9, 13/11, 11.5/11, 12.5/13.
-      {"price ratio", 11, 2, 0, 0, 2, 2, {1.222222, 1.181818, 1.045455, 0.961538}},
+      // Started where the rate starts, as the chart does: 100 times 11/9, 13/11, 11.5/11, 12.5/13.
+      {"price ratio", 11, 2, 0, 0, 2, 2, {122.2222, 118.1818, 104.5455, 96.15385}},
       // Changes +2, 0, +2, -1.5, +1. Gain/loss averages (1, 0) -> 100; (1.5, 0) -> 100;
       // (0.75, 0.75) -> 50; (0.875, 0.375) -> 70.
       {"RSI", 12, 2, 0, 0, 0, 2, {100, 100, 50, 70}},
@@ -212,16 +215,16 @@ TEST(Indicalc, VolatilityHvrBollingerRegression)
   ASSERT_EQ(MktIndicatorA(closes.data(), &v, 4, 7, 3, nullptr, nullptr, 0), 0);
   EXPECT_NEAR(v, ln2, 1e-5);
 
-  // HVR(2, 3): at item 3 ln2 / (ln2 sqrt(8)/3) = 3/sqrt(8); at item 4 the two returns
-  // are equal, so the short deviation is 0.
+  // HVR(2, 3) in percent: at item 3 100 ln2 / (ln2 sqrt(8)/3) = 300/sqrt(8); at item 4
+  // the two returns are equal, so the short deviation is 0.
   auto hvr = Fresh(5);
   const int32_t s = 2, l = 3;
   ASSERT_EQ(MktHVR(closes.data(), hvr.data(), 5, &s, &l, 0), 0);
-  ExpectSeries(hvr, 3, {3.0 / std::sqrt(8.0), 0});
+  ExpectSeries(hvr, 3, {300.0 / std::sqrt(8.0), 0});
 
   // Closes 9, 11, 11: mean 31/3, population deviation sqrt(8/9) = 0.942809; upper
-  // 10.333333 + 2 * 0.942809, lower 10.333333 - 0.942809; position
-  // (11 - 9.390524) / 2.828427; width 2.828427 / 10.333333.
+  // 10.333333 + 2 * 0.942809, lower 10.333333 - 0.942809; position in percent
+  // 100 (11 - 9.390524) / 2.828427; width 2.828427 / 10.333333.
   auto upper = Fresh(), middle = Fresh(), lower = Fresh(), pos = Fresh(), width = Fresh();
   ASSERT_EQ(MktBollinger(kHigh.data(), kLow.data(), kClose.data(), upper.data(), middle.data(),
                          lower.data(), pos.data(), width.data(), kBars, 0, MktMaSimple, 3, 2.0f,
@@ -230,7 +233,7 @@ TEST(Indicalc, VolatilityHvrBollingerRegression)
   EXPECT_NEAR(middle[2], 10.333333, 1e-4);
   EXPECT_NEAR(upper[2], 12.218951, 1e-4);
   EXPECT_NEAR(lower[2], 9.390524, 1e-4);
-  EXPECT_NEAR(pos[2], 0.569036, 1e-4);
+  EXPECT_NEAR(pos[2], 56.9036, 1e-2);
   EXPECT_NEAR(width[2], 0.273719, 1e-4);
   // Averaging over 2 and deviation over 4: everything starts at the longer, item 3.
   for (auto* o : {&upper, &middle, &lower, &pos, &width})
@@ -261,7 +264,8 @@ TEST(Indicalc, BadParametersFailAndWriteNothing)
   const int32_t three = 3, zero = 0;
   struct Case { const char* name; int32_t code; };
   const Case cases[] = {
-      {"A unknown kind", MktIndicatorA(c.data(), out.data(), kBars, 13, 3, &three, nullptr, 0)},
+      {"A unknown kind", MktIndicatorA(c.data(), out.data(), kBars, 14, 3, &three, nullptr, 0)},
+      {"A trend filter minimum 0", MktIndicatorA(c.data(), out.data(), kBars, 4, 0, nullptr, nullptr, 0)},
       {"A average code 1", MktIndicatorA(c.data(), out.data(), kBars, 8, 1, &three, nullptr, 0)},
       {"A zero length", MktIndicatorA(c.data(), out.data(), kBars, 8, 2, &zero, nullptr, 0)},
       {"A missing length", MktIndicatorA(c.data(), out.data(), kBars, 8, 2, nullptr, nullptr, 0)},
@@ -271,7 +275,10 @@ TEST(Indicalc, BadParametersFailAndWriteNothing)
       {"A missing input", MktIndicatorA(nullptr, out.data(), kBars, 12, 3, nullptr, nullptr, 0)},
       {"A volatility too long", MktIndicatorA(c.data(), out.data(), kBars, 7, 7, nullptr, nullptr, 0)},
       {"A slow length 0", MktIndicatorA(c.data(), out.data(), kBars, 9, 2, &three, &zero, 0)},
-      {"B unknown kind", MktIndicatorB(c.data(), h.data(), out.data(), kBars, 0, &three, 0, 0, 0, 0)},
+      {"B unknown kind", MktIndicatorB(c.data(), h.data(), out.data(), kBars, 1, &three, 0, 0, 0, 0)},
+      {"B adaptive length 0", MktIndicatorB(c.data(), out.data(), h.data(), kBars, 0, &zero, 0, 0, 0, 0)},
+      {"MACD signal 0", MktMACD(c.data(), out.data(), out.data(), out.data(), kBars, 0, 2, 3, 0, 0, 0)},
+      {"MACD code 1", MktMACD(c.data(), out.data(), out.data(), out.data(), kBars, 1, 2, 3, 2, 0, 0)},
       {"C unknown kind", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 9, 2, 3, nullptr, 0)},
       {"C ATR length 0", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 1, 2, 0, nullptr, 0)},
       {"C ATR code 5", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 1, 5, 3, nullptr, 0)},
@@ -332,11 +339,14 @@ TEST(Indicalc, HugeLengthsSucceedAndWriteNothing)
   std::vector<float> h = kHigh, l = kLow, c = kClose;
   const int32_t big = INT32_MAX, two = 2;
   const int32_t s = 3;
+  float scaler = 1;
   struct Case { const char* name; int32_t code; };
   const Case cases[] = {
       {"A sma", MktIndicatorA(c.data(), out.data(), kBars, 6, big, nullptr, nullptr, s)},
       {"A average", MktIndicatorA(c.data(), out.data(), kBars, 8, MktMaSimple, &big, nullptr, s)},
       {"A oscillator", MktIndicatorA(c.data(), out.data(), kBars, 9, MktMaSimple, &two, &big, s)},
+      {"MACD", MktMACD(c.data(), out.data(), out.data(), out.data(), kBars, MktMaSimple, big, 2, big, big, s)},
+      {"B adaptive", MktIndicatorB(c.data(), out.data(), &scaler, kBars, 0, &big, 0, 0, 0, s)},
       {"A rsi", MktIndicatorA(c.data(), out.data(), kBars, 12, big, nullptr, nullptr, s)},
       {"A stochastic", MktIndicatorA(c.data(), out.data(), kBars, 15, big, nullptr, nullptr, s)},
       {"C adx", MktIndicatorC(h.data(), l.data(), c.data(), out.data(), kBars, 0, big, big, nullptr, s)},
@@ -353,5 +363,213 @@ TEST(Indicalc, HugeLengthsSucceedAndWriteNothing)
   for (int32_t i = 0; i < kBars; ++i) {
     EXPECT_EQ(out[i], kUntouched) << i;
     EXPECT_EQ(out2[i], kUntouched) << i;
+  }
+}
+
+TEST(Indicalc, TrendFilterAdaptiveAverageAndSecondAverageByHand)
+{
+  // Rises, rises, falls, falls, flat, rises: up after two rises, down after two falls.
+  const std::vector<float> x = {1, 2, 3, 2, 1, 1, 2};
+  auto up = Fresh(7), down = Fresh(7);
+  ASSERT_EQ(MktIndicatorA(x.data(), up.data(), 7, 4, 2, nullptr, nullptr, 0), MktSuccess);
+  ASSERT_EQ(MktIndicatorA(x.data(), down.data(), 7, 5, 2, nullptr, nullptr, 0), MktSuccess);
+  ExpectSeries(up, 0, {0, 0, 1, 1, -1, -1, -1});
+  ExpectSeries(down, 0, {0, 0, -1, -1, 1, 1, 1});
+
+  auto sma = Fresh();
+  ASSERT_EQ(MktIndicatorA(kClose.data(), sma.data(), kBars, 13, 3, nullptr, nullptr, 0), MktSuccess);
+  ExpectSeries(sma, 2, {10.333333, 11.666667, 11.833333, 12.333333});
+
+  // Length 2: seed (11 + 13) / 2 = 12 at item 2. Item 3: up 2, down 3, k 0.2,
+  // 0.2 * 10 + 0.8 * 12 = 11.6. Item 4: up 4, down 3, k 1/7, 14/7 + 6/7 * 11.6.
+  // The scaler 0.5 halves k.
+  const std::vector<float> v = {10, 11, 13, 10, 14};
+  const int32_t len = 2;
+  for (const auto& [scaler, expected] :
+       {std::pair{1.0f, std::vector<double>{12, 11.6, 11.942857}},
+        std::pair{0.5f, std::vector<double>{12, 11.8, 11.957143}},
+        std::pair{7.0f, std::vector<double>{12, 11.6, 11.942857}}}) {
+    auto out = Fresh(5);
+    float s = scaler;
+    ASSERT_EQ(MktIndicatorB(v.data(), out.data(), &s, 5, 0, &len, 0, 0, 0, 0), MktSuccess);
+    ExpectSeries(out, 2, expected, 1e-5);
+  }
+  auto out = Fresh(5);
+  float one = 1;
+  EXPECT_EQ(MktIndicatorB(v.data(), out.data(), &one, 5, 0, nullptr, 0, 0, 0, 0), MktInvalidParam);
+  EXPECT_EQ(out[4], kUntouched);
+}
+
+namespace {
+
+// A seeded random walk with volumes.
+struct TWalk {
+  std::vector<float> h, l, c, v;
+  explicit TWalk(int32_t n, float flatAt = -1)
+  {
+    std::mt19937 gen(77u);
+    std::normal_distribution<float> step(0.0f, 0.7f);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    float p = 50;
+    for (int32_t i = 0; i < n; ++i) {
+      p = std::max(1.0f, p + step(gen));
+      const float span = 0.2f + 2 * u(gen);
+      l.push_back(flatAt >= 0 ? flatAt : p - span * u(gen));
+      h.push_back(flatAt >= 0 ? flatAt : l.back() + span);
+      c.push_back(flatAt >= 0 ? flatAt : l.back() + span * u(gen));
+      v.push_back(flatAt >= 0 ? flatAt : 100 + 900 * u(gen));
+    }
+  }
+};
+
+// Every kind as one call over the first n items, writing up to five outputs.
+using TKindCall = std::function<int32_t(TWalk&, std::vector<float>* out, int32_t n)>;
+struct TKind {
+  const char* name;
+  TKindCall call;
+  int outputs;
+};
+
+const std::vector<TKind>& Kinds()
+{
+  static const int32_t k5 = 5, k9 = 9, k3 = 3, k12 = 12, k26 = 26, k20 = 20;
+  static float scaler = 0.8f, f1 = 1.1f, f2 = 0.9f;
+  static const std::vector<TKind> kinds = {
+      {"A4", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 4, 2, nullptr, nullptr, 3); }, 1},
+      {"A5", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 5, 3, nullptr, nullptr, 0); }, 1},
+      {"A6", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 6, 7, nullptr, nullptr, 2); }, 1},
+      {"A8 simple", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 8, MktMaSimple, &k9, nullptr, 1); }, 1},
+      {"A8 exponential", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 8, MktMaExponential, &k9, nullptr, 1); }, 1},
+      {"A9", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 9, MktMaExponential, &k12, &k26, 0); }, 1},
+      {"A10", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 10, 5, nullptr, nullptr, 0); }, 1},
+      {"A11", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 11, 5, nullptr, nullptr, 5); }, 1},
+      {"A12", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 12, 14, nullptr, nullptr, 0); }, 1},
+      {"A13", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 13, 4, nullptr, nullptr, 0); }, 1},
+      {"A15", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorA(w.c.data(), o[0].data(), n, 15, 14, nullptr, nullptr, 0); }, 1},
+      {"B0", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorB(w.c.data(), o[0].data(), &scaler, n, 0, &k5, 0, 0, 0, 0); }, 1},
+      {"B4", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorB(w.c.data(), w.v.data(), o[0].data(), n, 4, nullptr, 0, 0, 0, 0); }, 1},
+      {"C0", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorC(w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 0, 5, 5, nullptr, 0); }, 1},
+      {"C1", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorC(w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 1, MktMaExponential, 6, nullptr, 0); }, 1},
+      {"C2", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorC(w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 2, 13, 0, nullptr, 0); }, 1},
+      {"C3", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorC(w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 3, 10, 3, &k3, 0); }, 1},
+      {"D0", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.c.data(), o[0].data(), o[1].data(), &f1, &f2, n, 0, 0, 0, 0, 0, 4); }, 2},
+      {"D2", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.h.data(), w.l.data(), w.c.data(), o[0].data(), o[1].data(), n, 2, 14, 0, 0, 0, 0); }, 2},
+      {"D4", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.h.data(), w.l.data(), w.c.data(), o[0].data(), o[1].data(), n, 4, 14, 3, 3, 0, 0); }, 2},
+      {"operator 0", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktOperatorA(w.h.data(), w.l.data(), o[0].data(), n, 0, 1); }, 1},
+      {"operator 3", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktOperatorA(w.h.data(), w.l.data(), o[0].data(), n, 3, 1); }, 1},
+      {"MACD", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktMACD(w.c.data(), o[0].data(), o[1].data(), o[2].data(), n, MktMaExponential, 12, 26, 9, 30, 0); }, 3},
+      {"HVR", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktHVR(w.c.data(), o[0].data(), n, &k5, &k20, 0); }, 1},
+      {"Bollinger", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktBollinger(w.h.data(), w.l.data(), w.c.data(), o[0].data(), o[1].data(), o[2].data(), o[3].data(), o[4].data(), n, 2, MktMaSimple, 20, 2, 1.5f, 20, 0); }, 5},
+      {"Bollinger exponential", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktBollinger(w.h.data(), w.l.data(), w.c.data(), o[0].data(), o[1].data(), o[2].data(), o[3].data(), o[4].data(), n, 0, MktMaExponential, 10, 2, 2, 15, 0); }, 5},
+  };
+  return kinds;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// A prefix computed alone gives the same items, bit for bit, as the whole.
+TEST(Indicalc, EveryKindIsCausalBitForBit)
+{
+  constexpr int32_t kWhole = 300, kPrefix = 211;
+  for (const TKind& k : Kinds()) {
+    SCOPED_TRACE(k.name);
+    TWalk w(kWhole);
+    std::vector<float> whole[5], prefix[5];
+    for (int j = 0; j < 5; ++j) {
+      whole[j] = Fresh(kWhole);
+      prefix[j] = Fresh(kWhole);
+    }
+    ASSERT_EQ(k.call(w, whole, kWhole), MktSuccess);
+    ASSERT_EQ(k.call(w, prefix, kPrefix), MktSuccess);
+    for (int j = 0; j < k.outputs; ++j) {
+      EXPECT_NE(whole[j][kWhole - 1], kUntouched) << "output " << j;
+      for (int32_t i = 0; i < kPrefix; ++i)
+        ASSERT_TRUE(SameBits(whole[j][i], prefix[j][i])) << "output " << j << " item " << i;
+    }
+  }
+}
+
+// Flat and zero prices give finite values everywhere, with the documented
+// answers of the flat cases.
+TEST(Indicalc, FlatAndZeroSeriesStayFinite)
+{
+  constexpr int32_t n = 60;
+  for (float level : {0.0f, 25.0f}) {
+    for (const TKind& k : Kinds()) {
+      SCOPED_TRACE(std::string(k.name) + " at " + std::to_string(level));
+      TWalk w(n, level);
+      std::vector<float> out[5];
+      for (auto& o : out)
+        o = std::vector<float>(n, 0.0f);
+      ASSERT_EQ(k.call(w, out, n), MktSuccess);
+      for (int j = 0; j < k.outputs; ++j)
+        for (int32_t i = 0; i < n; ++i)
+          ASSERT_TRUE(std::isfinite(out[j][i])) << "output " << j << " item " << i;
+    }
+  }
+  TWalk flat(n, 25);
+  std::vector<float> o(n, -1);
+  MktIndicatorA(flat.c.data(), o.data(), n, 11, 3, nullptr, nullptr, 0);
+  EXPECT_EQ(o[n - 1], 100);
+  MktIndicatorA(flat.c.data(), o.data(), n, 12, 3, nullptr, nullptr, 0);
+  EXPECT_EQ(o[n - 1], 50);
+  std::vector<float> u(n), m(n), lo(n), pos(n), wid(n);
+  MktBollinger(flat.h.data(), flat.l.data(), flat.c.data(), u.data(), m.data(), lo.data(),
+               pos.data(), wid.data(), n, 0, MktMaSimple, 5, 2, 2, 5, 0);
+  EXPECT_EQ(pos[n - 1], 50);
+  EXPECT_EQ(wid[n - 1], 0);
+  const int32_t s = 3, l = 9;
+  MktHVR(flat.c.data(), o.data(), n, &s, &l, 0);
+  EXPECT_EQ(o[n - 1], 0);
+}
+
+// Single-series kinds computed into their own input equal the same kind into a
+// new series.
+TEST(Indicalc, InPlaceEqualsOutOfPlace)
+{
+  constexpr int32_t n = 120;
+  for (const TKind& k : Kinds()) {
+    if (k.outputs != 1 || std::string(k.name).rfind('A', 0) != 0)
+      continue;
+    SCOPED_TRACE(k.name);
+    TWalk w(n);
+    std::vector<float> out[5] = {w.c};
+    ASSERT_EQ(k.call(w, out, n), MktSuccess);
+    // The call reads the closes; make them its output too.
+    TWalk alias(n);
+    ASSERT_EQ(k.call(alias, &alias.c, n), MktSuccess);
+    for (int32_t i = 0; i < n; ++i)
+      ASSERT_TRUE(SameBits(out[0][i], alias.c[i])) << "item " << i;
+  }
+}
+
+// The fused oscillator, signal and histogram equal kind 9, kind 8 and operator 3.
+TEST(Indicalc, FusedMacdEqualsTheThreeCalls)
+{
+  constexpr int32_t n = 400;
+  TWalk w(n);
+  for (int32_t code : {MktMaExponential, MktMaSimple}) {
+    for (int32_t signalStart : {25, 37}) {
+      SCOPED_TRACE(std::to_string(code) + " from " + std::to_string(signalStart));
+      const int32_t fast = 12, slow = 26, sig = 9;
+      auto osc = Fresh(n), signal = Fresh(n), hist = Fresh(n);
+      auto osc2 = Fresh(n), signal2 = Fresh(n), hist2 = Fresh(n);
+      ASSERT_EQ(MktIndicatorA(w.c.data(), osc.data(), n, 9, code, &fast, &slow, 0), MktSuccess);
+      ASSERT_EQ(MktIndicatorA(osc.data(), signal.data(), n, 8, code, &sig, nullptr, signalStart),
+                MktSuccess);
+      const int32_t histStart = signalStart + sig - 1;
+      ASSERT_EQ(MktOperatorA(osc.data(), signal.data(), hist.data(), n, 3, histStart), MktSuccess);
+      ASSERT_EQ(MktMACD(w.c.data(), osc2.data(), signal2.data(), hist2.data(), n, code, fast,
+                        slow, sig, signalStart, 0), MktSuccess);
+      for (int32_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(SameBits(osc[i], osc2[i])) << "oscillator " << i;
+        ASSERT_TRUE(SameBits(signal[i], signal2[i])) << "signal " << i;
+        if (i >= histStart) {
+          ASSERT_TRUE(SameBits(hist[i], hist2[i])) << "histogram " << i;
+        }
+      }
+    }
   }
 }

@@ -495,7 +495,7 @@ namespace {
 class TRangeAnalysis : public TTIAnalysis {
 public:
   TRangeAnalysis(TChartView* view, float high, float low) : TTIAnalysis(view), high_(high), low_(low) {}
-  void ValueRange(int32_t first, int32_t last, float& high, float& low) const override
+  void GetIndicatorValueRange(int32_t first, int32_t last, float& high, float& low) const override
   {
     asked = {first, last};
     high = high_;

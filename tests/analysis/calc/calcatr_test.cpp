@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "analysis/calcatr.h"
+#include "analysis/calc/calcatr.h"
 #include "core/data/pricearray.h"
 #include "support/testchart.h"
 #include "support/testsupport.h"
@@ -67,3 +67,20 @@ TEST(CalcATRTest, FailsWhenNothingIsValidOrTheCallFails)
 }
 
 } // namespace
+
+namespace {
+
+// The valid items are counted within count, not the array's size.
+TEST(CalcATRTest, ArrayLongerThanCountCountsFromCount)
+{
+  const TMemChart chart(kBars);
+  TPriceArray longer(10);
+  EXPECT_FALSE(CalcATR(chart, longer, 5, 8));
+  EXPECT_TRUE(longer.Empty());
+  TPriceArray fits(10);
+  ASSERT_TRUE(CalcATR(chart, fits, 5, 3));
+  EXPECT_EQ(fits.FirstValid(), 4);
+  EXPECT_FLOAT_EQ(fits.Item(5), 7.5f / 3);
+}
+
+}  // namespace
