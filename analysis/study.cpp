@@ -1,8 +1,35 @@
 #include "analysis/study.h"
 
+#include "analysis/studies/studyaux.h"
+#include "core/data/chart.h"
+
 TStudyResult::TStudyResult(const QString& chartName, const QString& studyName)
   : ChartName(chartName.left(60)), StudyName(studyName.left(24))
 {
+}
+
+void TStudyResult::SetBarTexts(const TChart& chart, int32_t bar)
+{
+  CloseText = chart.FormatPrice(false, false, chart.Close(bar)).left(20);
+  ChangeText = chart.ChangeText(bar).left(20);
+}
+
+void TStudyResult::SetRefsFromBar(const TChart& chart, int32_t bar, bool buy, bool sell)
+{
+  SetBarTexts(chart, bar);
+  if (buy)
+    BuyReference = chart.FormatPrice(false, false, chart.High(bar)).left(20);
+  if (sell)
+    SellReference = chart.FormatPrice(false, false, chart.Low(bar)).left(20);
+}
+
+void TStudyResult::SetRefsFromClose(const TChart& chart, int32_t bar, bool buy, bool sell)
+{
+  SetBarTexts(chart, bar);
+  if (buy)
+    BuyReference = CloseText;
+  if (sell)
+    SellReference = CloseText;
 }
 
 TStudy::TStudy(const QString& name, const QString& description)
@@ -29,6 +56,7 @@ bool TStudy::EditOptionsIfAny(QWidget* owner)
 int TStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
 {
   hits.Clear();
+  const TStudyScanScope series;
   for (int32_t bar = first; bar <= last; ++bar) {
     std::unique_ptr<TStudyResult> result = Evaluate(chart, bar);
     if (!result)

@@ -25,6 +25,13 @@ public:
   // The names cut to 60 and 24 characters; references one blank, texts empty.
   TStudyResult(const QString& chartName, const QString& studyName);
 
+  // Close text and change text of the bar (each at most 20 characters).
+  void SetBarTexts(const TChart& chart, int32_t bar);
+  // The bar texts; buy reference the bar's high, sell reference its low.
+  void SetRefsFromBar(const TChart& chart, int32_t bar, bool buy, bool sell);
+  // The bar texts; the asked references are the close text.
+  void SetRefsFromClose(const TChart& chart, int32_t bar, bool buy, bool sell);
+
   QString ChartName;
   QString StudyName;
   QString CloseText;
@@ -122,6 +129,10 @@ public:
 
   TQvIniFile* Options() const { return options_; }
   bool OptionsChanged() const { return optionsChanged_; }
+
+protected:
+  // The next BeginEvaluate rereads the options.
+  void MarkOptionsChanged() { optionsChanged_ = true; }
 
 private:
   TQvIniFile* options_;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analysis/calcatr.h"
+#include "analysis/calc/calcatr.h"
 #include "core/data/pricearray.h"
 #include "support/testsupport.h"
 #include "timing/swings/swingstool.h"

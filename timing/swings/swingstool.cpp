@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analysis/calcatr.h"
+#include "analysis/calc/calcatr.h"
 #include "core/data/chart.h"
 #include "core/log/log.h"
 #include "core/log/messagebox.h"

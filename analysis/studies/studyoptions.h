@@ -1,0 +1,88 @@
+#pragma once
+// Every option of the set-up and reversal-day studies in section "StudyOptions"
+// of VuZezo.Ini (and of the scanner's pages): one option record each.
+
+#include "core/settings/qvinifile.h"
+
+// Switch written "1" or "0" from a check box.
+inline constexpr uint8_t okSwitch = 1;
+
+enum TStudyOptionId : int {
+  soWRRLength,
+  soWRRPct,
+  soEBLength,
+  soEBRange,
+  soEPLength,
+  soEPRange,
+  soGILength,
+  soGIPct,
+  soGPTrend,
+  soGPADXLength,
+  soGPRef,
+  soGPVTFLength,
+  soGPMinUpDn,
+  soGPScaler,
+  soHVRShort1,
+  soHVRShort2,
+  soHVRLong,
+  soHVRPct,
+  soHVRIBNRLength,
+  soHVRIBNRLong,
+  soHVRIBNRPct,
+  soHVRIBNRShort,
+  soHVRRBOShort,
+  soHVRTBOLong,
+  soHVRTBOLength,
+  soHVRTBORef,
+  soHVRTBOPct,
+  soHVRWRLength,
+  soHVRWRPct,
+  soHVRWRShort,
+  soHVRWRLong,
+  soIBNRLength,
+  soLIZLength,
+  soLIZPct,
+  soNRLength,
+  soOSDTCLength,
+  soOSDTCMinUpDn,
+  soOSDTCScaler,
+  soN180sShort,
+  soN180sLong,
+  soN180sPct,
+  soN180sLength,
+  soN180sFilter,
+  soBOOMLength,
+  soBOOMRef,
+  soBOOMUseTrendRule,
+  soSLINGLength,
+  soSOUPLength,
+  soSOUPMinBars,
+  soIDTCVTFLength,
+  soIDTCMinUpDn,
+  soIDTCScaler,
+  soIDTCNRLength,
+  soIDTCPrevBar,
+  soIR8020Length,
+  soIR8020TopPct,
+  soIR8020BottomPct,
+  soGPStoRSITrend,
+  soGPStoRSIADXLength,
+  soGPStoRSIRef,
+  soGPStoRSIVTFLength,
+  soGPStoRSIMinUpDn,
+  soGPStoRSIScaler,
+  soGPStoRSIRSILength,
+  soGPStoRSIStoLength,
+  soGPStoRSIMA1Length,
+  soGPStoRSIMA2Length,
+  soGPStoRSIUpperPct,
+  soGPStoRSILowerPct,
+  soGPStoRSIChoice,
+  soDaySwingDegree,
+  soCount,
+};
+
+// The table, in the order of TStudyOptionId.
+extern const TOptionRec StudyOptionTable[soCount];
+
+inline const TOptionRec& StudyOption(TStudyOptionId id) { return StudyOptionTable[id]; }
