@@ -757,15 +757,14 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
   if (!Reaches(n, s, std::max(length, devLength)))
     return kOk;
   const int32_t first = s + std::max(length, devLength) - 1;
-  float* p = Scratch(1, n);
-  if (priceType == 0) {
-    std::memcpy(p + s, closes + s, size_t(n - s) * sizeof(float));
-  } else if (priceType == 1) {
+  float* prices = Scratch(1, n);
+  const float* p = priceType == 0 ? closes : prices;
+  if (priceType == 1) {
     for (int32_t i = s; i < n; ++i)
-      p[i] = float((double(highs[i]) + lows[i]) / 2.0);
-  } else {
+      prices[i] = float((double(highs[i]) + lows[i]) / 2.0);
+  } else if (priceType == 2) {
     for (int32_t i = s; i < n; ++i)
-      p[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
+      prices[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
   }
   // One pass: the average and the deviation share the window sums when they
   // have one window; any other average is computed beforehand.
@@ -777,31 +776,71 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
   }
   const double devInv = 1.0 / devLength;
   const double ud = upDev, ld = loDev;
+  // By blocks that stay in the cache: first the window sums, serially, into
+  // the middle and the variance of each item; then the bands from them, two
+  // items at a time where the processor pairs doubles (the same operations as
+  // one at a time).
+  constexpr int32_t kBlock = 1024;
+  double mid[kBlock], var[kBlock];
   double sum = 0, sumSq = 0;
   for (int32_t i = first - devLength + 1; i < first; ++i) {
     sum += p[i];
     sumSq += double(p[i]) * p[i];
   }
-  for (int32_t i = first; i < n; ++i) {
-    const double x = p[i];
-    // The item leaving the window and the one entering are netted first, so
-    // each sum takes one addition per item.
-    if (i == first) {
-      sum += x;
-      sumSq += x * x;
-    } else {
-      const double o = p[i - devLength];
-      sum += x - o;
-      sumSq += x * x - o * o;
+#if defined(__SSE2__)
+  const __m128d vud = _mm_set1_pd(ud), vld = _mm_set1_pd(ld), hundred = _mm_set1_pd(100.0),
+                fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd();
+  auto store2 = [](float* out, __m128d v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(v));
+  };
+#endif
+  for (int32_t b0 = first; b0 < n; b0 += kBlock) {
+    const int32_t b1 = std::min(n, b0 + kBlock);
+    for (int32_t i = b0; i < b1; ++i) {
+      // The item leaving the window and the one entering are netted first, so
+      // each sum takes one addition per item.
+      const double x = p[i];
+      if (i == first) {
+        sum += x;
+        sumSq += x * x;
+      } else {
+        const double o = p[i - devLength];
+        sum += x - o;
+        sumSq += x * x - o * o;
+      }
+      mid[i - b0] = shared ? sum * devInv : double(avg[i]);
+      var[i - b0] = Variance(sum, sumSq, devInv);
     }
-    const double m = shared ? sum * devInv : double(avg[i]);
-    const double d = std::sqrt(Variance(sum, sumSq, devInv));
-    const double u = m + ud * d, l = m - ld * d;
-    middle[i] = float(m);
-    upper[i] = float(u);
-    lower[i] = float(l);
-    position[i] = u > l ? float(100.0 * (x - l) / (u - l)) : 50.0f;
-    width[i] = m != 0 ? float((u - l) / m) : 0.0f;
+    int32_t i = b0;
+#if defined(__SSE2__)
+    for (; i + 2 <= b1; i += 2) {
+      const __m128d m = _mm_loadu_pd(mid + (i - b0));
+      const __m128d d = _mm_sqrt_pd(_mm_loadu_pd(var + (i - b0)));
+      const __m128d u = _mm_add_pd(m, _mm_mul_pd(vud, d));
+      const __m128d l = _mm_sub_pd(m, _mm_mul_pd(vld, d));
+      const __m128d x = _mm_cvtps_pd(
+          _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i))));
+      const __m128d span = _mm_sub_pd(u, l);
+      const __m128d pos = _mm_div_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), span);
+      const __m128d open = _mm_cmpgt_pd(u, l);
+      const __m128d wid = _mm_div_pd(span, m);
+      store2(middle + i, m);
+      store2(upper + i, u);
+      store2(lower + i, l);
+      store2(position + i, _mm_or_pd(_mm_and_pd(open, pos), _mm_andnot_pd(open, fifty)));
+      store2(width + i, _mm_and_pd(_mm_cmpneq_pd(m, zero), wid));
+    }
+#endif
+    for (; i < b1; ++i) {
+      const double m = mid[i - b0];
+      const double d = std::sqrt(var[i - b0]);
+      const double u = m + ud * d, l = m - ld * d;
+      middle[i] = float(m);
+      upper[i] = float(u);
+      lower[i] = float(l);
+      position[i] = u > l ? float(100.0 * (double(p[i]) - l) / (u - l)) : 50.0f;
+      width[i] = m != 0 ? float((u - l) / m) : 0.0f;
+    }
   }
   return kOk;
 }

@@ -16,6 +16,7 @@
 #include "core/store/recordstore.h"
 #include "core/time/datetime.h"
 #include "platform/dataset.h"
+#include "timing/sets/ratiosets.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ double CellDate(const QVariant& v)
 }
 
 }  // namespace
-
-QString ReportTypeCode(int reportType)
-{
-  switch (reportType) {
-  case 1: return QStringLiteral("FTB");
-  case 2: return QStringLiteral("CTP");
-  default: return QStringLiteral("VTP");
-  }
-}
 
 THistogramVector THistogramVector::CreateFromDatabase(int32_t histogramNumber)
 {

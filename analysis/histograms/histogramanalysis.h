@@ -34,9 +34,6 @@ private:
   std::vector<TBarDateAndScore> entries_;
 };
 
-// "VTP", "FTB", "CTP" for report types 0, 1, 2.
-QString ReportTypeCode(int reportType);
-
 class THistogramAnalysis : public TTITimeStudyAnalysis {
 public:
   // A saved histogram: title = the report's code + " : " + its name.

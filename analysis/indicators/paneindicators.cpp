@@ -273,7 +273,7 @@ void TTiHVRAnalysis::ReadParams(const pugi::xml_node& e, TParams& p)
   p.short1 = I(e, "short1", 1);
   p.short2 = I(e, "short2", 1);
   p.longLength = I(e, "long", 1);
-  p.ratio = I(e, "ratio", 1);
+  p.ratio = I(e, "ratio", 50);
   p.drawShort1 = B(e, "drawShort1", true);
   p.drawShort2 = B(e, "drawShort2", true);
 }

@@ -43,8 +43,9 @@ class TTiVTFAnalysis : public TPaneIndicatorOf<TTiVTFAnalysis, TVTFParams> {
   TESS_PANE_INDICATOR(TTiVTFAnalysis, "vtf", "VTF Properties...")
 };
 
+// The ratio is a percentage, so its level defaults to 50.
 struct THVRParams {
-  int32_t short1 = 1, short2 = 1, longLength = 1, ratio = 1;
+  int32_t short1 = 1, short2 = 1, longLength = 1, ratio = 50;
   bool drawShort1 = true, drawShort2 = true;
 };
 class TTiHVRAnalysis : public TPaneIndicatorOf<TTiHVRAnalysis, THVRParams> {

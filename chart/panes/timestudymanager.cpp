@@ -390,6 +390,23 @@ void TTimeStudyManager::ShowIndicatorOptions(int paneNumber, const QString& key)
     OnModified();
 }
 
+THistogramAnalysis* TTimeStudyManager::ShowReportHistogram(int paneNumber,
+                                                          const QAbstractItemModel& grid,
+                                                          int32_t histogramNumber,
+                                                          int reportType)
+{
+  TQvTimeStudyBox* pane = TimeStudyBox(paneNumber);
+  if (!pane || !chartBox_)
+    return nullptr;
+  pane->SetAnalysis(nullptr);
+  std::unique_ptr<THistogramAnalysis> h = THistogramAnalysis::CreateFromDataGrid(
+      chartBox_->View(), histogramNumber, reportType, grid, pane);
+  THistogramAnalysis* result = h.get();
+  pane->SetAnalysis(std::move(h));
+  pane->Invalidate();
+  return result;
+}
+
 int TTimeStudyManager::PrintCount() const
 {
   if (hidden_ || panes_.empty())

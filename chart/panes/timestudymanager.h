@@ -13,7 +13,9 @@
 
 #include "analysis/paneowner.h"
 
+class QAbstractItemModel;
 class QAction;
+class THistogramAnalysis;
 class QMenu;
 class QTabBar;
 class QWidget;
@@ -70,6 +72,11 @@ public:
   void SetTimeStudyCaption(TQvTimeStudyBox* pane, const QString& text) override;
   // Opens the option dialog of the key for the pane (0: a new pane), modally.
   void ShowIndicatorOptions(int paneNumber, const QString& key) override;
+
+  // The pane's analysis replaced by a histogram of the report's grid; nullptr
+  // without the pane.
+  THistogramAnalysis* ShowReportHistogram(int paneNumber, const QAbstractItemModel& grid,
+                                          int32_t histogramNumber, int reportType);
 
   int PrintCount() const;
   void BeginPrint();

@@ -392,3 +392,26 @@ TEST_F(IndicatorTest, HistogramBarsStandAtTheirDates)
 }
 
 }  // namespace
+
+namespace {
+
+// Only set B drawn: the levels lie over set B's span.
+TEST_F(IndicatorTest, QvStochasticSetBAloneDrawsItsLevels)
+{
+  OpenBars(WaveBars(60));
+  TQvStochParams q;
+  q.drawKA = q.drawDA = false;
+  q.lengthB = 5;
+  q.upperBand = 80;
+  q.lowerBand = 20;
+  pane_->SetAnalysis(std::make_unique<TQvStochastic>(&View(), q, pane_.get()));
+  const auto* s = dynamic_cast<TQvStochastic*>(pane_->Analysis());
+  ASSERT_TRUE(s->IsValid());
+  EXPECT_EQ(s->MainSeries(), nullptr);
+  const QImage image = RenderPane();
+  const int x = pane_->XToPixel(View().BarX(40));
+  EXPECT_TRUE(InkNear(image, x, pane_->PriceToPixel(80), QColor(192, 192, 192), 1));
+  EXPECT_TRUE(InkNear(image, x, pane_->PriceToPixel(20), QColor(192, 192, 192), 1));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QWidget>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "analysis/indicators/paneindicators.h"
 #include "chart/panes/paneindicatordialogs.h"
 #include "chart/panes/timestudymanager.h"
+#include "analysis/histograms/histogramanalysis.h"
 #include "core/log/messagebox.h"
 #include "support/testsupport.h"
 
@@ -296,6 +298,25 @@ TEST_F(PanesTest, PrintCursor)
   EXPECT_EQ(manager_->CurrentPrint(), manager_->Pane(1));
   manager_->NextPrint();
   EXPECT_TRUE(manager_->PrintDone());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanesTest, ReportHistogramReplacesThePanesAnalysis)
+{
+  AddRsi();
+  QStandardItemModel grid(1, 3);
+  grid.setData(grid.index(0, 1), 45020.0);
+  grid.setData(grid.index(0, 2), 4);
+  THistogramAnalysis* h = manager_->ShowReportHistogram(1, grid, 5, 1);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(manager_->Pane(0)->Analysis(), h);
+  EXPECT_TRUE(manager_->HistogramInUse(5));
+  EXPECT_FALSE(manager_->HistogramInUse(6));
+  EXPECT_EQ(manager_->ShowReportHistogram(4, grid, 5, 1), nullptr);
+  EXPECT_EQ(messages_.size(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "chart/panes/panearea.h"
+
+#include <QMenu>
+#include <QTabBar>
+
+#include "analysis/analysisregistry.h"
+#include "analysis/qvanalysis.h"
+#include "chart/box/chartbox.h"
+#include "chart/panes/timestudymanager.h"
+#include "core/data/chart.h"
+
+TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
+  : window_(window), tabs_(new QTabBar(window.Client())), menu_(new QMenu(window.Client()))
+{
+  tabs_->setShape(QTabBar::TriangularSouth);
+  manager_ = std::make_unique<TTimeStudyManager>(window.Client(), menu_, tabs_,
+                                                 window.ChartBox(), 3);
+  manager_->BuildPaneMenu();
+  manager_->OnRelayout = [this] { window_.LayoutBoxes(); };
+  manager_->OnModified = [this] { window_.SetModified(true); };
+  manager_->HasPrimarySwings = [this] {
+    const TChart* chart = window_.Chart();
+    return chart && chart->HasSwingsManager();
+  };
+}
+
+TTimeStudyPaneArea::~TTimeStudyPaneArea() = default;
+
+int TTimeStudyPaneArea::Layout(int left, int bottom, int width)
+{
+  int height = bottom;
+  manager_->Layout(height, width, bottom);
+  return bottom - height;
+}
+
+void TTimeStudyPaneArea::SaveToXml(pugi::xml_node& parent) { manager_->SaveToXml(parent); }
+
+void TTimeStudyPaneArea::LoadFromXml(const pugi::xml_node& element)
+{
+  manager_->LoadFromXml(element, window_.ChartBox()->View());
+}
+
+void TTimeStudyPaneArea::SetTabbed(bool tabbed)
+{
+  if (tabbed)
+    manager_->SetTabbed();
+  else
+    manager_->SetStacked();
+}
+
+TTimeStudyManager& InstallTimeStudyPanes(TChartChildWindow& window)
+{
+  auto area = std::make_unique<TTimeStudyPaneArea>(window);
+  TTimeStudyManager& manager = area->Manager();
+  window.SetPaneArea(std::move(area));
+  return manager;
+}
+
+void RegisterChartIndicatorKinds()
+{
+  for (const QString& key : ChartIndicatorElementNames())
+    RegisterChartIndicatorKind(key, [](TChartView* view, const pugi::xml_node& element) {
+      int slot = -1;
+      return CreateChartIndicator(view, element, slot);
+    });
+}

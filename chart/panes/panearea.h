@@ -1,0 +1,35 @@
+#pragma once
+// The time-study panes of a chart window: the pane manager with its tab set and
+// pane menu, in the window's client area, as the window's pane area.
+
+#include <memory>
+
+#include "chart/window/chartchildwindow.h"
+
+class QMenu;
+class QTabBar;
+class TTimeStudyManager;
+
+class TTimeStudyPaneArea : public TChartPaneArea {
+public:
+  explicit TTimeStudyPaneArea(TChartChildWindow& window);
+  ~TTimeStudyPaneArea() override;
+
+  int Layout(int left, int bottom, int width) override;
+  void SaveToXml(pugi::xml_node& parent) override;
+  void LoadFromXml(const pugi::xml_node& element) override;
+  void SetTabbed(bool tabbed) override;
+
+  TTimeStudyManager& Manager() const { return *manager_; }
+
+private:
+  TChartChildWindow& window_;
+  QTabBar* tabs_;
+  QMenu* menu_;
+  std::unique_ptr<TTimeStudyManager> manager_;
+};
+
+// Gives the window its time-study panes.
+TTimeStudyManager& InstallTimeStudyPanes(TChartChildWindow& window);
+// The six price-window indicators as the chart windows' indicator kinds.
+void RegisterChartIndicatorKinds();
