@@ -1,7 +1,7 @@
 #include "feeds/feedconnect.h"
 
 #include "core/log/log.h"
-#include "core/log/messagebox.h"
+#include "core/log/messages.h"
 
 const QString kESignalNotAvailable = QStringLiteral("eSignal feed is not available");
 const QString kQuoteComClientError = QStringLiteral(

@@ -1,5 +1,10 @@
 #include "platform/mktreader.h"
 
+#include "platform/mktreader/mktfields.h"
+#include "platform/mktreader/gentick.h"
+#include "platform/mktreader/metastock.h"
+#include "platform/mktreader/mktfiles.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
@@ -15,189 +20,14 @@
 
 namespace {
 
+using namespace mktfields;
+
 constexpr int kMaxFields = 8;
 
 struct TField {
   const char* b;
   const char* e;
 };
-
-inline bool IsBlank(char c)
-{
-  return c == ' ' || c == '\t';
-}
-
-inline bool IsDigit(char c)
-{
-  return c >= '0' && c <= '9';
-}
-
-// Days from 1970-01-01 of a proleptic Gregorian date.
-int64_t CivilToUnixDays(int y, int m, int d)
-{
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t mp = m > 2 ? m - 3 : m + 9;
-  const int64_t doy = (153 * mp + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-bool ValidCivil(int y, int m, int d)
-{
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
-    return false;
-  int dim = kDays[m - 1];
-  if (m == 2 && (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)))
-    dim = 29;
-  return d <= dim;
-}
-
-// Reads 1..maxDigits digits at p.
-bool ReadNumber(const char*& p, const char* e, int minDigits, int maxDigits, int& value)
-{
-  int n = 0;
-  int v = 0;
-  while (p < e && IsDigit(*p) && n < maxDigits) {
-    v = v * 10 + (*p - '0');
-    ++p;
-    ++n;
-  }
-  if (n < minDigits)
-    return false;
-  value = v;
-  return true;
-}
-
-// yyyy-mm-dd, mm/dd/yyyy or yyyymmdd; the day count from 1970-01-01.
-bool ParseDate(const char* b, const char* e, int64_t& days)
-{
-  int y = 0, m = 0, d = 0;
-  const char* p = b;
-  const char* q = b;
-  while (q < e && IsDigit(*q))
-    ++q;
-  const long lead = q - b;
-  if (lead == 8 && q == e) {
-    if (!ReadNumber(p, e, 4, 4, y) || !ReadNumber(p, e, 2, 2, m) || !ReadNumber(p, e, 2, 2, d))
-      return false;
-  } else if (lead == 4 && q < e && *q == '-') {
-    ReadNumber(p, e, 4, 4, y);
-    ++p;
-    if (!ReadNumber(p, e, 1, 2, m) || p >= e || *p != '-')
-      return false;
-    ++p;
-    if (!ReadNumber(p, e, 1, 2, d))
-      return false;
-  } else if ((lead == 1 || lead == 2) && q < e && *q == '/') {
-    if (!ReadNumber(p, e, 1, 2, m) || p >= e || *p != '/')
-      return false;
-    ++p;
-    if (!ReadNumber(p, e, 1, 2, d) || p >= e || *p != '/')
-      return false;
-    ++p;
-    if (!ReadNumber(p, e, 4, 4, y))
-      return false;
-  } else {
-    return false;
-  }
-  if (p != e || !ValidCivil(y, m, d))
-    return false;
-  days = CivilToUnixDays(y, m, d);
-  return true;
-}
-
-// hh:mm or hh:mm:ss; seconds of the day.
-bool ParseTime(const char* b, const char* e, int& seconds)
-{
-  int h = 0, m = 0, s = 0;
-  const char* p = b;
-  if (!ReadNumber(p, e, 1, 2, h) || p >= e || *p != ':')
-    return false;
-  ++p;
-  if (!ReadNumber(p, e, 2, 2, m))
-    return false;
-  if (p < e) {
-    if (*p != ':')
-      return false;
-    ++p;
-    if (!ReadNumber(p, e, 2, 2, s))
-      return false;
-  }
-  if (p != e || h > 23 || m > 59 || s > 59)
-    return false;
-  seconds = (h * 60 + m) * 60 + s;
-  return true;
-}
-
-bool ParseFloatSlow(const char* b, const char* e, float& v)
-{
-  if (b == e)
-    return false;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
-}
-
-// Reads [-]digits[.digits] (at most 15 digits, the usual price text) from p,
-// stopping at the first other character; p is left there. The value goes
-// through an exact double (an integer below 10^15 over an exact power of ten,
-// so the quotient is correctly rounded) and then to float. A double that lies
-// exactly between two floats could round differently from a direct
-// conversion; that rare text, and every other form, answers false for
-// from_chars to read.
-bool ScanDecimal(const char*& p, const char* e, float& v, int& decimals)
-{
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const char* q = p;
-  const bool negative = q < e && *q == '-';
-  if (negative)
-    ++q;
-  const char* digitsStart = q;
-  uint64_t mantissa = 0;
-  while (q < e && IsDigit(*q))
-    mantissa = mantissa * 10 + uint64_t(*q++ - '0');
-  const long whole = q - digitsStart;
-  long fraction = 0;
-  if (q < e && *q == '.') {
-    const char* f = ++q;
-    while (q < e && IsDigit(*q))
-      mantissa = mantissa * 10 + uint64_t(*q++ - '0');
-    fraction = q - f;
-  }
-  const long digits = whole + fraction;
-  if (digits == 0 || digits > 15 || (q < e && (*q == 'e' || *q == 'E')))
-    return false;
-  const double d = double(mantissa) / kPow10[fraction];
-  if (d != 0.0) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    // Below the smallest normal float, or bits past a float's precision of
-    // exactly one half: leave it to the exact reader.
-    if (d < 1.2e-38 || (bits & 0x1FFFFFFFu) == 0x10000000u)
-      return false;
-  }
-  const float f = float(d);
-  v = negative ? -f : f;
-  decimals = int(fraction);
-  p = q;
-  return true;
-}
-
-int Decimals(const char* b, const char* e)
-{
-  const char* p = b;
-  while (p < e && *p != '.')
-    ++p;
-  if (p == e)
-    return 0;
-  const char* q = ++p;
-  while (q < e && IsDigit(*q))
-    ++q;
-  return static_cast<int>(q - p);
-}
 
 enum TSeparator { sepComma, sepTab, sepBlanks };
 
@@ -346,16 +176,23 @@ char IntervalFromDateGaps(const std::vector<TMktBarRecord>& recs)
   return 'A';
 }
 
+// The open file: bar records made at open (text and tick files), or the bytes
+// of a MetaStock data file, converted one record at a time.
 struct TOpenState {
   bool open = false;
   std::vector<TMktBarRecord> records;
+  bool metaStock = false;
+  TMsDataFile msFile;
+  size_t count = 0;
   size_t next = 0;
 };
 
-TOpenState& OpenState()
+// One file is open at a time, from the main thread.
+TOpenState gOpenState;
+
+inline TOpenState& OpenState()
 {
-  static TOpenState state;
-  return state;
+  return gOpenState;
 }
 
 bool SameNoCase(const char* a, const char* b)
@@ -494,35 +331,35 @@ TMktParseResult TMktTextParser::Finish()
 
 // Reads and parses a price file through a buffer of a few megabytes, never
 // mapping it: a file cut short by another program while it is read gives the
-// rows read so far (or a failure), not a bus error.
+// rows read so far (or a failure), not a bus error. A line longer than the
+// buffer grows it, so every line is parsed whole.
 int32_t ReadMktFile(const std::string& path, bool allowBlankSeparators, TMktParseResult& out)
 {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  size_t fileSize = 0;
+  const int fd = OpenRegularFile(path, fileSize);
   if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? mktFileNotFound : mktCantAccessFile;
+    return fd;
   struct TCloser {
     int fd;
     ~TCloser() { ::close(fd); }
   } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    return mktCantAccessFile;
-  const size_t fileSize = static_cast<size_t>(st.st_size);
-  constexpr size_t kChunk = size_t(4) << 20;
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+  size_t capacity = size_t(4) << 20;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity]);
   if (!buffer)
     return mktMemAllocFailed;
   TMktTextParser parser(allowBlankSeparators);
   size_t kept = 0;   // bytes of an unfinished line at the start of the buffer
   bool reserved = false;
   for (;;) {
-    if (kept == kChunk) {
-      // A line longer than the buffer is no price row.
-      parser.Feed(buffer.get(), buffer.get() + kept);
-      kept = 0;
-      break;
+    if (kept == capacity) {
+      std::unique_ptr<char[]> bigger(new (std::nothrow) char[capacity * 2]);
+      if (!bigger)
+        return mktMemAllocFailed;
+      std::memcpy(bigger.get(), buffer.get(), kept);
+      buffer = std::move(bigger);
+      capacity *= 2;
     }
-    const ssize_t n = ::read(fd, buffer.get() + kept, kChunk - kept);
+    const ssize_t n = ::read(fd, buffer.get() + kept, capacity - kept);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -530,9 +367,10 @@ int32_t ReadMktFile(const std::string& path, bool allowBlankSeparators, TMktPars
     if (n == 0)
       break;
     const char* begin = buffer.get();
-    const char* filled = begin + kept + static_cast<size_t>(n);
+    const char* fresh = begin + kept;
+    const char* filled = fresh + static_cast<size_t>(n);
     const char* lastLf = static_cast<const char*>(
-        ::memrchr(begin, '\n', static_cast<size_t>(filled - begin)));
+        ::memrchr(fresh, '\n', static_cast<size_t>(filled - fresh)));
     if (!lastLf) {
       kept = static_cast<size_t>(filled - begin);
       continue;
@@ -576,18 +414,145 @@ TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSepar
   return parser.Finish();
 }
 
+namespace {
+
+enum TVendorKind { vendorNone, vendorText, vendorMetaStock, vendorGenTick };
+
+TVendorKind KindOf(const char* vendor)
+{
+  if (!vendor)
+    return vendorNone;
+  for (const char* v : {"QLK", "QVI", "TXT"})
+    if (SameNoCase(vendor, v))
+      return vendorText;
+  for (const char* v : {"MS", "MSA", "CT", "MSFL", "MSFLS"})
+    if (SameNoCase(vendor, v))
+      return vendorMetaStock;
+  return SameNoCase(vendor, "GT") ? vendorGenTick : vendorNone;
+}
+
+// The listing shows the symbol for these codes, the name for the others.
+bool ListsSymbols(const char* vendor)
+{
+  return SameNoCase(vendor, "MSA") || SameNoCase(vendor, "MSFLS");
+}
+
+int32_t OpenMetaStock(const char* vendor, const char* dir, const char* file, TMktRequest* request)
+{
+  const TFolderNames folder(dir);
+  if (!folder.Listed())
+    return mktFileNotFound;
+  const TMsFolder index = ReadMsFolder(folder, !SameNoCase(vendor, "CT"));
+  if (index.result != mktSuccessful)
+    return index.result;
+  // The data file's name, or else a symbol: its first entry.
+  const TMsSecurity* security = nullptr;
+  const int32_t number = MsFileNumberOf(file);
+  for (const TMsSecurity& s : index.securities) {
+    if (number > 0 ? s.fileNo == number : SameTextNoCase(s.symbol, file)) {
+      security = &s;
+      break;
+    }
+  }
+  if (!security)
+    return mktRecordNotFound;
+  const char interval = MsIntervalOf(security->timeFrame);
+  if (!interval)
+    return mktInvalidParam;
+  if (!security->layoutOk)
+    return mktFileRead;
+  const std::string base = "F" + std::to_string(security->fileNo);
+  std::string name = folder.Find(base + ".DAT");
+  if (name.empty())
+    name = folder.Find(base + ".MWD");
+  if (name.empty())
+    return mktFileNotFound;
+
+  TOpenState& st = OpenState();
+  TMsDataFile data = ReadMsDataFile(folder.PathOf(name), MsLayoutOf(security->fieldBits));
+  if (data.result != mktSuccessful)
+    return data.result;
+  request->priceFormat = data.priceFormat;
+  request->barCount = static_cast<int32_t>(data.records);
+  request->interval = interval;
+  st.count = data.records;
+  st.msFile = std::move(data);
+  st.metaStock = true;
+  st.next = 0;
+  st.open = true;
+  return 1;
+}
+
+int32_t OpenGenTick(const char* dir, const char* file, TMktRequest* request)
+{
+  TGenTickParams params;
+  params.isDay = request->genTickIsDay != 0;
+  params.isEvening = request->genTickIsEvening != 0;
+  params.isBarsPerDay = request->genTickIsBarsPerDay != 0;
+  params.bars = request->barCount;
+  params.extendPct = request->genTickExtendPct;
+  if (params.bars < 1)
+    return mktInvalidParam;
+  const TFolderNames folder(dir);
+  const std::string name = folder.Find(file);
+  if (name.empty())
+    return mktFileNotFound;
+  const std::string path = folder.PathOf(name);
+  std::string text;
+  const int32_t rc = ReadRegularFile(path, std::numeric_limits<size_t>::max(), text);
+  if (rc != mktSuccessful)
+    return rc;
+  TGenTickResult built = BuildGenTickBars(text.data(), text.size(), params);
+  if (built.badLine && built.result == mktSuccessful)
+    qWarning("Tick file %s: line %zu is unreadable; reading ends before it", path.c_str(),
+             built.badLine);
+  if (built.result != mktSuccessful)
+    return built.result;
+  if (built.bars.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    return mktMemAllocFailed;
+  TOpenState& st = OpenState();
+  request->priceFormat = built.priceFormat;
+  request->barCount = static_cast<int32_t>(built.bars.size());
+  request->interval = 'T';
+  st.records = std::move(built.bars);
+  st.count = st.records.size();
+  st.metaStock = false;
+  st.next = 0;
+  st.open = true;
+  return 1;
+}
+
+void CopyItemText(const std::string& text, char* out, size_t size)
+{
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// The first bytes of a file, cut after its last whole line.
+std::string FileHead(const std::string& path)
+{
+  std::string head;
+  if (ReadRegularFile(path, 64 << 10, head) != mktSuccessful)
+    return {};
+  if (head.size() == size_t(64 << 10)) {
+    const size_t lf = head.rfind('\n');
+    head.resize(lf == std::string::npos ? 0 : lf + 1);
+  }
+  return head;
+}
+
+}  // namespace
+
 std::string MktFilePath(const char* vendor, const char* dir, const char* file)
 {
-  if (!vendor || !dir || !file)
-    return {};
-  const bool qlk = SameNoCase(vendor, "QLK");
-  if (!qlk && !SameNoCase(vendor, "QVI") && !SameNoCase(vendor, "TXT"))
+  if (!vendor || !dir || !file || KindOf(vendor) == vendorNone)
     return {};
   std::string path = dir;
   if (!path.empty() && path.back() != '/')
     path += '/';
   path += file;
-  if (qlk)
+  if (SameNoCase(vendor, "QLK"))
     path += ".csv";
   return path;
 }
@@ -603,6 +568,19 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
   const std::string path = MktFilePath(vendor, dir, file);
   if (path.empty() || !*file)
     return mktInvalidParam;
+  try {
+    switch (KindOf(vendor)) {
+      case vendorMetaStock:
+        return OpenMetaStock(vendor, dir, file, request);
+      case vendorGenTick:
+        return OpenGenTick(dir, file, request);
+      default:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    MktFileClose();
+    return mktMemAllocFailed;
+  }
 
   TMktParseResult parsed;
   try {
@@ -624,6 +602,8 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
   request->barCount = static_cast<int32_t>(parsed.records.size());
   request->interval = parsed.interval;
   st.records = std::move(parsed.records);
+  st.count = st.records.size();
+  st.metaStock = false;
   st.next = 0;
   st.open = true;
   return 1;
@@ -632,9 +612,18 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
 int32_t MktReadBar(TMktBarRecord* bar)
 {
   TOpenState& st = OpenState();
-  if (!st.open || !bar || st.next >= st.records.size())
+  if (!st.open || !bar || st.next >= st.count)
     return 0;
-  *bar = st.records[st.next++];
+  if (st.metaStock) {
+    const TMsLayout& layout = st.msFile.layout;
+    const auto* record = reinterpret_cast<const uint8_t*>(st.msFile.bytes.data()) +
+                         (st.next + 1) * static_cast<size_t>(layout.length);
+    MsConvertPrices(layout, record, *bar);
+    bar->date = st.msFile.dates[st.next];
+  } else {
+    *bar = st.records[st.next];
+  }
+  ++st.next;
   return 1;
 }
 
@@ -643,5 +632,65 @@ void MktFileClose()
   TOpenState& st = OpenState();
   st.open = false;
   st.records = {};
+  st.msFile = {};
+  st.metaStock = false;
+  st.count = 0;
   st.next = 0;
+}
+
+int32_t MktGetItemList(const char* vendor, const char* dir, TMktItemCallback callback,
+                       void* context)
+{
+  if (!vendor || !dir || !callback)
+    return mktInvalidParam;
+  const TVendorKind kind = KindOf(vendor);
+  if (kind == vendorNone)
+    return mktInvalidParam;
+  const TFolderNames folder(dir);
+  if (!folder.Listed())
+    return mktInvalidPath;
+  int32_t count = 0;
+  TMktItem item{};
+  try {
+    if (kind == vendorMetaStock) {
+      const TMsFolder index = ReadMsFolder(folder, !SameNoCase(vendor, "CT"));
+      if (index.result != mktSuccessful)
+        return index.result;
+      const bool symbols = ListsSymbols(vendor);
+      for (const TMsSecurity& s : index.securities) {
+        const std::string base = "F" + std::to_string(s.fileNo);
+        if (folder.Find(base + ".DAT").empty() && folder.Find(base + ".MWD").empty())
+          continue;   // listed, but its data file is gone
+        CopyItemText(symbols ? s.symbol : s.name, item.name, sizeof item.name);
+        CopyItemText(MsDataFileName(s.fileNo), item.file, sizeof item.file);
+        callback(item, context);
+        ++count;
+      }
+      return count;
+    }
+    const bool qlk = SameNoCase(vendor, "QLK");
+    for (const std::string& name : folder.Names()) {
+      std::string shown = name;
+      if (qlk) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".csv") != 0)
+          continue;
+        shown.resize(name.size() - 4);
+      }
+      const std::string head = FileHead(folder.PathOf(name));
+      if (head.empty())
+        continue;
+      const bool fits = kind == vendorGenTick
+                            ? IsGenTickText(head.data(), head.size())
+                            : !ParseMktText(head.data(), head.size(), SameNoCase(vendor, "TXT")).records.empty();
+      if (!fits)
+        continue;
+      CopyItemText(shown, item.name, sizeof item.name);
+      CopyItemText(shown, item.file, sizeof item.file);
+      callback(item, context);
+      ++count;
+    }
+  } catch (const std::bad_alloc&) {
+    return mktMemAllocFailed;
+  }
+  return count;
 }

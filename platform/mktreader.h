@@ -4,8 +4,11 @@
 // record after another. One file is open at a time.
 //
 // Vendor codes served: "QLK" (folder/file + ".csv"), "QVI" and "TXT" (folder/file
-// as given). All read text price files with a header line and the columns date,
-// [time], open, high, low, close, [volume], [open interest].
+// as given) read text price files with a header line and the columns date,
+// [time], open, high, low, close, [volume], [open interest]. "MS", "MSA", "MSFL",
+// "MSFLS" and "CT" read MetaStock and CompuTrac folders (file: a data file name
+// such as "F12.DAT", or a symbol); "GT" makes bars of a GenTick tick file by the
+// request's GenTick settings. Any other code answers "Invalid Param".
 
 #include <cstddef>
 #include <cstdint>
@@ -108,3 +111,16 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
                     TMktRequest* request);
 int32_t MktReadBar(TMktBarRecord* bar);
 void MktFileClose();
+
+// One chart of a vendor folder: the name to show (the security's name, or its
+// symbol for "MSA" and "MSFLS") and the file to open it by.
+struct TMktItem {
+  char name[61];   // NUL-terminated, at most 60 bytes
+  char file[61];
+};
+using TMktItemCallback = void (*)(const TMktItem& item, void* context);
+// Calls back once per chart of the folder for the vendor code, in the folder's
+// index order (MetaStock) or by file name; returns the number of charts, or a
+// result code (no index files: "File Not Found").
+int32_t MktGetItemList(const char* vendor, const char* dir, TMktItemCallback callback,
+                       void* context);

@@ -83,6 +83,15 @@ int32_t TQvChartBox::ChartPriceFormat() const
   return chart_ ? chart_->PriceFormat() : TQvGraphBox::ChartPriceFormat();
 }
 
+void TQvChartBox::paintEvent(QPaintEvent* event)
+{
+  if (!chart_ || chart_->BarCount() <= 0)
+    return;
+  TQvGraphBox::paintEvent(event);
+  if (afterPaint_)
+    afterPaint_(this);
+}
+
 void TQvChartBox::PaintContent(TPaintContext& canvas)
 {
   PaintChartBox(*this, canvas);

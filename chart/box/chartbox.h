@@ -274,6 +274,10 @@ public:
   // After new bars: line set, indicators.
   void RefreshAnalyses();
 
+protected:
+  // Paints, then calls the after-paint event once the chart has real bars.
+  void paintEvent(QPaintEvent* event) override;
+
 private:
   TLoadRequest LoadRequestFor(QChar chartType, TDateTime date, int32_t count, uint8_t mode) const;
 

@@ -1,12 +1,12 @@
 #include "core/data/chart.h"
 
-#include "timing/swings/swingsmanager.h"
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "core/store/chartrec.h"
 #include "core/text/priceformat.h"
+#include "timing/swings/swingsmanager.h"
 
 namespace {
 

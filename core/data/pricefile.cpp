@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,23 +71,49 @@ TMktReaderCalls SetMktReaderCalls(const TMktReaderCalls& calls)
   return previous;
 }
 
+namespace {
+
+// Path of an own data type's file; empty for other vendors.
+QString OwnDataPath(const QString& vendor, const QString& dir, const QString& file)
+{
+  const QString v = vendor.toUpper();
+  if (v == "QLK")
+    return JoinPath(dir, file + ".csv");
+  if (v == "QVI")
+    return JoinPath(dir, file);
+  return {};
+}
+
+// Whether the path names something other than a regular file (a pipe, device
+// or folder), which is never opened.
+bool IsNonRegularFile(const QByteArray& path)
+{
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 bool LockDataFile(const QString& vendor, const QString& dir, const QString& file,
                   int& handle, int attempts, int waitMs)
 {
   handle = -1;
-  const QString v = vendor.toUpper();
-  QString path;
-  if (v == "QLK")
-    path = JoinPath(dir, file + ".csv");
-  else if (v == "QVI")
-    path = JoinPath(dir, file);
-  else
+  const QString path = OwnDataPath(vendor, dir, file);
+  if (path.isEmpty())
     return false;
 
   const QByteArray native = path.toUtf8();
   for (int i = 1; i <= attempts; ++i) {
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // A pipe would block the open; it will not turn into a file by waiting.
+    if (IsNonRegularFile(native))
+      return true;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return true;
+      }
       if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
         handle = fd;
         return true;
@@ -126,7 +153,7 @@ int32_t ReadBars(TBarList& list, const QString& dir, const QString& file, int32_
 {
   int handle = -1;
   if (LockDataFile(vendor, dir, file, handle) && handle == -1)
-    return -1;
+    return IsNonRegularFile(OwnDataPath(vendor, dir, file).toUtf8()) ? mktCantAccessFile : -1;
   TLockGuard guard(handle);
 
   const int32_t result = OpenMktFile(vendor, dir, file, request);

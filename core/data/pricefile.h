@@ -22,14 +22,16 @@ TMktReaderCalls SetMktReaderCalls(const TMktReaderCalls& calls);
 // Read modes: 0 the first count bars, 1 the last count bars, 2 from the start date
 // within the last count bars; any other mode reads from the first record.
 // Returns the number of bars added to the list; below 1 is a failure (-1 the file
-// is locked, 0 nothing read or refused, other negative values are reader codes).
+// is locked, 0 nothing read or refused, other negative values are reader codes;
+// an own data file that is a pipe, device or folder gives "Can't access data file").
 int32_t ReadDataFile(TBarList& list, const QString& dir, const QString& file, int32_t count,
                      TDateTime startDate, int32_t mode, const QString& vendor);
 
 // For the two own data types ("QLK": dir/file.csv, "QVI": dir/file) opens the file
 // for reading with a shared advisory lock, so that a writer holding the exclusive
 // lock keeps it out; true for those vendors, with handle the open descriptor or -1
-// after the attempts failed. Other vendors: false, handle -1.
+// after the attempts failed (at once when the file is missing or is not a regular
+// file, which is never opened). Other vendors: false, handle -1.
 bool LockDataFile(const QString& vendor, const QString& dir, const QString& file,
                   int& handle, int attempts = 5, int waitMs = 500);
 // Closes a handle from LockDataFile (nothing for -1).

@@ -131,6 +131,43 @@ TEST_F(DataSetTest, OrderFilterLocateEditDelete)
   EXPECT_THROW(ds.SetFieldValue("Name", "x"), EDataSetError);  // not in edit mode
 }
 
+TEST_F(DataSetTest, FilterConditionsAreBoundAndAllMustHold)
+{
+  TDataSet ds(Folder(), ThingsDef());
+  ds.Open();
+  for (int i = 1; i <= 6; ++i) {
+    ds.Append();
+    ds.SetFieldValue("ThingNo", i % 2);
+    ds.SetFieldValue("Name", QString("n%1").arg(i));
+    ds.SetFieldValue("When", 100.0 + i);
+    ds.Post();
+  }
+  auto names = [&ds] {
+    ds.Open();
+    QStringList out;
+    for (; !ds.Eof(); ds.Next())
+      out << ds.AsString("Name");
+    return out;
+  };
+  // File order is kept; the window is inclusive at both ends.
+  ds.SetFilter("ThingNo", 0);
+  ds.AddFilter("When", TDataSet::foGreaterEqual, 102.0);
+  ds.AddFilter("When", TDataSet::foLessEqual, 104.0);
+  EXPECT_EQ(names(), (QStringList{"n2", "n4"}));
+  ds.SetFilter("ThingNo", 1);  // replaces every condition
+  ds.AddFilter("When", TDataSet::foLess, 103.0);
+  EXPECT_EQ(names(), (QStringList{"n1"}));
+  ds.ClearFilter();
+  ds.AddFilter("Name", TDataSet::foNotEqual, "n3");
+  ds.AddFilter("When", TDataSet::foGreater, 104.0);
+  EXPECT_EQ(names(), (QStringList{"n5", "n6"}));
+  // Values are bound, never SQL text; columns must be the table's.
+  ds.ClearFilter();
+  ds.AddFilter("Name", TDataSet::foEqual, "x' OR '1'='1");
+  EXPECT_TRUE(names().isEmpty());
+  EXPECT_THROW(ds.AddFilter("Nope", TDataSet::foEqual, 1), EDataSetError);
+}
+
 TEST_F(DataSetTest, DamagedFilesGiveAnErrorAndStayAsTheyWere)
 {
   // A valid database whose table lacks columns.

@@ -170,7 +170,8 @@ TEST_F(MktFileTest, VendorsChooseThePath)
   } cases[] = {
       {"QLK", "es", 1},         {"qlk", "es", 1},          {"QVI", "es.csv", 1},
       {"TXT", "es.csv", 1},     {"QLK", "es.csv", mktFileNotFound}, {"QVI", "es", mktFileNotFound},
-      {"MS", "es.csv", mktInvalidParam}, {"GT", "es.csv", mktInvalidParam}, {"", "es.csv", mktInvalidParam},
+      {"MS", "es.csv", mktFileNotFound}, {"GT", "es.csv", mktInvalidParam}, {"AIQ", "es.csv", mktInvalidParam},
+      {"", "es.csv", mktInvalidParam},
       {"QVI", "", mktInvalidParam},
   };
   for (const auto& c : cases) {
@@ -186,6 +187,33 @@ TEST_F(MktFileTest, VendorsChooseThePath)
   EXPECT_EQ(MktFilePath("QLK", "a/b/", "c"), "a/b/c.csv");
   EXPECT_EQ(MktFilePath("QVI", "a/b", "c.prn"), "a/b/c.prn");
   EXPECT_EQ(MktFilePath("XYZ", "a", "c"), "");
+}
+
+TEST_F(MktFileTest, ListingOfTextFolders)
+{
+  root_.WriteFile("es.csv", "Date,O,H,L,C\n2024-01-02,1,2,0.5,1.5\n");
+  root_.WriteFile("nq.prn", "Date,O,H,L,C\n2024-01-02,1,2,0.5,1.5\n");
+  root_.WriteFile("tabs.txt", "Date\tO\tH\tL\tC\n2024-01-02\t1\t2\t0.5\t1.5\n");
+  root_.WriteFile("notes.csv", "not a price file\nat all\n");
+  root_.WriteFile("ticks.csv", "2024-01-02,09:30,1.5\n");
+  const std::string dir = root_.Path().toStdString();
+  auto list = [&](const char* vendor) {
+    std::vector<std::string> items;
+    const int32_t n = MktGetItemList(
+        vendor, dir.c_str(),
+        [](const TMktItem& item, void* c) {
+          static_cast<std::vector<std::string>*>(c)->push_back(std::string(item.name) + "|" + item.file);
+        },
+        &items);
+    EXPECT_EQ(n, int32_t(items.size())) << vendor;
+    return items;
+  };
+  EXPECT_EQ(list("QLK"), (std::vector<std::string>{"es|es"}));
+  EXPECT_EQ(list("QVI"), (std::vector<std::string>{"es.csv|es.csv", "nq.prn|nq.prn"}));
+  EXPECT_EQ(list("TXT"), (std::vector<std::string>{"es.csv|es.csv", "nq.prn|nq.prn", "tabs.txt|tabs.txt"}));
+  EXPECT_EQ(list("GT"), (std::vector<std::string>{"ticks.csv|ticks.csv"}));
+  EXPECT_EQ(MktGetItemList("QVI", (dir + "none/").c_str(), [](const TMktItem&, void*) {}, nullptr),
+            mktInvalidPath);
 }
 
 TEST_F(MktFileTest, OneFileAtATimeAndReadsInOrder)

@@ -5,6 +5,7 @@
 
 #include "chart/box/hotbar.h"
 #include "chart/box/paintcontext.h"
+#include "drawing/linetool.h"
 #include "support/chartboxfixture.h"
 #include "timing/swingsfixture.h"
 
@@ -109,4 +110,38 @@ TEST_F(TBoxSwingsTest, PaintsTheSwingsWhenShown)
   const QImage hidden = Render();
   EXPECT_EQ(Count(hidden, box_->Colors().SwingUp), 0);
   EXPECT_EQ(Count(hidden, box_->Colors().SwingDown), 0);
+}
+
+TEST_F(TBoxSwingsTest, LineToolsSnapToTheNearestPivot)
+{
+  TLineTool tool(box_->View());
+  const int x = View().BarToPixel(7);
+  EXPECT_EQ(tool.PointFromMouse(x, 100, true).Date, box_->Chart()->Bar(9).Date);
+  EXPECT_EQ(tool.PointFromMouse(x, 100, false).Date, box_->Chart()->Bar(7).Date);
+  EXPECT_EQ(tool.PointFromMouse(View().BarToPixel(3), 100, true).Date, box_->Chart()->Bar(4).Date);
+}
+
+TEST_F(TBoxSwingsTest, ReferencePenIsWiderAndASingleSwingDrawsNoLine)
+{
+  box_->State().ShowSwings();
+  box_->State().SetBarsVisible(qsBarsHidden);
+  const TChartColors& c = box_->Colors();
+  const QImage primaryOnly = Render();
+  const int primaryPixels = Count(primaryOnly, c.SwingUp) + Count(primaryOnly, c.SwingDown);
+  ASSERT_GT(primaryPixels, 50);
+  EXPECT_EQ(Count(primaryOnly, c.ReferenceSwing), 0);
+
+  // Now the same pivots as the reference, and a primary of one pivot.
+  auto m = std::make_unique<TTestSwingsManager>(box_.get(), &box_->State());
+  TSwingParams p;
+  p.SwingPct = 5;
+  p.MinBars = 1;
+  m->reference = TSwings::CreateFromDefinition(box_->Chart(), chartNo_, QChar('D'), p);
+  m->primary = TSwings::CreateFromDefinition(box_->Chart(), chartNo_, QChar('D'), p);
+  while (m->primary->PivotCount() > 1)
+    m->primary->RemovePivot(m->primary->Pivot(2));
+  box_->SetSwingsManager(std::move(m));
+  const QImage both = Render();
+  EXPECT_EQ(Count(both, c.SwingUp) + Count(both, c.SwingDown), 0);
+  EXPECT_GT(Count(both, c.ReferenceSwing), primaryPixels * 3 / 2);
 }

@@ -4,6 +4,7 @@
 
 #include "analysis/calc/calcatr.h"
 #include "core/data/pricearray.h"
+#include "core/log/messagebox.h"
 #include "support/testsupport.h"
 #include "timing/swings/swingstool.h"
 #include "timing/swingsfixture.h"
@@ -394,4 +395,28 @@ TEST(SwingsToolTest, ExtendMovesTheOpenPivotOrAppends)
   EXPECT_EQ(s3->PivotCount(), 0);
   EXPECT_TRUE(log.Contains("Error # 59 in pivot list"));
   SetLogDebugEnabled(false);
+}
+
+TEST(SwingsToolTest, AtrExtendWithoutAnAtrLeavesTheFile)
+{
+  TTempRoot root;
+  std::vector<std::string> shown;
+  const auto previous = SetMessageBoxResponder([&shown](const TMessageRequest& r) {
+    shown.push_back(r.text.toStdString());
+    return mrOk;
+  });
+  TSwingChart chart(RandomBars(40, 3));
+  TSwingParams p;
+  p.IsATR = true;
+  p.ATRLength = 100;  // longer than the bars: two pivots, and no ATR to extend with
+  p.ATRFactor = 1;
+  p.MinBars = 2;
+  auto swings = TSwings::CreateFromDefinition(&chart, 0, QChar('D'), p);
+  const std::vector<TP> before = Points(swings->Pivots());
+  ASSERT_EQ(before.size(), 2u);
+  chart.Add(RandomBars(5, 4));
+  swings->Extend();
+  EXPECT_EQ(shown, std::vector<std::string>{"ATR Length not valid."});
+  EXPECT_EQ(Points(swings->Pivots()), before);
+  SetMessageBoxResponder(previous);
 }

@@ -205,3 +205,51 @@ TEST(RatioSetsTest, FilesRoundTripAndNamesStayInTheSetsFolder)
   EXPECT_EQ(ReportTypeCode(1), "FTB");
   EXPECT_EQ(ReportTypeCode(3), "");
 }
+
+TEST_F(TReportFixture, CustomRowsAndInternalRatios)
+{
+  const QStringList head = {"", "V", "Dist", "W1", "W2", "W3", "W4", "W5", "W6", "W7", "W8", "W9"};
+  WriteSet(skTCR, "c", {head});
+  WriteSet(skTD, "c", {head});
+  WriteSet(skCD, "c", {head});
+  TSetTable ct2 = {{"", "Ratio", "Dist", "Weight"}};
+  for (int r = 1; r <= 14; ++r)
+    ct2.push_back({QString::number(r), "1", "1", "2"});
+  WriteLastSetFile(skCT2, GetSetsDir() + "c.ct2");
+  WriteSetFile(GetSetsDir() + "c.ct2", ct2);
+  WriteLastSetFile(skCTC, GetSetsDir() + "c.ctc");
+  WriteSetFile(GetSetsDir() + "c.ctc", {{"", "Count", "Dist", "Weight"}, {"1", "6.4", "3", "1"}});
+
+  report.reportType = trCustomTime;
+  report.AddCustomTimeRow(16, 20, skCT2, 20);  // span 4 bars from bar 20: bar 24
+  report.AddCustomTimeRow(0, 0, skCTC, 20);    // 6 calendar days after bar 20
+  report.beginDate = chart->Bar(21).Date;
+  report.endDate = chart->LastSlotDate();
+  QString message;
+  auto count = [&](const char* type) {
+    int n = 0;
+    for (const THit& h : report.Hits())
+      n += h.cells[hcType] == type;
+    return n;
+  };
+  ASSERT_TRUE(WriteCT2RatiosFromTable(ct2, false));
+  ASSERT_TRUE(report.Run(*chart, manager, message));
+  EXPECT_EQ(count("CT2"), 14);
+  ASSERT_TRUE(WriteCT2RatiosFromTable(ct2, true));  // rows 13 .. 18 are internal ratios
+  ASSERT_TRUE(report.Run(*chart, manager, message));
+  EXPECT_EQ(count("CT2"), 12);
+  for (const THit& h : report.Hits()) {
+    if (h.cells[hcType] == "CT2") {
+      EXPECT_EQ(h.targetBar, 24);
+      EXPECT_EQ(h.date, chart->Bar(24).Date);
+      EXPECT_EQ(h.score, 20);
+    } else {
+      EXPECT_EQ(h.cells[hcType], "CTC");
+      EXPECT_EQ(h.date, chart->Bar(20).Date + 6);
+      EXPECT_EQ(h.cells[hcRatio], "6");
+    }
+  }
+  EXPECT_EQ(count("CTC"), 1);
+  report.ClearCustomTimeRows();
+  EXPECT_FALSE(report.Run(*chart, manager, message));
+}

@@ -2,7 +2,7 @@
 
 #include "core/data/chart.h"
 #include "core/files/directories.h"
-#include "core/log/messagebox.h"
+#include "core/log/messages.h"
 #include "core/store/pivotsrec.h"
 #include "core/store/recordstore.h"
 #include "core/widgets/busycursor.h"
@@ -167,9 +167,12 @@ bool TSwings::Store(bool keepOutside)
       rows.Edit();
       header_->WriteFields(rows);
       rows.Post();
+    } else {
+      key = 0;  // the row went meanwhile: stored as a new file, its key is not given again
     }
-    s.DeleteWhere(kPivotsTable, "SwingsNo", key);
-  } else {
+    s.DeleteWhere(kPivotsTable, "SwingsNo", header_->Key());
+  }
+  if (key == 0) {
     key = s.NextKey(kSwingsTable, "SwingsNo");
     rows.SetFilter("SwingsNo", key);
     rows.Open();

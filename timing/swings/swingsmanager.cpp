@@ -311,8 +311,6 @@ void TSwingsManager::PaintSeries(TPaintContext& canvas, int32_t n, int penWidth,
 
 void TSwingsManager::PaintSwings(TPaintContext& canvas) const
 {
-  if (!IsValidSeries(FirstSeries()) && FirstSeries() > LastSeries())
-    return;
   for (int32_t n = FirstSeries(); n <= LastSeries(); ++n) {
     const bool primary = n == primarySeries_;
     const bool reference = n == referenceSeries_;

@@ -5,7 +5,7 @@
 #include "analysis/calc/calcatr.h"
 #include "core/data/chart.h"
 #include "core/log/log.h"
-#include "core/log/messagebox.h"
+#include "core/log/messages.h"
 #include "timing/swings/swings.h"
 
 namespace {
@@ -187,7 +187,9 @@ bool TATRSwingsTool::FillATR(int32_t length)
     atr_.reset();
     return false;
   }
-  return true;
+  atrItems_ = atr_->ItemAddress(1);
+  atrFirstValid_ = atr_->FirstValid();
+  return atrItems_ != nullptr;
 }
 
 bool TATRSwingsTool::ReversalUp(const TBar& bar, const TPivot& pivot)
@@ -198,9 +200,8 @@ bool TATRSwingsTool::ReversalUp(const TBar& bar, const TPivot& pivot)
     return false;
   const float x = pivot.OnCloses() ? bar.Close : bar.High;
   const float move = float(double(x) - double(pivot.Price));
-  if (!atr_ || bar.Number < atr_->FirstValid())
-    return false;
-  if (double(atr_->Item(bar.Number)) * ATRFactor >= move)
+  double atr = 0;
+  if (!ATRAt(bar.Number, atr) || atr * ATRFactor >= move)
     return false;
   return NotBelowBetween(pivot, bar.Number, x);
 }
@@ -213,9 +214,8 @@ bool TATRSwingsTool::ReversalDown(const TBar& bar, const TPivot& pivot)
     return false;
   const float x = pivot.OnCloses() ? bar.Close : bar.Low;
   const float move = float(double(pivot.Price) - double(x));
-  if (!atr_ || bar.Number < atr_->FirstValid())
-    return false;
-  if (std::fabs(double(atr_->Item(bar.Number))) * ATRFactor >= move)
+  double atr = 0;
+  if (!ATRAt(bar.Number, atr) || std::fabs(atr) * ATRFactor >= move)
     return false;
   return NotAboveBetween(pivot, bar.Number, x);
 }

@@ -104,5 +104,15 @@ public:
 
 private:
   bool FillATR(int32_t length);
+  // The ATR of bar n, when n is a valid item.
+  bool ATRAt(int32_t n, double& value) const
+  {
+    if (!atr_ || n < atrFirstValid_ || n > barCount_)
+      return false;
+    value = atrItems_[n - 1];
+    return true;
+  }
   std::unique_ptr<TPriceArray> atr_;
+  const float* atrItems_ = nullptr;
+  int32_t atrFirstValid_ = 1;
 };

@@ -1,10 +1,14 @@
-// pricegen: writes a seeded, realistic price file.
+// pricegen: writes a seeded, realistic price file, MetaStock folder or tick file.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "metastockwriter.h"
 #include "pricegenerator.h"
 
 namespace {
@@ -12,7 +16,15 @@ namespace {
 void Usage()
 {
   std::fputs(
-      "usage: pricegen [options] --out FILE\n"
+      "usage: pricegen [options] --out FILE|DIR\n"
+      "  --format text|metastock|gentick  what to write (default text); metastock\n"
+      "                     writes a folder DIR, gentick a tick file\n"
+      "  --securities N     metastock: securities F1, F2 ... (default 3); above 255\n"
+      "                     they are listed in XMASTER\n"
+      "  --numbers A,B,...  metastock: these file numbers (1..65535) instead\n"
+      "  --fields N         metastock: fields per record, 5..8 (default 7)\n"
+      "  --days N           gentick: weekdays of ticks (default 5)\n"
+      "  --ticks N          gentick: ticks a day (default 500)\n"
       "  --seed N           random seed (default 1)\n"
       "  --interval D|W|M|I daily, weekly, monthly or intraday (default D)\n"
       "  --minutes N        intraday bar length in minutes (default 5)\n"
@@ -37,7 +49,12 @@ bool ToLong(const char* s, long long& v)
 int main(int argc, char** argv)
 {
   TPriceGenOptions opt;
+  TTickGenOptions ticks;
   std::string out;
+  std::string format = "text";
+  long long securities = 3;
+  int fields = 7;
+  std::vector<int32_t> numbers;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -82,6 +99,30 @@ int main(int argc, char** argv)
       const std::string s = v;
       ok = s == "iso" || s == "us" || s == "compact";
       opt.dateStyle = s == "us" ? 1 : s == "compact" ? 2 : 0;
+    } else if (a == "--format") {
+      format = v;
+      ok = format == "text" || format == "metastock" || format == "gentick";
+    } else if (a == "--securities") {
+      ok = ToLong(v, securities) && securities >= 1 && securities <= 4000;
+    } else if (a == "--numbers") {
+      numbers.clear();
+      for (const char* q = v; ok && *q;) {
+        char* end = nullptr;
+        const long x = std::strtol(q, &end, 10);
+        ok = end != q && x >= 1 && x <= 65535 && (*end == ',' || *end == '\0');
+        numbers.push_back(static_cast<int32_t>(x));
+        q = *end == ',' ? end + 1 : end;
+      }
+      ok = ok && !numbers.empty();
+    } else if (a == "--fields") {
+      ok = ToLong(v, n) && n >= 5 && n <= 8;
+      fields = static_cast<int>(n);
+    } else if (a == "--days") {
+      ok = ToLong(v, n) && n >= 1 && n <= 100000;
+      ticks.days = static_cast<int>(n);
+    } else if (a == "--ticks") {
+      ok = ToLong(v, n) && n >= 1 && n <= 1000000;
+      ticks.ticksPerDay = static_cast<int>(n);
     } else if (a == "--out") {
       out = v;
     } else {
@@ -97,6 +138,46 @@ int main(int argc, char** argv)
   if (out.empty()) {
     Usage();
     return 2;
+  }
+  if (format == "metastock") {
+    if (opt.decimals > 4) {
+      std::fprintf(stderr, "pricegen: metastock prices take at most 4 decimals\n");
+      return 2;
+    }
+    ::mkdir(out.c_str(), 0755);
+    if (numbers.empty())
+      for (long long i = 1; i <= securities; ++i)
+        numbers.push_back(static_cast<int32_t>(i));
+    std::vector<TMsGenSecurity> list;
+    for (const int32_t i : numbers) {
+      TMsGenSecurity s;
+      s.fileNo = i;
+      s.symbol = "SYM" + std::to_string(i);
+      s.name = "Security " + std::to_string(i);
+      s.longName = "Generated security number " + std::to_string(i);
+      s.fields = fields;
+      s.prices = opt;
+      s.prices.seed = opt.seed + static_cast<uint64_t>(i);
+      list.push_back(s);
+    }
+    if (!WriteMetaStockFolder(out, list)) {
+      std::fprintf(stderr, "pricegen: cannot write the folder %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (format == "gentick") {
+    ticks.seed = opt.seed;
+    ticks.year = opt.year;
+    ticks.month = opt.month;
+    ticks.day = opt.day;
+    ticks.decimals = std::min(opt.decimals, 4);
+    ticks.startPrice = opt.startPrice;
+    if (!pricegen::WriteBytes(out, GenerateTickText(ticks))) {
+      std::fprintf(stderr, "pricegen: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
   }
   if (!WritePriceFile(opt, out)) {
     std::fprintf(stderr, "pricegen: cannot write %s\n", out.c_str());

@@ -166,8 +166,17 @@ inline void AppendDate(std::string& out, const TDay& day, int style)
 
 }  // namespace pricegen
 
-// Appends the text of a price file for the options to out.
-inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
+// One generated bar.
+struct TGenBar {
+  pricegen::TDay day;
+  int minute;              // minute of the day (intraday), else 0
+  double open, high, low, close;
+  long long volume, openInterest;
+};
+
+// Calls f(const TGenBar&) for each bar of the options, in time order.
+template <class F>
+inline void GenerateBars(const TPriceGenOptions& opt, F&& f)
 {
   using namespace pricegen;
   TRandom rnd(opt.seed);
@@ -177,7 +186,6 @@ inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
   const int barsPerDay = std::max(1, 390 / minutes);
   const int decimals = std::clamp(opt.decimals, 0, 7);
   const double tick = std::pow(10.0, -decimals);
-  const char sep = opt.separator;
 
   // Volatility of one bar in log price.
   double sigma = 0.012;
@@ -213,25 +221,6 @@ inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
                         std::clamp(opt.day, 1, TDay::DaysInMonth(opt.year, std::clamp(opt.month, 1, 12))));
   day.SettleOn(intraday ? 'D' : iv);
   int slot = 0;
-
-  out.reserve(out.size() + static_cast<size_t>(std::max<int64_t>(opt.bars, 0)) * 64 + 64);
-  out += "Date";
-  out.push_back(sep);
-  if (intraday) {
-    out += "Time";
-    out.push_back(sep);
-  }
-  out += "Open";
-  out.push_back(sep);
-  out += "High";
-  out.push_back(sep);
-  out += "Low";
-  out.push_back(sep);
-  out += "Close";
-  out.push_back(sep);
-  out += "Volume";
-  out.push_back(sep);
-  out += "OpenInterest\n";
 
   auto roundTick = [&](double p) { return std::max(tick, std::round(p / tick) * tick); };
 
@@ -271,27 +260,8 @@ inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
     }
     oi = std::max(0.0, oi + std::round(rnd.Normal() * 500.0));
 
-    AppendDate(out, day, opt.dateStyle);
-    out.push_back(sep);
-    if (intraday) {
-      const int t = 9 * 60 + 30 + slot * minutes;
-      AppendInt(out, t / 60, 2);
-      out.push_back(':');
-      AppendInt(out, t % 60, 2);
-      out.push_back(sep);
-    }
-    AppendFixed(out, o, decimals);
-    out.push_back(sep);
-    AppendFixed(out, std::max({h, o, c}), decimals);
-    out.push_back(sep);
-    AppendFixed(out, std::min({l, o, c}), decimals);
-    out.push_back(sep);
-    AppendFixed(out, c, decimals);
-    out.push_back(sep);
-    AppendInt(out, std::llround(vol));
-    out.push_back(sep);
-    AppendInt(out, std::llround(oi));
-    out.push_back('\n');
+    f(TGenBar{day, intraday ? 9 * 60 + 30 + slot * minutes : 0, o, std::max({h, o, c}),
+              std::min({l, o, c}), c, std::llround(vol), std::llround(oi)});
 
     if (intraday) {
       if (++slot >= barsPerDay) {
@@ -302,6 +272,56 @@ inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
       day.Advance(iv);
     }
   }
+}
+
+// Appends the text of a price file for the options to out.
+inline void GeneratePriceText(const TPriceGenOptions& opt, std::string& out)
+{
+  using namespace pricegen;
+  const bool intraday = opt.interval == 'I';
+  const int decimals = std::clamp(opt.decimals, 0, 7);
+  const char sep = opt.separator;
+  out.reserve(out.size() + static_cast<size_t>(std::max<int64_t>(opt.bars, 0)) * 64 + 64);
+  out += "Date";
+  out.push_back(sep);
+  if (intraday) {
+    out += "Time";
+    out.push_back(sep);
+  }
+  out += "Open";
+  out.push_back(sep);
+  out += "High";
+  out.push_back(sep);
+  out += "Low";
+  out.push_back(sep);
+  out += "Close";
+  out.push_back(sep);
+  out += "Volume";
+  out.push_back(sep);
+  out += "OpenInterest\n";
+
+  GenerateBars(opt, [&](const TGenBar& b) {
+    AppendDate(out, b.day, opt.dateStyle);
+    out.push_back(sep);
+    if (intraday) {
+      AppendInt(out, b.minute / 60, 2);
+      out.push_back(':');
+      AppendInt(out, b.minute % 60, 2);
+      out.push_back(sep);
+    }
+    AppendFixed(out, b.open, decimals);
+    out.push_back(sep);
+    AppendFixed(out, b.high, decimals);
+    out.push_back(sep);
+    AppendFixed(out, b.low, decimals);
+    out.push_back(sep);
+    AppendFixed(out, b.close, decimals);
+    out.push_back(sep);
+    AppendInt(out, b.volume);
+    out.push_back(sep);
+    AppendInt(out, b.openInterest);
+    out.push_back('\n');
+  });
 }
 
 // Writes a price file; false when it cannot be written.

@@ -386,3 +386,25 @@ TEST_F(TChartBoxTest, LoadFontsKeepsTheColoursItReads)
 }
 
 }  // namespace
+
+TEST_F(TChartBoxTest, AfterPaintEventFollowsEveryPaintOfAChartWithBars)
+{
+  int calls = 0;
+  TQvChartBox* seen = nullptr;
+  TQvChartBox empty;
+  empty.resize(200, 100);
+  empty.SetAfterPaint([&](TQvChartBox* box) { ++calls; });
+  empty.grab();
+  EXPECT_EQ(calls, 0);  // no chart: nothing painted, no event
+
+  OpenDaily(20);
+  box_->SetAfterPaint([&](TQvChartBox* box) {
+    ++calls;
+    seen = box;
+  });
+  box_->grab();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, box_.get());
+  box_->grab();
+  EXPECT_EQ(calls, 2);
+}

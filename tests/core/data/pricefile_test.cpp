@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <future>
+#include <sys/stat.h>
+#include <QtGlobal>
+#include <QStringList>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -152,6 +156,76 @@ TEST(PriceFileTest, BrokenOrTruncatedFileKeepsTheGoodRows)
   EXPECT_EQ(rc, mktFileRead);
   EXPECT_EQ(MktErrorText(rc), "File Read");
   EXPECT_EQ(kept.Count(), 2);
+}
+
+// Collects the warnings written while it lives.
+class TWarningCapture {
+public:
+  TWarningCapture() { previous_ = qInstallMessageHandler(&Handler); texts().clear(); }
+  ~TWarningCapture() { qInstallMessageHandler(previous_); }
+  static QStringList& texts()
+  {
+    static QStringList list;
+    return list;
+  }
+
+private:
+  static void Handler(QtMsgType type, const QMessageLogContext&, const QString& text)
+  {
+    if (type == QtWarningMsg)
+      texts() << text;
+  }
+  QtMessageHandler previous_;
+};
+
+TEST(PriceFileTest, LinesLongerThanTheReadBufferAreParsedWhole)
+{
+  TTempRoot root;
+  const QByteArray head = "Date,Open,High,Low,Close\n2024-01-02,1,2,0.5,1.5\n2024-01-03,2,3,1.5,2.5\n";
+  const QByteArray tail = "2024-01-05,4,5,3.5,4.5\n";
+  // A good row padded with 5 MiB of blanks: every row reads, no warning.
+  root.WriteFile("pad.csv", head + "2024-01-04,3,4,2.5,3.5" + QByteArray(5 << 20, ' ') + "\n" + tail);
+  // A 5 MiB line of junk: the rows before it, and the warning naming it.
+  root.WriteFile("junk.csv", head + QByteArray(5 << 20, 'x') + "\n" + tail);
+  TWarningCapture warnings;
+  TBarList list;
+  EXPECT_EQ(ReadDataFile(list, root.Path(), "pad.csv", 100, 0, 0, "QVI"), 4);
+  EXPECT_EQ(Closes(list), (std::vector<float>{1.5f, 2.5f, 3.5f, 4.5f}));
+  EXPECT_TRUE(TWarningCapture::texts().isEmpty()) << TWarningCapture::texts().join('\n').toStdString();
+  EXPECT_EQ(ReadDataFile(list, root.Path(), "junk.csv", 100, 0, 0, "QVI"), 2);
+  ASSERT_EQ(TWarningCapture::texts().size(), 1);
+  EXPECT_TRUE(TWarningCapture::texts()[0].contains("line 4")) << TWarningCapture::texts()[0].toStdString();
+}
+
+// A pipe (no writer) in place of a price file: refused at once by every vendor,
+// never waited on.
+TEST(PriceFileTest, PipeIsNoDataFile)
+{
+  TTempRoot root;
+  const QByteArray fifo = root.FilePath("p.csv").toUtf8();
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  const struct {
+    const char* vendor;
+    const char* file;
+  } cases[] = {{"QVI", "p.csv"}, {"QLK", "p"}, {"TXT", "p.csv"}};
+  for (const auto& c : cases) {
+    auto read = std::async(std::launch::async, [&] {
+      TBarList list;
+      return ReadDataFile(list, root.Path(), c.file, 10, 0, 0, c.vendor);
+    });
+    if (read.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+      // Let the hung open go so that the test can end.
+      const int w = ::open(fifo.constData(), O_WRONLY);
+      ::close(w);
+      FAIL() << c.vendor << ": the read waits on the pipe";
+    }
+    EXPECT_EQ(read.get(), mktCantAccessFile) << c.vendor;
+  }
+  int handle = -2;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(LockDataFile("QVI", root.Path(), "p.csv", handle, 5, 200));
+  EXPECT_EQ(handle, -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
 }
 
 TEST(PriceFileTest, RefusedFiles)

@@ -1,0 +1,169 @@
+#include "core/widgets/qvgrid.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPagedPaintDevice>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "core/text/numberhelpers.h"
+
+namespace {
+
+bool AsNumber(const QString& s, double& v)
+{
+  const QString t = s.trimmed();
+  return !t.isEmpty() && TryStrToFloatAnySep(t, v);
+}
+
+// Items that order by GridCellLess.
+class TGridItem : public QTableWidgetItem {
+public:
+  explicit TGridItem(const QString& text) : QTableWidgetItem(text) { setTextAlignment(Qt::AlignCenter); }
+  bool operator<(const QTableWidgetItem& other) const override { return GridCellLess(text(), other.text()); }
+  QTableWidgetItem* clone() const override { return new TGridItem(text()); }
+};
+
+QString CsvCell(const QString& c)
+{
+  if (!c.contains(',') && !c.contains('"') && !c.contains('\n') && !c.contains('\r'))
+    return c;
+  QString q = c;
+  q.replace('"', QStringLiteral("\"\""));
+  return '"' + q + '"';
+}
+
+}  // namespace
+
+bool GridCellLess(const QString& a, const QString& b)
+{
+  double x = 0, y = 0;
+  const bool na = AsNumber(a, x), nb = AsNumber(b, y);
+  if (na && nb)
+    return x < y;
+  if (na != nb)
+    return na;
+  return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) < 0;
+}
+
+QString GridCsvText(const std::vector<QStringList>& rows)
+{
+  QString out;
+  for (const QStringList& row : rows) {
+    QStringList cells;
+    for (const QString& c : row)
+      cells << CsvCell(c);
+    out += cells.join(',') + QStringLiteral("\r\n");
+  }
+  return out;
+}
+
+TQvGrid::TQvGrid(QWidget* parent) : QTableWidget(parent)
+{
+  setItemPrototype(new TGridItem(QString()));
+  connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
+    if (!signalsBlocked())
+      emit CellEdited();
+  });
+}
+
+void TQvGrid::SetRows(const std::vector<QStringList>& rows, bool headerRow)
+{
+  const QSignalBlocker block(this);
+  clear();
+  int cols = 0;
+  for (const QStringList& r : rows)
+    cols = std::max(cols, int(r.size()));
+  const int first = headerRow && !rows.empty() ? 1 : 0;
+  setColumnCount(cols);
+  setRowCount(int(rows.size()) - first);
+  if (first)
+    setHorizontalHeaderLabels(rows[0]);
+  for (size_t r = size_t(first); r < rows.size(); ++r)
+    for (int c = 0; c < cols; ++c)
+      setItem(int(r) - first, c, new TGridItem(rows[r].value(c)));
+}
+
+std::vector<QStringList> TQvGrid::Rows(bool headerRow) const
+{
+  std::vector<QStringList> rows;
+  if (headerRow) {
+    QStringList h;
+    for (int c = 0; c < columnCount(); ++c) {
+      const QTableWidgetItem* it = horizontalHeaderItem(c);
+      h << (it ? it->text() : QString());
+    }
+    rows.push_back(h);
+  }
+  for (int r = 0; r < rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < columnCount(); ++c)
+      row << Cell(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+QString TQvGrid::Cell(int row, int col) const
+{
+  const QTableWidgetItem* it = item(row, col);
+  return it ? it->text() : QString();
+}
+
+void TQvGrid::SetCell(int row, int col, const QString& text)
+{
+  if (QTableWidgetItem* it = item(row, col))
+    it->setText(text);
+  else
+    setItem(row, col, new TGridItem(text));
+}
+
+void TQvGrid::SortByColumn(int column, Qt::SortOrder order)
+{
+  sortItems(column, order);
+}
+
+bool TQvGrid::SaveCsv(const QString& path) const
+{
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly))
+    return false;
+  const QByteArray data = GridCsvText(Rows(true)).toUtf8();
+  return f.write(data) == data.size() && f.commit();
+}
+
+void TQvGrid::PrintTo(QPagedPaintDevice& device, const QString& title) const
+{
+  QPainter p(&device);
+  const QFontMetrics fm(p.font());
+  const int line = fm.height() + 4;
+  const int width = device.width();
+  const int height = device.height();
+  const int cols = std::max(columnCount(), 1);
+  const int colWidth = width / cols;
+  int y = line;
+  p.drawText(0, y, title);
+  y += line;
+  const std::vector<QStringList> rows = Rows(true);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (y + line > height) {
+      device.newPage();
+      y = line;
+    }
+    for (int c = 0; c < int(rows[r].size()); ++c)
+      p.drawText(QRect(c * colWidth, y - fm.ascent(), colWidth, line), Qt::AlignCenter, rows[r][c]);
+    y += line;
+  }
+}
+
+bool TQvGrid::Print(const QString& title)
+{
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  PrintTo(printer, title);
+  return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The grid of every report, scan, result and set table: a table of text cells
+// whose rows sort by number where both cells hold numbers (either decimal
+// mark), that saves itself as CSV and prints itself.
+
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+#include <vector>
+
+class QPagedPaintDevice;
+
+// Cell order of the grid: numbers by value and before text; text without
+// regard to case.
+bool GridCellLess(const QString& a, const QString& b);
+
+// CSV text of rows of cells: comma separated, cells with a comma, a quote or a
+// line break quoted (quotes doubled), CR LF line ends.
+QString GridCsvText(const std::vector<QStringList>& rows);
+
+class TQvGrid : public QTableWidget {
+  Q_OBJECT
+
+public:
+  explicit TQvGrid(QWidget* parent = nullptr);
+
+  // Row 0 of rows becomes the header captions when headerRow is set.
+  void SetRows(const std::vector<QStringList>& rows, bool headerRow);
+  // The cells, the header captions first when headerRow is set.
+  std::vector<QStringList> Rows(bool headerRow) const;
+  QString Cell(int row, int col) const;
+  void SetCell(int row, int col, const QString& text);
+
+  // Sorts the rows by the column, numbers by value.
+  void SortByColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
+
+  // Writes the header and every row as CSV; false when the file cannot be
+  // written (the old file is then left whole).
+  bool SaveCsv(const QString& path) const;
+  // Paints the grid, titled, onto the pages of the device.
+  void PrintTo(QPagedPaintDevice& device, const QString& title) const;
+  // Asks for a printer and prints; false when cancelled.
+  bool Print(const QString& title);
+
+  // Any edit of a cell by the user.
+signals:
+  void CellEdited();
+};
