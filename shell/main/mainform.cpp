@@ -34,7 +34,7 @@
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "feeds/feedconnect.h"
-#include "formulas/formulalist.h"
+#include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/dialogs/defaulttemplateform.h"
 #include "shell/dialogs/editlistbaseform.h"
