@@ -760,7 +760,7 @@ double OneOffRoutine(TFormula& call)
   CheckCount(call, k.Params + 1);
   if (!call.Func)
     call.Func = std::make_shared<TFuncClass>(kind);
-  call.Func->Setup(call, k.Params);
+  call.Func->Setup(call, 0);
   return call.Func->ValueAt(call, Trunc(call.Arg(k.Params)));
 }
 
