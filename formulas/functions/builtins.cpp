@@ -732,25 +732,35 @@ double SeriesEntryRoutine(TFormula& f)
 {
   if (!f.Series)
     throw EFormulaError(QStringLiteral("formula error: the series of %1 is gone.").arg(f.OwnerName()));
+  if (f.Series->Params().empty()) {
+    TFormula* call = f.Series->SetupCall();
+    if (!call)
+      throw EFormulaError(QStringLiteral("formula error: the series of %1 is gone.").arg(f.OwnerName()));
+    f.Series->Setup(*call, call->FirstCount);
+  }
   if (f.SecondCount > 0)
     CheckCount(f, f.SecondCount);
   const int32_t back = f.ArgCount() > 0 ? Trunc(f.Arg(0)) : 0;
   return f.Series->ValueAt(f, back);
 }
 
-double SeriesCreateRoutine(TFormula& call)
+// Makes the function object of a "!(" call and the entries of its series.
+void MakeSeries(TFormula& call)
 {
-  const int kind = call.FunctionId;
-  call.Func = std::make_shared<TFuncClass>(kind);
-  // Validate the arguments before the entries are made.
-  call.Func->Setup(call, call.FirstCount);
+  call.Func = std::make_shared<TFuncClass>(call.FunctionId);
+  call.Func->SetSetupCall(&call);
   TFormula* owner = call.Owner();
   if (owner && !owner->IsInstance()) {
     if (TFormula* s = call.Namespace()->MakeSeriesEntries(owner, &call))
       s->Native = &SeriesEntryRoutine;
   }
   call.Native = &SeriesSetupRoutine;
-  return 0.0;
+}
+
+double SeriesCreateRoutine(TFormula& call)
+{
+  MakeSeries(call);
+  return SeriesSetupRoutine(call);
 }
 
 double OneOffRoutine(TFormula& call)
@@ -939,8 +949,9 @@ void ForEachBuiltIn(TAdd add)
 
 void RegisterBuiltIns(TVariables* ns)
 {
+  ns->SetSeriesMaker(&MakeSeries);
   ForEachBuiltIn([ns](const QString& name, int first, int second, TNativeRoutine r, int id, bool always) {
-    ns->AddFunction(name, first, second, r, id);
+    ns->AddFunction(name, first, second, r, id, r == &SeriesCreateRoutine);
     ns->At(ns->Count() - 1)->AlwaysRecompute = always;
   });
 }

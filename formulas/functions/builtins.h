@@ -30,10 +30,14 @@ public:
   // The value at the current bar, read `back` bars before it.
   double ValueAt(TFormula& call, int32_t back);
   const std::vector<double>& Params() const { return params_; }
+  // The call whose arguments give the parameters of a named series.
+  TFormula* SetupCall() const { return setupCall_; }
+  void SetSetupCall(TFormula* call) { setupCall_ = call; }
 
 private:
   void Ensure(TFormula& call);
   int kind_;
+  TFormula* setupCall_ = nullptr;
   std::vector<double> params_;
   bool dirty_ = true;
   uint64_t generation_ = 0;

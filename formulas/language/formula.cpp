@@ -111,6 +111,8 @@ TFormula::TFormula(TVariables* ns) : ns_(ns), owner_(this) {}
 
 TFormula::~TFormula()
 {
+  if (Func && Func->SetupCall() == this)
+    Func->SetSetupCall(nullptr);
   for (TFormula* g : refersTo_)
     EraseAll(g->referrers_, this);
 }
@@ -380,13 +382,14 @@ TVariables::~TVariables()
 }
 
 void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
-                             int32_t functionId)
+                             int32_t functionId, bool createsSeries)
 {
   auto f = std::make_shared<TFormula>(this);
   f->Native = native;
   f->FirstCount = firstCount;
   f->SecondCount = secondCount;
   f->FunctionId = functionId;
+  f->CreatesSeries = createsSeries;
   f->KindMark = 0;
   entries_.push_back({name, std::move(f)});
   builtIns_ = int(entries_.size());
@@ -453,6 +456,16 @@ void TVariables::ParseInto(TFormula* f, const QString& definition)
     }
   f->DeadIndex = -1;
   MarkForRecompute(f);
+  // A named series exists from its definition on, so the order of definitions
+  // does not matter to its users.
+  if (seriesMaker_ && !f->isInstance_)
+    for (size_t i = 0; i < f->owned_.size(); ++i) {
+      TFormula* call = f->owned_[i].get();
+      if (call->CreatesSeries && !call->Func) {
+        seriesMaker_(*call);
+        break;
+      }
+    }
 }
 
 TFormula* TVariables::AddFormula(const QString& name, const QString& definition)
@@ -633,35 +646,63 @@ TFormula* TVariables::MakeSeriesEntries(TFormula* owner, TFormula* call)
   for (int i = builtIns_; i < int(entries_.size()); ++i)
     if (entries_[size_t(i)].Formula.get() == owner) {
       index = i;
-      break;
+      if (!entries_[size_t(i)].Name.endsWith(QLatin1Char('(')) && !entries_[size_t(i)].Name.endsWith(QLatin1Char('#')))
+        break;
     }
   if (index < 0)
     return nullptr;
-  const QString name = entries_[size_t(index)].Name;
-  entries_[size_t(index)].Name = name + QLatin1Char('#');
+  QString base = entries_[size_t(index)].Name;
+  if (base.endsWith(QLatin1Char('(')) || base.endsWith(QLatin1Char('#')))
+    base.chop(1);
   auto s = std::make_shared<TFormula>(this);
+  // Entries left from an earlier definition of the same series give way; their
+  // users reach the new series.
+  auto moveUsers = [&](TFormula* from) {
+    const std::vector<TFormula*> users = from->referrers_;
+    for (TFormula* r : users) {
+      if (r == owner)
+        continue;
+      r->Repoint(from, s.get(), -1);
+      EraseAll(r->refersTo_, from);
+      EraseAll(from->referrers_, r);
+      if (std::find(r->refersTo_.begin(), r->refersTo_.end(), s.get()) == r->refersTo_.end()) {
+        r->refersTo_.push_back(s.get());
+        s->referrers_.push_back(r);
+      }
+    }
+  };
+  for (const QString& name : {base, base + QLatin1Char('#'), base + QLatin1Char('(')}) {
+    for (int i = IndexOfName(name); i >= builtIns_; i = -1) {
+      std::shared_ptr<TFormula> old = entries_[size_t(i)].Formula;
+      if (old && old.get() != owner) {
+        moveUsers(old.get());
+        old->ClearTokens();
+        for (TEntry& e : entries_)
+          if (e.Formula == old)
+            e.Formula.reset();
+      }
+      if (old.get() != owner || name != base)
+        RemoveEntry(i);
+    }
+  }
+  moveUsers(owner);
+  index = -1;
+  for (int i = builtIns_; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Formula.get() == owner)
+      index = i;
+  if (index < 0)
+    entries_.push_back({base + QLatin1Char('#'), nullptr});
+  else
+    entries_[size_t(index)].Name = base + QLatin1Char('#');
   s->Native = call->Native;  // replaced by the caller
   s->FirstCount = call->FirstCount;
   s->SecondCount = call->SecondCount;
   s->AlwaysRecompute = true;
   s->KindMark = 2;
   s->Series = call->Func;
-  entries_.push_back({name + QLatin1Char('('), s});
+  entries_.push_back({base + QLatin1Char('('), s});
   if (s->SecondCount <= 0)
-    entries_.push_back({name, s});
-  // Formulas that already use the name now reach the series.
-  const std::vector<TFormula*> users = owner->referrers_;
-  for (TFormula* r : users) {
-    r->Repoint(owner, s.get(), -1);
-    EraseAll(r->refersTo_, owner);
-    if (std::find(r->refersTo_.begin(), r->refersTo_.end(), s.get()) == r->refersTo_.end()) {
-      r->refersTo_.push_back(s.get());
-      s->referrers_.push_back(r);
-    }
-  }
-  EraseAll(owner->referrers_, nullptr);
-  for (TFormula* r : users)
-    EraseAll(owner->referrers_, r);
+    entries_.push_back({base, s});
   return s.get();
 }
 

@@ -105,6 +105,7 @@ public:
   bool AlwaysRecompute = false;
   uint8_t KindMark = 0;
   int32_t FunctionId = -1;  // index of the built-in, -1 for none
+  bool CreatesSeries = false;  // a "!(" registration or call
   // The series function behind a "!(" entry or its call instances.
   std::shared_ptr<TFuncClass> Series;
   // Scratch for natives: the function object of a "(" or "!(" call.
@@ -203,7 +204,7 @@ public:
   TVariables& operator=(const TVariables&) = delete;
 
   void AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
-                   int32_t functionId);
+                   int32_t functionId, bool createsSeries = false);
   // Defines or redefines; a failed redefinition keeps the old definition.
   TFormula* AddFormula(const QString& name, const QString& definition);
   TFormula* DefineFormula(const QString& line);
@@ -242,6 +243,9 @@ public:
     TVariables* ns_;
   };
 
+  // Turns "!(" calls into named series when a definition is made.
+  using TSeriesMaker = void (*)(TFormula& call);
+  void SetSeriesMaker(TSeriesMaker maker) { seriesMaker_ = maker; }
   // Parses the definition into the formula; on failure the old definition stays.
   void ParseInto(TFormula* f, const QString& definition);
   // Turns the entry owning a "!(" call into N#, with N( and N for the series.
@@ -266,6 +270,7 @@ private:
   std::unique_ptr<TFormulaEdit> edit_;
   QStringList deadNames_;
   int depth_ = 0;
+  TSeriesMaker seriesMaker_ = nullptr;
 };
 
 // Outcome of a scan: the first error's text and how many bars raised errors.

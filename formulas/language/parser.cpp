@@ -337,6 +337,7 @@ private:
     inst->AlwaysRecompute = entry->AlwaysRecompute;
     inst->KindMark = entry->KindMark;
     inst->FunctionId = entry->FunctionId;
+    inst->CreatesSeries = entry->CreatesSeries;
     inst->Series = entry->Series;
     if (index >= ns_->BuiltInCount()) {
       inst->SeriesEntry = entry;

@@ -60,7 +60,8 @@ QString TFormulaEdit::DefinitionName(const QString& rawLine)
   if (colon < 1)
     return QString();
   const QString name = line.left(colon).trimmed();
-  if (name.isEmpty())
+  // A number is no name: "10:30AM" continues a definition.
+  if (name.isEmpty() || name[0].isDigit() || name[0] == QLatin1Char('.'))
     return QString();
   static const QString kRefused = QStringLiteral("+-*/^=<>(),~!:;\"'");
   for (QChar c : name)

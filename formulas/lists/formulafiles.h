@@ -4,7 +4,7 @@
 //
 // Layout: line 1 is a comment when it begins with "/"; "//" starts a comment on
 // any line. A definition line is a name (no blank, operator, parenthesis or
-// comma), ":" and the definition (a leading "=" dropped); other lines continue
+// comma, not starting with a digit), ":" and the definition (a leading "=" dropped); other lines continue
 // the definition before them. Every definition but the last is local to the
 // file; the last is the file's formula, named as the file.
 
