@@ -165,9 +165,8 @@ QString ClauseShownText(const TClause& c)
   case 11:
   case 12: {
     const QStringList p = Pieces(c.Part1);
-    return Piece(p, 0) + QLatin1Char(' ') + Piece(p, 2) + QLatin1Char(' ') +
-           (c.Type == 11 ? QStringLiteral("P") : QStringLiteral("T")) + QLatin1Char(' ') + Piece(p, 3) +
-           QLatin1Char(' ') + Piece(p, 1);
+    return Piece(p, 0) + Piece(p, 2) + (c.Type == 11 ? QStringLiteral("P") : QStringLiteral("T")) + Piece(p, 3) +
+           Piece(p, 1);
   }
   case 13: {
     const QStringList p = Pieces(c.Part1);
