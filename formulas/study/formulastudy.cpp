@@ -55,11 +55,8 @@ int TFormulaStudy::Scan(TChart* chart, int32_t, THits& hits, int32_t)
   } catch (const EParseError& e) {
     ShowMessageBox(e.ShownText());
     return 0;
-  } catch (const EFormulaError& e) {
-    if (!ns.Series()->Invalid()) {
-      ShowMessageBox(e.Message());
-      return 0;
-    }
+  } catch (const EFormulaError&) {
+    // The scan meets it again at that bar and asks.
   }
   TScanReport report;
   ScanFormula(f, hits, &report, [](const QString& message) {
