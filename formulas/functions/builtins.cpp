@@ -789,19 +789,21 @@ void TFuncClass::Setup(TFormula& call, int count)
   const TSeriesKind& k = Kinds()[size_t(kind_)];
   if (count > 0 && call.ArgCount() != count)
     throw EParamsIncorrect(call.OwnerName(), count);
-  std::vector<double> p;
-  p.reserve(k.Defaults.size());
-  for (size_t i = 0; i < k.Defaults.size(); ++i) {
+  const size_t n = k.Defaults.size();
+  if (params_.size() != n) {
+    params_.assign(n, 0.0);
+    dirty_ = true;
+  }
+  for (size_t i = 0; i < n; ++i) {
     double v = k.Defaults[i].second;
     if (int(i) < call.ArgCount() && int(i) < k.Params) {
       v = call.Arg(int(i));
       v = k.Defaults[i].first == ptInt ? double(Trunc(v)) : double(float(v));
     }
-    p.push_back(v);
-  }
-  if (p != params_) {
-    params_ = std::move(p);
-    dirty_ = true;
+    if (v != params_[i]) {
+      params_[i] = v;
+      dirty_ = true;
+    }
   }
   if (k.Value == 5) {
     const int mode = int(params_[0]);

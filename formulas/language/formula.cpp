@@ -132,6 +132,9 @@ QString TFormula::OwnerName() const { return ns_->NameOf(owner_); }
 double TFormula::Arg(int k)
 {
   TFormula* f = tokens_[size_t(k)].Ref;
+  // Most arguments are a lone number or constant.
+  if (!f->Native && f->tokens_.size() == 1 && f->tokens_[0].Kind == tkLiteral && f->DeadIndex < 0)
+    return f->tokens_[0].Value;
   return f->GetValue();
 }
 
@@ -342,6 +345,10 @@ void TSeriesManager::Store(const std::vector<double>& key, std::shared_ptr<TCach
 
 TVariables::TDepthGuard::TDepthGuard(TVariables* ns) : ns_(ns)
 {
+  if (ns->depth_ == 0)
+    ns->steps_ = 0;
+  if (++ns->steps_ > ns->budget_)
+    throw EFormulaError(QStringLiteral("formula error: the formula takes too long to evaluate."));
   if (++ns->depth_ > kMaxEvaluationDepth) {
     --ns->depth_;
     throw EFormulaError(QStringLiteral("formula error: formulas are nested too deeply."));
@@ -622,7 +629,9 @@ void TVariables::SetBarNumber(int32_t index)
 {
   if (!series_)
     return;
-  series_->CheckBars();
+  // A live bar changes the last bar or adds one.
+  if (index >= series_->LastIndex())
+    series_->CheckBars();
   if (index < 0) {
     series_->SetInvalid(true);
   } else {

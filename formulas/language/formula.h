@@ -236,6 +236,9 @@ public:
   double ConstantValue(int index) const { return constantValues_[size_t(index)]; }
   QString DeadName(int32_t index) const { return deadNames_.value(index); }
 
+  // Formula evaluations allowed within one top-level evaluation; beyond it the
+  // evaluation raises (nested look-backs grow with the power of their depth).
+  void SetEvaluationBudget(int64_t steps) { budget_ = steps; }
   // Nesting of evaluations (formulas calling formulas), guarded against runaway depth.
   struct TDepthGuard {
     explicit TDepthGuard(TVariables* ns);
@@ -270,6 +273,8 @@ private:
   std::unique_ptr<TFormulaEdit> edit_;
   QStringList deadNames_;
   int depth_ = 0;
+  int64_t budget_ = 50'000'000;
+  int64_t steps_ = 0;
   TSeriesMaker seriesMaker_ = nullptr;
 };
 
