@@ -16,6 +16,7 @@
 #include "formulas/study/formulastudy.h"
 #include "formulas/study/getstudyformulaform.h"
 #include "support/chartboxfixture.h"
+#include "support/testchart.h"
 
 namespace {
 
@@ -124,6 +125,57 @@ TEST_F(FormulaStudyTest, EmptyListGivesEmptyChoicesAndAnEmptyCondition)
   hits.Add(3, 1);
   EXPECT_EQ(study.Scan(box_->Chart(), 1, hits, 30), 0);
   EXPECT_EQ(hits.Count(), 1);  // left as it was
+}
+
+}  // namespace
+
+#include "formulas/lists/demoformulas.h"
+
+namespace {
+
+// The demo's formulas: "Up day" uses the formula file UpDay.FOR by name.
+TEST(DemoFormulas, UpDayMarksEveryBarThatClosesAboveItsOpen)
+{
+  TTempRoot root;
+  ASSERT_TRUE(WriteDemoFormulas());
+  TFormulaList alerts(QStringLiteral("MyAlerts.xml"));
+  const int index = alerts.IndexOf(QStringLiteral("Demo"), QStringLiteral("Up day"));
+  ASSERT_GE(index, 0);
+  std::vector<THLCBar> bars;
+  for (int i = 0; i < 40; ++i) {
+    const float c = 100.0f + float((i * 7) % 5);
+    const float o = 100.0f + float((i * 3) % 4);
+    bars.push_back({o, std::max(o, c) + 1, std::min(o, c) - 1, c, 0, 0});
+  }
+  TMemChart chart(bars);
+  std::vector<int> expected;
+  for (int b = 1; b <= 40; ++b)
+    if (chart.Close(b) > chart.Open(b))
+      expected.push_back(b);
+  TFormulaStudy study;
+  study.SetCondition(alerts.GetSyntaxFormula(index), MarkupFormulaText(alerts.GetSyntaxFormula(index)));
+  EXPECT_EQ(study.FormulaText(), QStringLiteral("UpDay"));
+  THits hits;
+  EXPECT_EQ(study.Scan(&chart, 1, hits, 40), int(expected.size()));
+  std::vector<int> got;
+  for (int i = 0; i < hits.Count(); ++i)
+    got.push_back(hits.Item(i).Bar);
+  EXPECT_EQ(got, expected);
+  // "In trend" parses and runs from its file as well.
+  const int trend = alerts.IndexOf(QStringLiteral("Demo"), QStringLiteral("In trend"));
+  study.SetCondition(QString(), MarkupFormulaText(alerts.GetSyntaxFormula(trend)));
+  hits.Clear();
+  // 40 bars hold no 50-bar average: the failure is asked about once.
+  int asked = 0;
+  const auto previous = SetMessageBoxResponder([&](const TMessageRequest& r) {
+    ++asked;
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("Moving average failed")));
+    return mrYes;
+  });
+  study.Scan(&chart, 1, hits, 40);
+  SetMessageBoxResponder(previous);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(hits.Count(), 0);
 }
 
 }  // namespace

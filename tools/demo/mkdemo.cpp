@@ -14,6 +14,7 @@
 
 #include "core/files/directories.h"
 #include "core/files/xmlattr.h"
+#include "formulas/lists/demoformulas.h"
 #include "core/store/chartrec.h"
 #include "core/store/recordstore.h"
 #include "platform/dataset.h"
@@ -126,6 +127,10 @@ int main(int argc, char** argv)
       !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n") ||
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
     return 1;
+  if (!WriteDemoFormulas()) {
+    std::fputs("mkdemo: the demo formulas could not be written\n", stderr);
+    return 1;
+  }
 
   if (!AddPortfolio(1, QStringLiteral("Demo")))
     return 1;
