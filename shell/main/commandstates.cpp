@@ -101,3 +101,18 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   s[cmd::CloseWorkspace] = On(f.HasWindows || f.HasWorkspaceFile);
   return s;
 }
+
+QString SwingRatiosText(double r, double a)
+{
+  QString text;
+  if (r == 0 && a == 0)
+    return text;
+  if (r > 0)
+    text = QString::number(r, 'f', 3) + QLatin1Char('r');
+  if (a > 0) {
+    if (!text.isEmpty())
+      text += QStringLiteral(", ");
+    text += QString::number(a, 'f', 3) + QStringLiteral("a ");
+  }
+  return text;
+}

@@ -118,3 +118,7 @@ using TCommandStates = std::map<QString, TCommandState>;
 TCommandStates ComputeCommandStates(const TChartFacts& facts);
 // The hint of the Statistics menu for these facts.
 QString StatisticsMenuHint(const TChartFacts& facts);
+
+// The status text of the swing ratios at the marker: "0.618r, 1.272a " for a
+// retracement ratio of 0.618 and an alternate one of 1.272; empty when both are 0.
+QString SwingRatiosText(double retracement, double alternate);

@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -81,6 +83,20 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   chartsTab_->setObjectName(QStringLiteral("ChartsTabControl"));
   chartsTab_->setVisible(false);
   chartsTab_->setExpanding(false);
+  chartsTab_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chartsTab_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const int i = chartsTab_->tabAt(p);
+    if (TQvMDIBaseForm* w = screen_->WindowOfTab(i)) {
+      bool ok = false;
+      const QString title = QInputDialog::getText(this, QStringLiteral("Title"),
+                                                  QStringLiteral("Enter title for this window"),
+                                                  QLineEdit::Normal, w->UserTitle(), &ok);
+      if (ok) {
+        screen_->SetUserTitle(w, title);
+        chartsTab_->setTabText(i, w->windowTitle());
+      }
+    }
+  });
   separator_ = new QFrame(central);
   separator_->setObjectName(QStringLiteral("SeparatorPanel"));
   separator_->setFrameShape(QFrame::HLine);
@@ -742,11 +758,71 @@ void TTessalineMainForm::ShowBarInStatus(int32_t bar)
     const QString visible = box->View() ? box->View()->VisibleBarsText() : QString();
     number->setToolTip(QStringLiteral("Bar Number (") + visible + QStringLiteral(" visible)"));
   }
+  TLineTool* tool = CurrentLineTool();
+  if (box->State().MouseMode() == mmDrawingTool && tool) {
+    for (const auto& [panel, text] : {std::pair{"panSwingFileName", tool->LabelText1()},
+                                      std::pair{"panRefFileName", tool->LabelText2()}}) {
+      if (text.isEmpty())
+        continue;
+      QLabel* l = panels_.value(QString::fromLatin1(panel));
+      l->setText(text);
+      l->setStyleSheet(QStringLiteral("color: blue"));
+      l->setToolTip(QString());
+    }
+  } else {
+    ShowSwingFileNames();
+    ShowStudyName();
+  }
   if (crosshairOn_) {
     QLabel* primary = panels_.value(QStringLiteral("panSwingFileName"));
     primary->setText(crosshairPrice_);
     primary->setStyleSheet(QStringLiteral("color: blue"));
   }
+}
+
+QString TTessalineMainForm::SwingRatiosAtMarker() const
+{
+  TQvChartBox* box = ActiveChartBox();
+  const TSwingsManager* sw = box ? box->SwingsManager() : nullptr;
+  if (!sw)
+    return QString();
+  double r = 0, a = 0;
+  sw->RatiosAtBar(sw->PrimarySeries(), box->MarkerBarNumber(), r, a);
+  return SwingRatiosText(r, a);
+}
+
+void TTessalineMainForm::ShowSwingFileNames()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  const TSwingsManager* sw = box->SwingsManager();
+  QLabel* primary = panels_.value(QStringLiteral("panSwingFileName"));
+  QLabel* reference = panels_.value(QStringLiteral("panRefFileName"));
+  const bool hasPrimary = sw && sw->HasPrimary();
+  primary->setText(hasPrimary ? sw->PrimaryName() : QString());
+  primary->setStyleSheet(hasPrimary && sw->PrimaryModified() ? QStringLiteral("color: red")
+                                                              : QStringLiteral("color: black"));
+  primary->setToolTip(QStringLiteral("Primary Swings"));
+  if (hasPrimary && box->State().MarkerShown()) {
+    primary->setText(SwingRatiosAtMarker());
+    primary->setToolTip(QStringLiteral("Ratios at marker position"));
+  }
+  const bool hasReference = sw && sw->HasReference();
+  reference->setText(hasReference ? sw->ReferenceName() : QString());
+  reference->setStyleSheet(hasReference && sw->ReferenceModified() ? QStringLiteral("color: red")
+                                                                    : QStringLiteral("color: black"));
+  reference->setToolTip(QStringLiteral("Reference Swings"));
+}
+
+void TTessalineMainForm::ShowStudyName()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box || !box->Hits())
+    return;
+  QLabel* reference = panels_.value(QStringLiteral("panRefFileName"));
+  reference->setText(box->StudyName());
+  reference->setStyleSheet(QStringLiteral("color: purple"));
 }
 
 // --- Tool protocol -----------------------------------------------------------------
@@ -784,12 +860,26 @@ void TTessalineMainForm::BeginToolWindow()
 
 void TTessalineMainForm::EndToolWindow()
 {
+  cppPaletteOpen_ = false;
   screen_->EnableAllWindows();
   toolWindowOpen_ = false;
   UpdateCommandStates();
 }
 
-void TTessalineMainForm::HideToolWindows() {}
+void TTessalineMainForm::HideToolWindows()
+{
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const QString name = w->objectName();
+    if (name == QLatin1String("TfrmPivotLabels") || name == QLatin1String("TfrmAddText") ||
+        (name == QLatin1String("TfrmFibPrice") && !cppPaletteOpen_))
+      w->hide();
+    else if ((name == QLatin1String("TTimeBetweenDatesForm") ||
+              name == QLatin1String("TCompareTwoSwingsForm") ||
+              name == QLatin1String("TfrmFuturePastDates")) &&
+             w->isVisible())
+      w->close();
+  }
+}
 
 void TTessalineMainForm::DisableToolDocks()
 {

@@ -80,6 +80,9 @@ public:
   void ShowBarInStatus(int32_t bar);
   void ShowVisibleBarCount();
   void ShowStatusDate(const QString& text);
+  void ShowSwingFileNames();
+  QString SwingRatiosAtMarker() const;
+  void ShowStudyName();
   QString StatusText(const QString& panel) const;
 
   // Tool protocol.
@@ -161,6 +164,7 @@ private:
   QPointer<TQvChartBox> activeBox_;
   QPointer<QWidget> scanners_[3];
   bool toolWindowOpen_ = false;
+  bool cppPaletteOpen_ = false;
   bool crosshairOn_ = false;
   bool keyCommandBusy_ = false;
   bool deferredPosted_ = false;

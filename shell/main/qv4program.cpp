@@ -36,7 +36,7 @@ std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
   // The log window exists before anything that may log and is freed last.
   CreateLogForm(arguments);
   windows->Main = std::make_unique<TTessalineMainForm>();
-  for (const TToolWindowSpec& s : StartupToolWindows())
+  for (const TToolWindowEntry& s : StartupToolWindows())
     windows->Tools.push_back(std::make_unique<TStartupToolWindow>(
         QString::fromLatin1(s.className), QString::fromLatin1(s.caption), nullptr));
 

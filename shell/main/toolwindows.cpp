@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-const std::vector<TToolWindowSpec>& StartupToolWindows()
+const std::vector<TToolWindowEntry>& StartupToolWindows()
 {
-  static const std::vector<TToolWindowSpec> list = {
+  static const std::vector<TToolWindowEntry> list = {
       {"TfrmSwingUpdate", "Swing File Update Parameters:"},
       {"TfrmFibPrice", "Fib Price"},
       {"TfrmPivotLabels", "Pivot Labels"},

@@ -20,10 +20,10 @@ private:
   QString className_;
 };
 
-struct TToolWindowSpec {
+struct TToolWindowEntry {
   const char* className;
   const char* caption;
 };
 
 // The thirteen windows after the main window, in the order they are created.
-const std::vector<TToolWindowSpec>& StartupToolWindows();
+const std::vector<TToolWindowEntry>& StartupToolWindows();

@@ -77,9 +77,6 @@ void TScreenManager::CloseChild(TQvMDIBaseForm* window)
   if (!window)
     return;
   window->close();
-  // A window that refused to close loses its tab all the same.
-  if (IndexOfTab(window) >= 0)
-    RemoveTab(window);
 }
 
 void TScreenManager::NewChart() { OpenChartDialog(); }
@@ -162,7 +159,7 @@ bool TScreenManager::OpenChartFromXml(const pugi::xml_node& element, bool connec
 
 TQvMDIBaseForm* TScreenManager::ShowAlertGrid()
 {
-  if (alertGrid_) {
+  if (IsOpen(alertGrid_)) {
     CloseChild(alertGrid_);
     alertGrid_ = nullptr;
     return nullptr;
@@ -176,7 +173,7 @@ TQvMDIBaseForm* TScreenManager::ShowAlertGrid()
 
 TQvMDIBaseForm* TScreenManager::ShowQuoteList()
 {
-  if (quoteList_) {
+  if (IsOpen(quoteList_)) {
     CloseChild(quoteList_);
     quoteList_ = nullptr;
     return nullptr;
@@ -186,6 +183,12 @@ TQvMDIBaseForm* TScreenManager::ShowQuoteList()
   Adopt(w);
   AddTab(w);
   return w;
+}
+
+bool TScreenManager::IsOpen(const TQvMDIBaseForm* window) const
+{
+  // A window closed already may wait for its deletion; it has no tab then.
+  return window && IndexOfTab(window) >= 0;
 }
 
 // --- Tabs and title --------------------------------------------------------
@@ -224,6 +227,8 @@ void TScreenManager::AddTab(TQvMDIBaseForm* window)
     tabs_->setCurrentIndex(i);
   }
   UpdateTabStrip();
+  if (TChartChildWindow* chart = AsChartWindow(window))
+    SetChartWindowTopPanel(chart, lastBarDisplay_);
 }
 
 void TScreenManager::SelectTab(TQvMDIBaseForm* window)

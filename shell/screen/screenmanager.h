@@ -58,6 +58,8 @@ public:
   void SetUserTitle(TQvMDIBaseForm* window, const QString& title);
   TQvMDIBaseForm* WindowOfTab(int index) const;
   int IndexOfTab(const TQvMDIBaseForm* window) const;
+  // True while the window has its tab (a closed one waiting for deletion has none).
+  bool IsOpen(const TQvMDIBaseForm* window) const;
   int TabCount() const;
   void UpdateTitle();
   QString Title() const;

@@ -56,7 +56,8 @@ bool TScreenManager::WriteWorkspaceFile(const QString& fileName)
   XmlSetAttrStr(root, "version", QStringLiteral("5.01"));
   WriteWorkspaceElement(root);
   const bool saved = XmlSaveFile(*doc, fileName);
-  WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"), fileName);
+  if (saved)
+    WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"), fileName);
   UpdateTitle();
   if (!saved)
     ShowMessageBox(QStringLiteral("Unable to save \"%1\"").arg(fileName));
@@ -140,7 +141,8 @@ void TScreenManager::LoadWorkspaceElement(const pugi::xml_node& element, bool co
         // Both are toggles: a second element of the kind loads into the open
         // window instead of closing it.
         QPointer<TQvMDIBaseForm>& open = name == "alertGrid" ? alertGrid_ : quoteList_;
-        TQvMDIBaseForm* w = open ? open.data() : (name == "alertGrid" ? ShowAlertGrid() : ShowQuoteList());
+        TQvMDIBaseForm* w =
+            IsOpen(open) ? open.data() : (name == "alertGrid" ? ShowAlertGrid() : ShowQuoteList());
         if (w)
           w->LoadFromXml(c);
       }

@@ -140,4 +140,12 @@ TEST(CommandStates, StatisticsHint)
   EXPECT_TRUE(StatisticsMenuHint(f).isEmpty());
 }
 
+TEST(CommandStates, SwingRatiosText)
+{
+  EXPECT_EQ(SwingRatiosText(0.618, 1.272).toStdString(), "0.618r, 1.272a ");
+  EXPECT_EQ(SwingRatiosText(0.5, 0).toStdString(), "0.500r");
+  EXPECT_EQ(SwingRatiosText(0, 1.5).toStdString(), "1.500a ");
+  EXPECT_TRUE(SwingRatiosText(0, 0).isEmpty());
+}
+
 }  // namespace

@@ -55,6 +55,18 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
   EXPECT_EQ(w->Main->BarsToShow(), 263);
 
   TTessalineMainForm& main = *w->Main;
+  // A new tool hides the palettes and closes the date windows.
+  for (auto& t : w->Tools)
+    t->show();
+  main.SetupForNewTool();
+  QStringList shown;
+  for (auto& t : w->Tools)
+    if (t->isVisible())
+      shown << t->objectName();
+  EXPECT_EQ(shown, QStringList({"TfrmSwingUpdate", "TfrmReportManager", "TfrmRunReport", "TfrmCTPbuild",
+                                "TCalendarForm", "TTradeBnd"}));
+  for (auto& t : w->Tools)
+    t->hide();
   EXPECT_FALSE(main.DeferredStartDone());
   main.show();
   QApplication::processEvents();

@@ -45,6 +45,9 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
   EXPECT_TRUE(Main().SeparatorPanel()->isVisible());
   ASSERT_EQ(sm.TabCount(), 2);
   sm.TileVertical();
+  sm.SetUserTitle(sm.WindowOfTab(0), QStringLiteral("Gold daily"));
+  EXPECT_EQ(sm.WindowOfTab(0)->windowTitle(), "Gold daily");
+  EXPECT_EQ(Main().ChartsTabControl()->tabText(0), "Gold daily");
   const std::vector<TWindowSnapshot> before = Snapshot(sm);
   EXPECT_EQ(before[0].geometry.top(), before[1].geometry.top()) << "two windows tile in one row";
   EXPECT_NE(before[0].geometry.left(), before[1].geometry.left());
@@ -64,6 +67,12 @@ TEST_F(ScreenManagerTest, TwoChartsSavedClosedAndReopened)
   ASSERT_TRUE(sm.OpenWorkspaceFile(file, true));
   Settle();
   EXPECT_EQ(Snapshot(sm), before);
+  for (TChartChildWindow* w : sm.ChartWindows())
+    EXPECT_TRUE(w->TopPanelVisible()) << "the last-bar display applies to windows of a workspace";
+  sm.ToggleLastBarDisplay();
+  for (TChartChildWindow* w : sm.ChartWindows())
+    EXPECT_FALSE(w->TopPanelVisible());
+  EXPECT_FALSE(ReadGlobalBool("Workspace", "Last bar display", true));
   EXPECT_EQ(sm.WorkspaceFile(), file);
   for (const TCapturedLine& l : log.Lines())
     EXPECT_NE(l.level, 0) << l.text.toStdString();
@@ -217,6 +226,58 @@ TEST_F(ScreenManagerTest, DamagedMissingAndDeletedChartWorkspaces)
   EXPECT_EQ(messages.size(), 1);
 }
 
+// Hand-edited files: every attribute has a default and a broken element costs
+// only its own window.
+TEST_F(ScreenManagerTest, HandEditedWorkspaces)
+{
+  struct TCase {
+    const char* what;
+    QString body;
+    int windows;
+    bool errorLogged;
+  };
+  const QString chart = QStringLiteral("<chartbox live=\"0\" chartNumber=\"%1\" chartType=\"D\"/>").arg(daily);
+  const std::vector<TCase> cases = {
+      {"empty", "<Qv5><Workspace/></Qv5>", 0, false},
+      {"no workspace", "<Qv5><Other/></Qv5>", 0, false},
+      {"bad numbers", "<Qv5><Workspace selectedIndex=\"abc\" pdl=\"maybe\"><chart windowType=\"0\" "
+                      "left=\"x\" top=\"-7\" width=\"-5\" height=\"1e9x\">" + chart + "</chart></Workspace></Qv5>",
+       1, false},
+      {"no chartbox", "<Qv5><Workspace><chart windowType=\"0\"/></Workspace></Qv5>", 0, true},
+      {"nested deeper", "<Qv5><Group><Workspace><chart>" + chart + "</chart></Workspace></Group></Qv5>", 1, false},
+      {"text and comments", "<Qv5><Workspace> text <!-- c --><chart>" + chart + "</chart>tail</Workspace></Qv5>", 1,
+       false},
+  };
+  TScreenManager& sm = Screen();
+  for (const TCase& c : cases) {
+    ASSERT_TRUE(sm.CloseWorkspace());
+    Settle();
+    log.Clear();
+    root.WriteFile("Groups/Hand.qvw", ("<?xml version=\"1.0\"?>" + c.body).toUtf8());
+    EXPECT_TRUE(sm.OpenWorkspaceFile(root.FilePath("Groups/Hand.qvw"), true)) << c.what;
+    Settle();
+    EXPECT_EQ(sm.TabCount(), c.windows) << c.what;
+    EXPECT_EQ(log.Contains("Unable to open chart: "), c.errorLogged) << c.what;
+    EXPECT_FALSE(Main().PdlDown()) << c.what;
+    EXPECT_TRUE(Main().windowTitle().endsWith(" - Hand")) << c.what;
+  }
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ScreenManagerTest, AFailedSaveSaysSoAndKeepsTheLastWorkspace)
+{
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenChartNumber(daily, QChar('D')));
+  QDir().mkpath(root.FilePath("Groups"));
+  const QString good = root.FilePath("Groups/Good.qvw");
+  ASSERT_TRUE(sm.WriteWorkspaceFile(good));
+  const QString bad = root.FilePath("Groups/missing/folder/Bad.qvw");
+  EXPECT_FALSE(sm.WriteWorkspaceFile(bad));
+  EXPECT_EQ(messages.value(0), QStringLiteral("Unable to save \"%1\"").arg(bad));
+  EXPECT_EQ(ReadIniString(QvIniName(), "Open", "DefaultWorkspace", QString()), good);
+  EXPECT_FALSE(QFileInfo::exists(bad));
+}
+
 TEST_F(ScreenManagerTest, AlertGridAndQuoteListNamedTwiceOpenOnce)
 {
   root.WriteFile("Groups/Lists.qvw",
@@ -233,11 +294,14 @@ TEST_F(ScreenManagerTest, AlertGridAndQuoteListNamedTwiceOpenOnce)
   EXPECT_EQ(sm.WindowOfTab(1)->WindowType(), 1);
   EXPECT_EQ(sm.WindowOfTab(0)->geometry().topLeft(), QPoint(40, 50)) << "the second element's placement";
 
-  // The menu command stays a toggle.
+  // The menu command stays a toggle, also right after the window closed.
   EXPECT_EQ(sm.ShowAlertGrid(), nullptr);
-  Settle();
   EXPECT_EQ(sm.TabCount(), 1);
   EXPECT_NE(sm.ShowAlertGrid(), nullptr);
+  EXPECT_EQ(sm.TabCount(), 2);
+  sm.WindowOfTab(1)->close();  // the user closes the new grid
+  EXPECT_NE(sm.ShowAlertGrid(), nullptr) << "a closed grid is not toggled off again";
+  Settle();
   EXPECT_EQ(sm.TabCount(), 2);
 }
 
