@@ -9,6 +9,7 @@
 #include "drawing/lineset.h"
 #include "drawing/objects/pointtool.h"
 #include "drawing/objects/trend.h"
+#include "shell/main/toolcursors.h"
 #include "shell/mdi/undohook.h"
 #include "timing/swings/swingsmanager.h"
 
@@ -60,8 +61,11 @@ TLineTool::~TLineTool()
   UpdateOverlay(view_);
 }
 
-// The chart box has no tool cursors yet, so there is nothing to set.
-void TLineTool::SetCursor() {}
+void TLineTool::SetCursor()
+{
+  if (view_)
+    view_->Box()->setCursor(UsesCrosshair() ? QCursor(Qt::BlankCursor) : ToolCursor(cursorId_));
+}
 
 void TLineTool::ClearLabelTexts(const TChartPoint&) { SetLabelTexts(QString(), QString()); }
 bool TLineTool::UsesCrosshair() const { return false; }

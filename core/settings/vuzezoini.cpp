@@ -1,5 +1,7 @@
 #include "core/settings/vuzezoini.h"
 
+#include <algorithm>
+
 #include "core/files/directories.h"
 #include "core/log/log.h"
 #include "core/text/numberhelpers.h"
@@ -342,6 +344,146 @@ TRatioList TRatioList::CreateGann()
   return list;
 }
 
+TRatioList TRatioList::CreatePTSquare()
+{
+  const QString section = QStringLiteral("PTSquareOptions");
+  const TVuZezoIni vz;
+  TRatioList list;
+  list.ShowLabels = vz.ReadSwitch(section, "ShowLabels", true);
+  const QString define = vz.ReadText(section, "Define1x1", "Draw");
+  list.DefineSpec = define == QLatin1String("Spec");
+  list.PricePerBar = define == QLatin1String("PricePerBar");
+  list.PriceUnits = vz.ReadInt(section, "Price", 100);
+  list.TimeUnits = vz.ReadInt(section, "Time", 100);
+  list.UseTics = vz.ReadText(section, "Units", "Whole") == QLatin1String("Tics");
+  list.PricePerTick = vz.ReadInt(section, "PricePerTick", 1);
+  list.DrawDirectionUp = vz.ReadText(section, "DrawDirection", "Up") == QLatin1String("Up");
+  list.Reflect = vz.ReadSwitch(section, "Reflect", false);
+  list.Snap = vz.ReadSwitch(section, "Snap", false);
+  list.RepeatSquares = vz.ReadSwitch(section, "Repeat", false);
+  list.BoxOnly = vz.ReadSwitch(section, "BoxOnly", false);
+  list.DrawBorder = vz.ReadSwitch(section, "DrawBorder", true);
+  list.BoxColor = TColor(vz.ReadInt(section, "BoxColor", 0x808080));
+  list.CurrentSet = Cut31(vz.ReadText(section, "CurrentSet"));
+  return list;
+}
+
+TRatioList TRatioList::CreatePricePct()
+{
+  const QString section = QStringLiteral("PricePctRatios");
+  const TVuZezoIni vz;
+  TRatioList list;
+  list.Rows = vz.LoadRatioRows(section, Unselected({"17.5", "25.0", "35.0", "50.0", "75.0", "100.0"}, 12, "0.0"), 12);
+  list.LineColor = TColor(vz.ReadInt(section, kLineColor, 0xFF00FF));
+  return list;
+}
+
+TRatioList TRatioList::CreateRetAngle()
+{
+  const QString section = QStringLiteral("RetAngleRatios");
+  const TVuZezoIni vz;
+  TRatioList list;
+  list.Rows = vz.LoadRatioRows(section, Unselected({"0.125", "0.250", "0.375", "0.382", "0.500", "0.618",
+                                                    "0.625", "0.750", "0.875"}, 12, "0.000"), 12);
+  list.CurrentSet = Cut31(vz.ReadText(section, "CurrentSet"));
+  list.LineColor = TColor(vz.ReadInt(section, kLineColor, 0x8000));
+  list.UseCloses = vz.ReadInt(section, "Use Closes", 0) != 0;
+  list.Automatic = vz.ReadInt(section, "Automatic", 0) != 0;
+  list.Snap = vz.ReadSwitch(section, "Snap", false);
+  return list;
+}
+
+bool TRatioList::SavePTSquare() const
+{
+  const char* define = PricePerBar ? "PricePerBar" : DefineSpec ? "Spec" : "Draw";
+  return TVuZezoIni().WriteKeys("PTSquareOptions", {{"ShowLabels", OneZero(ShowLabels)},
+                                                    {"Define1x1", define},
+                                                    {"DrawDirection", DrawDirectionUp ? "Up" : "Down"},
+                                                    {"Price", Num(PriceUnits)},
+                                                    {"Time", Num(TimeUnits)},
+                                                    {"Units", UseTics ? "Tics" : "Whole"},
+                                                    {"CurrentSet", CurrentSet},
+                                                    {"Reflect", OneZero(Reflect)},
+                                                    {"Repeat", OneZero(RepeatSquares)},
+                                                    {"DrawBorder", OneZero(DrawBorder)},
+                                                    {"BoxOnly", OneZero(BoxOnly)},
+                                                    {"PricePerTick", Num(PricePerTick)},
+                                                    {"Snap", OneZero(Snap)},
+                                                    {"BoxColor", Num(BoxColor)}});
+}
+
+bool TRatioList::SavePricePct() const
+{
+  QList<QPair<QString, QString>> values;
+  AppendRows(values, Rows);
+  values.append({kLineColor, Num(LineColor)});
+  return TVuZezoIni().WriteKeys("PricePctRatios", values);
+}
+
+bool TRatioList::SaveRetAngle() const
+{
+  QList<QPair<QString, QString>> values;
+  AppendRows(values, Rows);
+  values.append({kLineColor, Num(LineColor)});
+  values.append({QStringLiteral("Use Closes"), OneZero(UseCloses)});
+  values.append({QStringLiteral("Automatic"), OneZero(Automatic)});
+  values.append({QStringLiteral("CurrentSet"), CurrentSet});
+  values.append({QStringLiteral("Snap"), OneZero(Snap)});
+  return TVuZezoIni().WriteKeys("RetAngleRatios", values);
+}
+
+TAndrewsOptions TAndrewsOptions::Create()
+{
+  const QString section = QStringLiteral("AndrewsOptions");
+  const TVuZezoIni vz;
+  TAndrewsOptions o;
+  o.Rows = vz.LoadRatioRows(section, TimeRatios(10), 10);
+  o.CurrentSet = Cut31(vz.ReadText(section, "CurrentSet"));
+  o.UpperLineCount = std::max(0, vz.ReadInt(section, "UpperLineCnt", 0));
+  o.LowerLineCount = std::max(0, vz.ReadInt(section, "LowerLineCnt", 0));
+  o.AutoSchiff = vz.ReadYesNo(section, "AutoSchiff", false);
+  o.LineColor = TColor(vz.ReadInt(section, kLineColor, 0xFF00FF));
+  o.Extend = vz.ReadSwitch(section, "Extend", false);
+  return o;
+}
+
+bool TAndrewsOptions::Save() const
+{
+  return TVuZezoIni().WriteKeys("AndrewsOptions", {{"CurrentSet", CurrentSet},
+                                                   {"UpperLineCnt", Num(UpperLineCount)},
+                                                   {"LowerLineCnt", Num(LowerLineCount)},
+                                                   {"AutoSchiff", YesNo(AutoSchiff)},
+                                                   {"Extend", OneZero(Extend)},
+                                                   {kLineColor, Num(LineColor)}});
+}
+
+TBabsonOptions TBabsonOptions::Create()
+{
+  const QString section = QStringLiteral("BabsonOptions");
+  const TVuZezoIni vz;
+  TBabsonOptions o;
+  o.Rows = vz.LoadRatioRows(section, TimeRatios(10), 10);
+  o.CurrentSet = Cut31(vz.ReadText(section, "CurrentSet"));
+  o.UpperLineCount = std::max(0, vz.ReadInt(section, "UpperLineCnt", 0));
+  o.LowerLineCount = std::max(0, vz.ReadInt(section, "LowerLineCnt", 0));
+  o.DivisionLineCount = std::max(0, vz.ReadInt(section, "DivisionLineCnt", 0));
+  o.FibDivisions = vz.ReadYesNo(section, "FibDivisions", false);
+  o.Extend = vz.ReadSwitch(section, "Extend", false);
+  o.LineColor = TColor(vz.ReadInt(section, kLineColor, 0x8000));
+  return o;
+}
+
+bool TBabsonOptions::Save() const
+{
+  return TVuZezoIni().WriteKeys("BabsonOptions", {{"CurrentSet", CurrentSet},
+                                                  {"UpperLineCnt", Num(UpperLineCount)},
+                                                  {"LowerLineCnt", Num(LowerLineCount)},
+                                                  {"DivisionLineCnt", Num(DivisionLineCount)},
+                                                  {"FibDivisions", YesNo(FibDivisions)},
+                                                  {"Extend", OneZero(Extend)},
+                                                  {kLineColor, Num(LineColor)}});
+}
+
 TRatioList TRatioList::CreateNamed(const QString& section, int rowCount)
 {
   TRatioList list;
@@ -622,4 +764,37 @@ bool TVuZezoIni::WriteCT2Ratios(const TCT2Ratios& ratios)
                                : "Settings write refused: " + problem + " in " + ini_.ResolvedPath());
   }
   return ok;
+}
+
+QByteArray DemoToolSettingsText()
+{
+  QByteArray out;
+  auto section = [&](const char* name, const std::vector<QString>& rows, int count,
+                     std::initializer_list<int> selected, const char* options) {
+    out += "[" + QByteArray(name) + "]\r\n";
+    for (int i = 1; i <= count; ++i) {
+      QString row = i <= int(rows.size()) ? rows[size_t(i - 1)] : QStringLiteral("0,0.000");
+      if (std::find(selected.begin(), selected.end(), i) != selected.end())
+        row[0] = QLatin1Char('1');
+      out += RowKey(i).toLatin1() + "=" + row.toLatin1() + "\r\n";
+    }
+    out += options;
+    out += "\r\n";
+  };
+  const char* timeOptions = "UseLongLines=True\r\nShowLabels=True\r\nLine Color=0\r\n";
+  section("Time2Ratios", TimeRatios(18), 18, {1, 3, 4, 5, 6}, "UseInternal=False\r\nUseLongLines=True\r\n"
+                                                               "ShowLabels=True\r\nLine Color=0\r\n");
+  section("Time3Ratios", TimeRatios(18), 18, {1, 3, 4, 5}, timeOptions);
+  section("CT2Ratios", TimeRatios(18), 18, {1, 3, 4, 5}, "UseInternal=False\r\nUseLongLines=True\r\n"
+                                                         "ShowLabels=True\r\n");
+  for (const char* name : {"FibTimeAutoAPPRatios", "FibTimeAutoHHLLRatios", "FibTimeAutoRETRatios"})
+    section(name, TimeRatios(5), 5, {3, 4}, "ShowLabels=True\r\nLine Color=0\r\n");
+  section("CDTimeCounts", DayCounts(), 36, {2, 4, 9}, "RepeatEnabled=False\r\nUseLongLines=True\r\n"
+                                                      "ShowLabels=True\r\nLine Color=32768\r\n");
+  section("TDTimeCounts", DayCounts(), 36, {1, 2, 4, 6}, "RepeatEnabled=False\r\nUseLongLines=True\r\n"
+                                                         "ShowLabels=True\r\nLine Color=16711680\r\n");
+  out += "[CycleAccordion]\r\nLineCount=4\r\nToEndOfScreen=0\r\nLong Lines=1\r\nLinecolor=16711680\r\n"
+         "ShowLabels=0\r\n\r\n";
+  out += "[DateFileOptions]\r\nLine Color=16711935\r\nShowLabels=1\r\nLong Lines=1\r\nDatafilename=\r\n";
+  return out;
 }

@@ -103,6 +103,10 @@ public:
   // One of the 16-row price sections (FibPriceRetRatios, the wave lists ...).
   static TRatioList CreatePrice(const QString& section);
   static TRatioList CreateGann();
+  // [PTSquareOptions]: options only.
+  static TRatioList CreatePTSquare();
+  static TRatioList CreatePricePct();
+  static TRatioList CreateRetAngle();
   // Any ratio section with the time-ratio defaults and no options.
   static TRatioList CreateNamed(const QString& section, int rowCount);
 
@@ -113,6 +117,9 @@ public:
   bool SaveTime2() const;
   bool SaveTime3() const;
   bool SaveGann() const;
+  bool SavePTSquare() const;
+  bool SavePricePct() const;
+  bool SaveRetAngle() const;
 
   int Count() const { return int(Rows.size()); }
   // Row i (1-based).
@@ -140,6 +147,32 @@ public:
 
   int Count() const { return int(Rows.size()); }
   const TCount& Row(int i) const { return Rows[size_t(i - 1)]; }
+};
+
+// [AndrewsOptions]: the pitchfork's ten ratio rows and its own options.
+class TAndrewsOptions : public TRatioList {
+public:
+  bool AutoSchiff = false;
+  int32_t LowerLineCount = 0;
+  int32_t UpperLineCount = 0;
+  bool Extend = false;
+  TColor LineColor = 0xFF00FF;
+  static TAndrewsOptions Create();
+  // The options; the rows are the table editor's.
+  bool Save() const;
+};
+
+// [BabsonOptions]
+class TBabsonOptions : public TRatioList {
+public:
+  bool FibDivisions = false;
+  int32_t DivisionLineCount = 0;
+  int32_t LowerLineCount = 0;
+  int32_t UpperLineCount = 0;
+  bool Extend = false;
+  TColor LineColor = 0x8000;
+  static TBabsonOptions Create();
+  bool Save() const;
 };
 
 // [DateFileOptions]
@@ -200,6 +233,10 @@ struct TBarLabelOptions {
   static TBarLabelOptions Create();
   bool Save() const;
 };
+
+// The time tools' sections for a new installation: the built-in tables with
+// the usual rows selected, so that each tool draws before its dialog was used.
+QByteArray DemoToolSettingsText();
 
 // A float key of VuZezo.Ini ("." or "," read; three decimals written).
 double ReadDeskFloat(const QString& section, const QString& key, double def);

@@ -35,6 +35,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/toolstart.h"
 #include "feeds/feedconnect.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
@@ -405,7 +406,7 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
-  docLeft_->setVisible(false);  // the drawing tools have no buttons yet
+  AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);

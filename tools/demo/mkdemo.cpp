@@ -14,9 +14,10 @@
 
 #include "core/files/directories.h"
 #include "core/files/xmlattr.h"
-#include "formulas/lists/demoformulas.h"
+#include "core/settings/vuzezoini.h"
 #include "core/store/chartrec.h"
 #include "core/store/recordstore.h"
+#include "formulas/lists/demoformulas.h"
 #include "platform/dataset.h"
 
 namespace {
@@ -124,7 +125,7 @@ int main(int argc, char** argv)
       "Flipping=0\r\n\r\n[options]\r\nsnap weight=5\r\nBarsToShow=263\r\nRequestByDays=0\r\n\r\n"
       "[intervals]\r\nlast=15\r\n";
   if (!WriteText(root + QStringLiteral("QV.INI"), ini) ||
-      !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n") ||
+      !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n\r\n" + DemoToolSettingsText()) ||
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
     return 1;
   if (!WriteDemoFormulas()) {
