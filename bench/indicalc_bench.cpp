@@ -100,6 +100,8 @@ void BM_AverageTrueRange14(benchmark::State& s) { Run(s, [](Outputs& o) { return
 void BM_Cci20(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorC(H(), L(), C(), o.a.data(), kBars, 2, 20, 0, nullptr, 0); }); }
 void BM_QvStochasticK14_3_3(benchmark::State& s) { const int32_t x = 3; Run(s, [&](Outputs& o) { return MktIndicatorC(H(), L(), C(), o.a.data(), kBars, 3, 14, 3, &x, 0); }); }
 void BM_Bands(benchmark::State& s) { float up = 1.05f, lo = 0.95f; Run(s, [&](Outputs& o) { return MktIndicatorD(C(), o.a.data(), o.b.data(), &up, &lo, kBars, 0, 0, 0, 0, 0, 0); }); }
+void BM_CandlesHammer(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorD(C(), const_cast<float*>(H()), const_cast<float*>(L()), const_cast<float*>(C()), o.a.data(), kBars, 1, 0, 200, 60, 5, 0); }); }
+void BM_CandlesMorningStar(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorD(L(), const_cast<float*>(H()), const_cast<float*>(L()), const_cast<float*>(C()), o.a.data(), kBars, 1, 5, 200, 60, 5, 0); }); }
 void BM_DirectionalIndexes14(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorD(H(), const_cast<float*>(L()), const_cast<float*>(C()), o.a.data(), o.b.data(), kBars, 2, 14, 0, 0, 0, 0); }); }
 void BM_Stochastic14_3_3(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorD(H(), const_cast<float*>(L()), const_cast<float*>(C()), o.b.data(), o.a.data(), kBars, 4, 14, 3, 3, 0, 0); }); }
 void BM_OperatorSum(benchmark::State& s) { Run(s, [](Outputs& o) { return MktOperatorA(H(), L(), o.a.data(), kBars, 0, 0); }); }
@@ -140,6 +142,8 @@ BENCHMARK(BM_AverageTrueRange14);
 BENCHMARK(BM_Cci20);
 BENCHMARK(BM_QvStochasticK14_3_3);
 BENCHMARK(BM_Bands);
+BENCHMARK(BM_CandlesHammer);
+BENCHMARK(BM_CandlesMorningStar);
 BENCHMARK(BM_DirectionalIndexes14);
 BENCHMARK(BM_Stochastic14_3_3);
 BENCHMARK(BM_OperatorSum);

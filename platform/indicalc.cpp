@@ -447,6 +447,48 @@ void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t 
   }
 }
 
+// Candle patterns: 1 at each bar i where the pattern completes, else 0, from
+// the first bar whose trend look-back lies within the data.
+void Candles(const float* o, const float* h, const float* l, const float* c, float* out,
+             int32_t n, int32_t s, int32_t pattern, double p2, double p3, int32_t look)
+{
+  const bool star = pattern >= 4;
+  const int64_t first = int64_t(s) + look + (star ? 3 : 1);
+  if (first >= n)
+    return;
+  auto top = [&](int32_t i) { return std::max(double(o[i]), double(c[i])); };
+  auto bottom = [&](int32_t i) { return std::min(double(o[i]), double(c[i])); };
+  auto body = [&](int32_t i) { return std::fabs(double(c[i]) - double(o[i])); };
+  // The trend of the closes before bar k: against the close look bars earlier.
+  auto falling = [&](int32_t k) { return c[k - 1] < c[k - 1 - look]; };
+  auto rising = [&](int32_t k) { return c[k - 1] > c[k - 1 - look]; };
+  for (int32_t i = int32_t(first); i < n; ++i) {
+    bool hit = false;
+    if (!star) {
+      const double range = double(h[i]) - double(l[i]);
+      if (range > 0) {
+        const double b = body(i);
+        if (pattern <= 1) {
+          hit = bottom(i) - l[i] >= p2 / 100 * b && top(i) >= l[i] + p3 / 100 * range;
+          hit = hit && (pattern == 0 ? falling(i) : rising(i));
+        } else {
+          hit = h[i] - top(i) >= p2 / 100 * b && bottom(i) <= h[i] - p3 / 100 * range;
+          hit = hit && (pattern == 2 ? falling(i) : rising(i));
+        }
+      }
+    } else {
+      const int32_t k = i - 2, m = i - 1;
+      const double bk = body(k), middle = (double(o[k]) + double(c[k])) / 2;
+      const bool small = body(m) <= (100 - p3) / 100 * bk;
+      if (pattern == 5)
+        hit = c[k] < o[k] && top(m) < c[k] && small && c[i] > o[i] && c[i] > middle && falling(k);
+      else
+        hit = c[k] > o[k] && bottom(m) > c[k] && small && c[i] < o[i] && c[i] < middle && rising(k);
+    }
+    out[i] = hit ? 1.0f : 0.0f;
+  }
+}
+
 }  // namespace
 
 int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t kind,
@@ -641,6 +683,11 @@ int32_t MktIndicatorD(const float* series1, float* series2, float* series3, floa
     }
     return kOk;
   }
+  case 1:
+    if (param1 < 0 || param1 > 5 || param4 < 1)
+      return kBad;
+    Candles(series1, series2, series3, series4, series5, n, s, param1, param2, param3, param4);
+    return kOk;
   case 2:
     if (param1 < 1)
       return kBad;

@@ -84,6 +84,16 @@ int32_t MktIndicatorC(const float* highs, const float* lows, const float* closes
 
 // Five series (the fourth and fifth may be addresses of values).
 //  0  bands: series2 = series1 * *series4, series3 = series1 * *series5
+//  1  candle patterns of opens, highs, lows, closes (series 1-4) into series5: 1
+//     at each bar where pattern param1 completes, else 0, from start + param4 + 1
+//     (stars: + 3). With body B = |close - open| and range R = high - low > 0:
+//     0 hammer, 1 hanging man: lower shadow >= param2 % of B and body top >=
+//     low + param3 % of R; 2 inverted hammer, 3 shooting star: the same upside
+//     down; 5 morning star: bar s falls, bar s+1's body lies below close(s) and is
+//     at most (100 - param3) % of bar s's, the third bar rises past the middle of
+//     bar s's body; 4 evening star mirrored. The trend before the pattern's first
+//     bar s (close(s-1) against the close param4 bars earlier) is down for 0, 2,
+//     5 and up for 1, 3, 4.
 //  2  directional indicators (Wilder) of highs, lows, closes (series 1-3): +DI into
 //     series4, -DI into series5, param1 = length; first item at start + length
 //  4  stochastic of highs, lows, closes: %K (simple average over param2 of the raw

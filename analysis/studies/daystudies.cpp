@@ -98,21 +98,32 @@ void TDayStudy::LoadOptions()
   degree_ = r.Int(soDaySwingDegree);
 }
 
-bool TDayStudy::FiresAt(TChart* chart, int32_t bar) const
+std::vector<std::unique_ptr<TDayStudy>> TDayStudy::ConfirmedKinds() const
 {
-  const std::unique_ptr<TDayStudy> kinds[] = {
-      TRDStudy(nullptr).CreateWithDegree(degree_),   TKRDStudy(nullptr).CreateWithDegree(degree_),
-      TOSRDStudy(nullptr).CreateWithDegree(degree_), TOSKRDStudy(nullptr).CreateWithDegree(degree_),
-      TSBRDStudy(nullptr).CreateWithDegree(degree_), TSDStudy(nullptr).CreateWithDegree(degree_)};
-  for (const auto& study : kinds)
-    if (study->Evaluate(chart, bar))
+  std::vector<std::unique_ptr<TDayStudy>> kinds;
+  kinds.push_back(TRDStudy(nullptr).CreateWithDegree(degree_));
+  kinds.push_back(TKRDStudy(nullptr).CreateWithDegree(degree_));
+  kinds.push_back(TOSRDStudy(nullptr).CreateWithDegree(degree_));
+  kinds.push_back(TOSKRDStudy(nullptr).CreateWithDegree(degree_));
+  kinds.push_back(TSBRDStudy(nullptr).CreateWithDegree(degree_));
+  kinds.push_back(TSDStudy(nullptr).CreateWithDegree(degree_));
+  return kinds;
+}
+
+bool TDayStudy::FiresAt(const std::vector<std::unique_ptr<TDayStudy>>& kinds, const TChart& chart,
+                        int32_t bar, const TPivotLookup& lookup)
+{
+  const TFiredAt never = [](int32_t) { return false; };
+  for (const auto& study : kinds) {
+    bool buy = false, sell = false;
+    if (study->Test(chart, bar, lookup, never, buy, sell))
       return true;
+  }
   return false;
 }
 
-template <typename TFiredAt>
 bool TDayStudy::Confirm(const TChart& chart, int32_t n, bool& buy, bool& sell, bool pivotIsLow,
-                        int32_t p, TFiredAt firedAt) const
+                        int32_t p, const TFiredAt& firedAt) const
 {
   const uint8_t K = (kind_ == dkRCD) != pivotIsLow ? 2 : 0;
   buy = buy && K == 0;
@@ -134,22 +145,38 @@ bool TDayStudy::Confirm(const TChart& chart, int32_t n, bool& buy, bool& sell, b
   return buy || sell;
 }
 
+bool TDayStudy::Test(const TChart& chart, int32_t n, const TPivotLookup& lookup,
+                     const TFiredAt& firedAt, bool& buy, bool& sell) const
+{
+  buy = sell = false;
+  if (n < FirstBar())
+    return false;
+  buy = IsBullishDay(chart, n);
+  sell = IsBearishDay(chart, n);
+  if (!buy && !sell)
+    return false;
+  int32_t prev = -1, next = -1;
+  const bool isLow = lookup(n, prev, next);
+  // A bar at or before the first pivot has no pivot before it.
+  if (prev < 0 || prev >= n || (kind_ != dkRCD && next < 0)) {
+    buy = sell = false;
+    return false;
+  }
+  return Confirm(chart, n, buy, sell, isLow, prev, firedAt);
+}
+
 std::unique_ptr<TStudyResult> TDayStudy::Evaluate(TChart* chart, int32_t n)
 {
   MarkOptionsChanged();
   BeginEvaluate();
   const TChart& c = *chart;
-  if (n < FirstBar())
-    return nullptr;
-  bool buy = IsBullishDay(c, n), sell = IsBearishDay(c, n);
-  if (!buy && !sell)
-    return nullptr;
-  int32_t next = -1, prev = -1;
-  const bool isLow = c.PivotsAround(degree_, n, next, prev);
-  // A bar at or before the first pivot has no pivot before it.
-  if (prev < 0 || prev >= n || (kind_ != dkRCD && next < 0))
-    return nullptr;
-  if (!Confirm(c, n, buy, sell, isLow, prev, [&](int32_t p) { return FiresAt(chart, p); }))
+  const int32_t degree = degree_;
+  const TPivotLookup lookup = [&c, degree](int32_t bar, int32_t& prev, int32_t& next) {
+    return c.PivotsAround(degree, bar, next, prev);
+  };
+  const TFiredAt firedAt = [&](int32_t p) { return FiresAt(ConfirmedKinds(), c, p, lookup); };
+  bool buy = false, sell = false;
+  if (!Test(c, n, lookup, firedAt, buy, sell))
     return nullptr;
   SetSignals(buy, sell);
   auto result = NewResult(c);
@@ -163,22 +190,22 @@ int TDayStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
   hits.Clear();
   const TChart& c = *chart;
   const TPivotTable pivots(c, degree_);
+  const TPivotLookup lookup = [&c, &pivots](int32_t bar, int32_t& prev, int32_t& next) {
+    return pivots.Around(c.Bar(bar).Date, prev, next);
+  };
   std::unordered_map<int32_t, bool> fired;
-  const auto firedAt = [&](int32_t p) {
+  std::vector<std::unique_ptr<TDayStudy>> kinds;
+  const TFiredAt firedAt = [&](int32_t p) {
     auto [it, added] = fired.try_emplace(p, false);
+    if (kinds.empty())
+      kinds = ConfirmedKinds();
     if (added)
-      it->second = FiresAt(chart, p);
+      it->second = FiresAt(kinds, c, p, lookup);
     return it->second;
   };
   for (int32_t n = std::max(first, FirstBar()); n <= last; ++n) {
-    bool buy = IsBullishDay(c, n), sell = IsBearishDay(c, n);
-    if (!buy && !sell)
-      continue;
-    int32_t prev = -1, next = -1;
-    const bool isLow = pivots.Around(c.Bar(n).Date, prev, next);
-    if (prev < 0 || prev >= n || (kind_ != dkRCD && next < 0))
-      continue;
-    if (!Confirm(c, n, buy, sell, isLow, prev, firedAt))
+    bool buy = false, sell = false;
+    if (!Test(c, n, lookup, firedAt, buy, sell))
       continue;
     SetSignals(buy, sell);
     AddHit(hits, n, buy ? 1 : 2);

@@ -3,7 +3,9 @@
 // swings of one degree (RD, KRD, OSRD, OSKRD, SBRD, SD) and the day that
 // confirms one of them shortly after a pivot (RCD).
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "analysis/studies/setupstudy.h"
 
@@ -34,13 +36,24 @@ public:
   int32_t FirstBar() const { return kind_ == dkSBRD ? 3 : 2; }
   int32_t Window() const { return kind_ == dkSBRD ? 2 : kind_ == dkRCD ? 4 : 1; }
 
+  // The pivots around bar n: the bars of the previous and the next pivot (-1
+  // for none); true when the previous one is a low.
+  using TPivotLookup = std::function<bool(int32_t n, int32_t& prev, int32_t& next)>;
+  // Whether one of the six day studies fires at the bar (for RCD).
+  using TFiredAt = std::function<bool(int32_t bar)>;
+
 protected:
+  // Day patterns, pivot lookup and swing confirmation at bar n.
+  bool Test(const TChart& chart, int32_t n, const TPivotLookup& lookup, const TFiredAt& firedAt,
+            bool& buy, bool& sell) const;
   // The swing test on the day's directions; false when neither remains.
-  // firedAt answers whether one of the six day studies fired at a bar (RCD).
-  template <typename TFiredAt>
   bool Confirm(const TChart& chart, int32_t n, bool& buy, bool& sell, bool pivotIsLow, int32_t p,
-               TFiredAt firedAt) const;
-  bool FiresAt(TChart* chart, int32_t bar) const;
+               const TFiredAt& firedAt) const;
+  // RD, KRD, OSRD, OSKRD, SBRD and SD made with this study's degree, in that order.
+  std::vector<std::unique_ptr<TDayStudy>> ConfirmedKinds() const;
+  // Whether one of them fires at the bar.
+  static bool FiresAt(const std::vector<std::unique_ptr<TDayStudy>>& kinds, const TChart& chart,
+                      int32_t bar, const TPivotLookup& lookup);
 
 private:
   uint8_t kind_;

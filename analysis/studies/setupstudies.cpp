@@ -23,6 +23,11 @@ const TStudyDescriptor kSOUP{"SOUP", "Turtle Soup Plus One [tm]"};
 void CloseVolatilities(const TChart& chart, int32_t n, const int32_t* lengths, float* values,
                        int count)
 {
+  if (TStudySeriesCache* cache = TStudySeriesCache::Current()) {
+    for (int i = 0; i < count; ++i)
+      values[i] = cache->CloseVolatility(chart, n, lengths[i]);
+    return;
+  }
   int32_t widest = 1;
   for (int i = 0; i < count; ++i)
     widest = std::max(widest, lengths[i]);

@@ -1,6 +1,7 @@
 #include "analysis/studies/studyaux.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "analysis/calc/indicatorcalcs.h"
@@ -152,6 +153,9 @@ bool HVRBelow(const TChart& chart, int32_t n, int32_t shortLength, int32_t pct, 
 {
   if (longLength >= n)
     return false;
+  if (TStudySeriesCache* cache = TStudySeriesCache::Current())
+    return float(pct) / 100.0f * cache->CloseVolatility(chart, n, longLength) >
+           cache->CloseVolatility(chart, n, shortLength);
   // Only the closes that the two windows read are filled.
   TPriceArray closes(n, TPriceArray::TUnfilled{});
   const int32_t from = std::max(1, n - std::max(shortLength, longLength) + 1);
@@ -384,6 +388,32 @@ const TStudySeriesCache::TOscillator& TStudySeriesCache::Oscillator(const TChart
                                                   *it->second.lines[2], count, rsi, stoch, ma1, ma2);
   }
   return it->second;
+}
+
+float TStudySeriesCache::CloseVolatility(const TChart& chart, int32_t n, int32_t k)
+{
+  if (!(n >= k + 1 && k > 1))
+    return 1.0f;
+  if (returnsChart_ != &chart) {
+    returnsChart_ = &chart;
+    const int32_t count = std::max(chart.BarCount(), 0);
+    returns_.assign(size_t(count) + 1, 0.0);
+    for (int32_t i = 2; i <= count; ++i) {
+      const float c = chart.Close(i), p = chart.Close(i - 1);
+      returns_[size_t(i)] = (c > 0 && p > 0) ? std::log(double(c) / p) : 0.0;
+    }
+  }
+  if (size_t(n) >= returns_.size())
+    return 0.0f;  // a window past the last bar has no value
+  double sum = 0, sumSq = 0;
+  for (int32_t i = n - k + 2; i <= n; ++i) {
+    const double r = returns_[size_t(i)];
+    sum += r;
+    sumSq += r * r;
+  }
+  const double inv = 1.0 / (k - 1);
+  const double mean = sum * inv;
+  return float(std::sqrt(std::max(0.0, sumSq * inv - mean * mean)));
 }
 
 TStudyScanScope::TStudyScanScope()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 class TChart;
 class TPriceArray;
@@ -107,6 +108,9 @@ public:
   // Routine A of the closes with the code and length over all bars.
   const TSeries& CloseAverage(const TChart& chart, uint8_t code, int32_t length);
   const TSeries& Candles(const TChart& chart, int32_t pattern);
+  // The volatility of the k closes ending at n from the chart's log returns,
+  // summed in the library's order, so it equals TPriceArray::IndicatorAValue.
+  float CloseVolatility(const TChart& chart, int32_t n, int32_t k);
   const TOscillator& Oscillator(const TChart& chart, int32_t rsi, int32_t stoch, int32_t ma1,
                                 int32_t ma2);
 
@@ -116,6 +120,8 @@ private:
   std::map<std::tuple<const TChart*, int, int32_t, int32_t, int32_t, int32_t>, TTrends> trends_;
   std::map<std::tuple<const TChart*, int32_t, int32_t>, TSeries> averages_;
   std::map<std::pair<const TChart*, int32_t>, TSeries> candles_;
+  const TChart* returnsChart_ = nullptr;
+  std::vector<double> returns_;
   std::map<std::tuple<const TChart*, int32_t, int32_t, int32_t, int32_t>, TOscillator> oscillators_;
 };
 

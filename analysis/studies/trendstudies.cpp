@@ -464,6 +464,7 @@ int THVRTBOStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
 {
   BeginEvaluate();
   hits.Clear();
+  const TStudyScanScope series;
   if (last < 1)
     return 0;
   const TChart& c = *chart;
@@ -584,4 +585,12 @@ std::unique_ptr<TStudyResult> TW52Study::Evaluate(TChart* chart, int32_t n)
   result->BuyReference = StudyPriceText(*chart, MaxHigh(*chart, s, count, at));
   result->SellReference = StudyPriceText(*chart, MinLow(*chart, s, count, at));
   return result;
+}
+
+int TW52Study::Scan(TChart*, int32_t first, THits& hits, int32_t last)
+{
+  hits.Clear();
+  for (int32_t n = first; n <= last; ++n)
+    AddHit(hits, n, 0);
+  return hits.Count();
 }

@@ -132,6 +132,9 @@ class TW52Study : public TStudy {
 public:
   TW52Study();
   std::unique_ptr<TStudyResult> Evaluate(TChart* chart, int32_t n) override;
+  // Evaluate answers every bar with kind 0: the scan marks each bar without
+  // building the texts.
+  int Scan(TChart* chart, int32_t first, THits& hits, int32_t last) override;
 };
 
 // The same day and month one year before; 29 February gives 28 February.

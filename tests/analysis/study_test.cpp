@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "analysis/studies/setupstudy.h"
+#include "analysis/studies/trendstudies.h"
 #include "analysis/study.h"
+#include "core/settings/qvinifile.h"
+#include "studies/studyfixtures.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -128,6 +133,70 @@ TEST(StudyTest, OptionsDialogOkMarksOptionsChangedForTheNextRun)
   EXPECT_EQ(ok.loads, 1);
   EXPECT_FALSE(ok.OptionsChanged());
   EXPECT_EQ(ok.SignalKind(), 1);
+}
+
+TEST(StudyTest, DescriptorTextsAreCut)
+{
+  TCHLStudy named;  // a study made from a descriptor
+  EXPECT_EQ(named.Name(), QStringLiteral("DHL"));
+  EXPECT_EQ(named.Description(), QStringLiteral("Data File High and Low"));
+  class TWide : public TStudy {
+  public:
+    TWide() : TStudy(QStringLiteral("N"), QString(60, 'd')) {}
+    std::unique_ptr<TStudyResult> Evaluate(TChart*, int32_t) override { return nullptr; }
+  } wide;
+  EXPECT_EQ(wide.Description().size(), 50);
+  EXPECT_TRUE(wide.Scannable());
+  EXPECT_FALSE(wide.UsesSwings());
+}
+
+TEST(StudyResultTest, ReferenceSettersTakeTheBarsPrices)
+{
+  TStudyChart chart({{10, 11, 9, 10.5f}, {10.5f, 12.25f, 9.75f, 11.5f}});
+  TStudyResult fromBar(QStringLiteral("c"), QStringLiteral("s"));
+  fromBar.SetRefsFromBar(chart, 2, true, false);
+  EXPECT_EQ(fromBar.CloseText, chart.FormatPrice(false, false, 11.5f));
+  EXPECT_EQ(fromBar.ChangeText, chart.ChangeText(2));
+  EXPECT_EQ(fromBar.BuyReference, chart.FormatPrice(false, false, 12.25f));
+  EXPECT_EQ(fromBar.SellReference, QStringLiteral(" "));
+  fromBar.SetRefsFromBar(chart, 2, false, true);
+  EXPECT_EQ(fromBar.SellReference, chart.FormatPrice(false, false, 9.75f));
+
+  TStudyResult fromClose(QStringLiteral("c"), QStringLiteral("s"));
+  fromClose.SetRefsFromClose(chart, 2, true, true);
+  EXPECT_EQ(fromClose.BuyReference, fromClose.CloseText);
+  EXPECT_EQ(fromClose.SellReference, fromClose.CloseText);
+  EXPECT_FALSE(fromClose.CloseText.trimmed().isEmpty());
+
+  TStudyResult texts(QStringLiteral("c"), QStringLiteral("s"));
+  texts.SetBarTexts(chart, 1);
+  EXPECT_EQ(texts.BuyReference, QStringLiteral(" "));
+  EXPECT_LE(texts.CloseText.size(), 20);
+}
+
+TEST(StudyOptionsTest, OptionsReadWithTheirKinds)
+{
+  TTempRoot root;
+  TQvIniFile options(QStringLiteral("StudyOptions"), QStringLiteral("VuZezo.Ini"));
+  {
+    const TOptionReader defaults(&options);
+    EXPECT_FLOAT_EQ(defaults.Real(soGPScaler), 0.2f);  // stored in tenths
+    EXPECT_EQ(defaults.Int(soWRRPct), 25);
+    EXPECT_TRUE(defaults.Flag(soBOOMUseTrendRule));
+    EXPECT_FALSE(defaults.Flag(soN180sFilter));
+  }
+  options.Open();
+  EXPECT_EQ(options.ReadOptionText(StudyOption(soGPScaler)), QStringLiteral("0.2"));
+  options.WriteOptionText(StudyOption(soWRRPct), QStringLiteral("30 %"));
+  options.WriteOptionText(StudyOption(soGPScaler), QStringLiteral("0,5"));
+  options.Close();
+  const TOptionReader r(&options);
+  EXPECT_EQ(r.Int(soWRRPct), 30);
+  EXPECT_FLOAT_EQ(r.Real(soGPScaler), 0.5f);
+  // Without a settings object every read is the default.
+  const TOptionReader none(nullptr);
+  EXPECT_EQ(none.Int(soHVRRBOShort), 6);
+  EXPECT_FLOAT_EQ(none.Real(soOSDTCScaler), 0.2f);
 }
 
 }  // namespace

@@ -453,6 +453,8 @@ const std::vector<TKind>& Kinds()
       {"C2", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorC(w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 2, 13, 0, nullptr, 0); }, 1},
       {"C3", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorC(w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 3, 10, 3, &k3, 0); }, 1},
       {"D0", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.c.data(), o[0].data(), o[1].data(), &f1, &f2, n, 0, 0, 0, 0, 0, 4); }, 2},
+      {"D1", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.v.data(), w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 1, 0, 50, 40, 3, 0); }, 1},
+      {"D1 star", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.c.data(), w.h.data(), w.l.data(), w.c.data(), o[0].data(), n, 1, 5, 50, 40, 3, 0); }, 1},
       {"D2", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.h.data(), w.l.data(), w.c.data(), o[0].data(), o[1].data(), n, 2, 14, 0, 0, 0, 0); }, 2},
       {"D4", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktIndicatorD(w.h.data(), w.l.data(), w.c.data(), o[0].data(), o[1].data(), n, 4, 14, 3, 3, 0, 0); }, 2},
       {"operator 0", [](TWalk& w, std::vector<float>* o, int32_t n) { return MktOperatorA(w.h.data(), w.l.data(), o[0].data(), n, 0, 1); }, 1},
@@ -572,4 +574,64 @@ TEST(Indicalc, FusedMacdEqualsTheThreeCalls)
       }
     }
   }
+}
+
+// Candle patterns worked by hand: each fixture completes its pattern on its
+// last bar after a trend over one bar.
+TEST(Indicalc, CandlePatternsByHand)
+{
+  struct Bar { float o, h, l, c; };
+  struct Case {
+    const char* name;
+    int32_t pattern;
+    std::vector<Bar> bars;
+    bool hit;
+  };
+  // Hammer: body 1 (10 to 11), lower shadow 10 - 7 = 3 >= 200 % of 1, body top 11
+  // >= 7 + 60 % of 4.2; closes fall before it.
+  const Bar hammer{10, 11.2f, 7, 11};
+  const Bar shooting{10, 14, 9.8f, 9};  // upper shadow 4 >= 2 * body 1
+  const std::vector<Bar> down = {{14, 14.5f, 13, 14}, {13, 13.5f, 12, 12.5f}};
+  const std::vector<Bar> up = {{8, 9, 7.5f, 8}, {9, 9.8f, 8.5f, 9.5f}};
+  auto with = [](std::vector<Bar> before, const std::vector<Bar>& tail) {
+    before.insert(before.end(), tail.begin(), tail.end());
+    return before;
+  };
+  const Case cases[] = {
+      {"hammer", 0, with(down, {hammer}), true},
+      {"hammer after a rise", 0, with(up, {hammer}), false},
+      {"hanging man", 1, with(up, {hammer}), true},
+      {"shooting star", 3, with(up, {shooting}), true},
+      {"inverted hammer", 2, with(down, {shooting}), true},
+      {"hammer shape is no shooting star", 3, with(up, {hammer}), false},
+      // Falls 14 to 12, small body 11 to 11.3 below 12, rises 11.5 to 13.5 past 13.
+      {"morning star", 5, with(down, {{14, 14.2f, 11.8f, 12}, {11, 11.5f, 10.8f, 11.3f},
+                                      {11.5f, 13.8f, 11.4f, 13.5f}}), true},
+      {"morning star short of the middle", 5,
+       with(down, {{14, 14.2f, 11.8f, 12}, {11, 11.5f, 10.8f, 11.3f}, {11.5f, 12.8f, 11.4f, 12.7f}}),
+       false},
+      {"evening star", 4, with(up, {{10, 12.2f, 9.8f, 12}, {12.5f, 13, 12.4f, 12.8f},
+                                    {12.4f, 12.5f, 10.2f, 10.5f}}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> o, h, l, cl;
+    for (const Bar& b : c.bars) {
+      o.push_back(b.o);
+      h.push_back(b.h);
+      l.push_back(b.l);
+      cl.push_back(b.c);
+    }
+    const int32_t n = int32_t(c.bars.size());
+    auto out = Fresh(size_t(n));
+    ASSERT_EQ(MktIndicatorD(o.data(), h.data(), l.data(), cl.data(), out.data(), n, 1, c.pattern,
+                            200, 60, 1, 0), MktSuccess);
+    EXPECT_EQ(out[size_t(n - 1)], c.hit ? 1.0f : 0.0f);
+    EXPECT_EQ(out[0], kUntouched);
+  }
+  std::vector<float> x(5, 1), out = Fresh(5);
+  EXPECT_EQ(MktIndicatorD(x.data(), x.data(), x.data(), x.data(), out.data(), 5, 1, 6, 0, 0, 1, 0),
+            MktInvalidParam);
+  EXPECT_EQ(MktIndicatorD(x.data(), x.data(), x.data(), x.data(), out.data(), 5, 1, 0, 0, 0, 0, 0),
+            MktInvalidParam);
 }
