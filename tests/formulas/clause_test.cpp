@@ -145,3 +145,29 @@ TEST(ClauseEditor, BuildsBlueLabelsAndEditsThemInPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// The alert texts of trend lines and bands evaluate as the lines they stand for.
+TEST(ClauseMarkup, TrendLineAndBandTextsEvaluate)
+{
+  auto chart = MakeChart(10, Rising);  // bars dated 45000 ... 45009, closes 101 ... 110
+  TVariables ns;
+  ns.SetChart(chart.get());
+  for (bool intraday : {false, true}) {
+    const QString text = QStringLiteral("(100.0000000+(0.5000000 * (BarNumber(dt()) - BarNumber(") +
+                         FormatClauseDate(intraday, 45000.0) + QStringLiteral("))))");
+    const QString markup = MakeBarPriceClause(QStringLiteral("close")) + MakeCompareClause(QStringLiteral(">")) +
+                           MakeFixedStringClause(text, QStringLiteral("trendline"));
+    EXPECT_DOUBLE_EQ(ns.DefineFormula(QStringLiteral("T = ") + text)->GetValue(), 104.5) << intraday;
+    EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = ") + MarkupFormulaText(markup))->GetValue(), 1.0);
+  }
+  const QString band = MakePriceBandClause(QStringLiteral("<"), QStringLiteral("<"), 2, 109.5f, 110.5f) +
+                       MakeFixedStringClause(QStringLiteral(" AND "), QStringLiteral(" and ")) +
+                       MakeTimeBandClause(QStringLiteral("<"), QStringLiteral("<"), false, 45008.0, 45010.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = ") + MarkupFormulaText(band))->GetValue(), 1.0);
+  ns.SetBarNumber(7);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = ") + MarkupFormulaText(band))->GetValue(), 0.0);
+}
+
+}  // namespace
