@@ -786,6 +786,9 @@ struct TDirect {
 
 void TFuncClass::Setup(TFormula& call, int count)
 {
+  // Arguments that are all numbers give the same parameters every time.
+  if (&call == literalCall_)
+    return;
   const TSeriesKind& k = Kinds()[size_t(kind_)];
   if (count > 0 && call.ArgCount() != count)
     throw EParamsIncorrect(call.OwnerName(), count);
@@ -810,6 +813,13 @@ void TFuncClass::Setup(TFormula& call, int count)
     if (mode < 0 || mode > 3)
       throw EFormulaError(QStringLiteral("%1 result must be Either, Up, Dn or Signed").arg(QString::fromLatin1(CrossLayout(k.Name).Name)));
   }
+  bool literal = true;
+  for (int i = 0; i < call.ArgCount() && i < k.Params; ++i) {
+    const TFormula* a = call.ArgFormula(i);
+    if (a->Native || a->Tokens().size() != 1 || a->Tokens()[0].Kind != tkLiteral)
+      literal = false;
+  }
+  literalCall_ = literal ? &call : nullptr;
 }
 
 void TFuncClass::Ensure(TFormula& call)

@@ -38,6 +38,7 @@ private:
   void Ensure(TFormula& call);
   int kind_;
   TFormula* setupCall_ = nullptr;
+  const TFormula* literalCall_ = nullptr;  // the call whose parameters are all numbers
   std::vector<double> params_;
   bool dirty_ = true;
   uint64_t generation_ = 0;
