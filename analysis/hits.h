@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 struct THit {
@@ -24,7 +23,8 @@ public:
 
 private:
   std::vector<THit> hits_;
-  std::unordered_map<int32_t, size_t> firstAtBar_;
+  // Index + 1 of the first hit at each bar (0: none), for bars 0 .. size - 1.
+  std::vector<uint32_t> firstAtBar_;
 };
 
 // Appends a hit; answers its index.

@@ -77,6 +77,8 @@ public:
   uint8_t SignalKind() const { return buySignal_ ? 2 : 1; }
 
   QString Name() const { return name_; }
+  // Name, " - " and description, at most 127 characters (the scanner's list).
+  QString DisplayText() const { return (name_ + QStringLiteral(" - ") + description_).left(127); }
   QString Description() const { return description_; }
   uint8_t Category() const { return category_; }
   void SetCategory(uint8_t c) { category_ = c; }

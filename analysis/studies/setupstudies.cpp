@@ -262,7 +262,11 @@ std::unique_ptr<TStudyResult> TNRStudy::Evaluate(TChart* chart, int32_t n)
   if (!IsNarrowestRange(*chart, n, Length))
     return nullptr;
   auto r = NewResult(*chart);
-  r->StudyName = (Name() + QLatin1Char(' ') + QString::number(Length)).left(24);
+  if (nameLength_ != Length || resultName_.isEmpty()) {
+    nameLength_ = Length;
+    resultName_ = (Name() + QLatin1Char(' ') + QString::number(Length)).left(24);
+  }
+  r->StudyName = resultName_;
   r->SetRefsFromBar(*chart, n, true, true);
   return r;
 }

@@ -70,6 +70,11 @@ public:
   void LoadOptions() override;
 
   int32_t Length = 4;
+
+private:
+  // "NR " and the length, made again when the length changes.
+  QString resultName_;
+  int32_t nameLength_ = 0;
 };
 
 class TWRRStudy : public TSetupStudy {

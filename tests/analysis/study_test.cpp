@@ -22,6 +22,11 @@ TEST(HitsTest, FindHitAnswersTheFirstHitOfABar)
   ASSERT_TRUE(hits.FindHit(3, kind));
   EXPECT_EQ(kind, 2);
   EXPECT_FALSE(hits.FindHit(4, kind));
+  AddHit(hits, 1 << 27, 3);  // a bar past any chart's is still found
+  AddHit(hits, 1 << 27, 0);
+  ASSERT_TRUE(hits.FindHit(1 << 27, kind));
+  EXPECT_EQ(kind, 3);
+  EXPECT_FALSE(hits.FindHit(-1, kind));
   hits.Clear();
   EXPECT_FALSE(hits.FindHit(5, kind));
   EXPECT_EQ(hits.Count(), 0);
@@ -140,6 +145,7 @@ TEST(StudyTest, DescriptorTextsAreCut)
   TCHLStudy named;  // a study made from a descriptor
   EXPECT_EQ(named.Name(), QStringLiteral("DHL"));
   EXPECT_EQ(named.Description(), QStringLiteral("Data File High and Low"));
+  EXPECT_EQ(named.DisplayText(), QStringLiteral("DHL - Data File High and Low"));
   class TWide : public TStudy {
   public:
     TWide() : TStudy(QStringLiteral("N"), QString(60, 'd')) {}
