@@ -2,6 +2,8 @@
 
 #include "core/text/priceformat.h"
 #include "core/time/dateformat.h"
+#include "formulas/clause/clausemarkup.h"
+#include "formulas/language/parser.h"
 
 namespace {
 QString Flag(bool intraday) { return intraday ? QStringLiteral("T") : QStringLiteral("F"); }
@@ -12,13 +14,7 @@ QString MakeClause(char type, const QString& part1, const QString& part2)
   return QChar(0x01) + QString(QChar(type)) + part1 + QChar(0x08) + part2 + QChar(0x02);
 }
 
-QString FormatClauseDate(bool intraday, TDateTime date)
-{
-  const QString shortDate = DefaultFormatSettings().ShortDateFormat;
-  if (intraday)
-    return FormatDateTime(QStringLiteral("\"(\"") + shortDate + QStringLiteral("\"+\"hh:nnAM/PM\")\""), date);
-  return FormatDateTime(shortDate, date);
-}
+QString FormatClauseDate(bool intraday, TDateTime date) { return FormulaDateText(date, intraday); }
 
 QString MakeBarPriceClause(const QString& word)
 {
@@ -40,10 +36,7 @@ QString MakePriceClause(int32_t formatCode, float price)
 
 QString MakeDateTimeClause(bool intraday, TDateTime date)
 {
-  QString text = FormatDateTime(DefaultFormatSettings().ShortDateFormat, date);
-  if (intraday)
-    text += QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nnAM/PM"), date);
-  return MakeClause(ctDateTime, text, Flag(intraday));
+  return MakeClause(ctDateTime, ClauseDateText(intraday, date), Flag(intraday));
 }
 
 QString MakeTimeKindClause(bool intraday) { return MakeClause(ctTimeKind, QStringLiteral("time"), Flag(intraday)); }

@@ -19,8 +19,7 @@ enum : char {
 // One clause of the type with its two parts.
 QString MakeClause(char type, const QString& part1, const QString& part2);
 
-// The formula text of a date: "(short date+hh:nnAM/PM)" for intraday, else the
-// short date.
+// The formula text of a date: "(yyyy-mm-dd+hh:nn)" for intraday, else yyyy-mm-dd.
 QString FormatClauseDate(bool intraday, TDateTime date);
 // Three clauses: "bar(", the price word, ")".
 QString MakeBarPriceClause(const QString& word);
@@ -28,7 +27,7 @@ QString MakeCompareClause(const QString& op);
 QString MakeFixedStringClause(const QString& formulaText, const QString& shownText);
 // The price in the format code's text, part 2 the code.
 QString MakePriceClause(int32_t formatCode, float price);
-// The date as the short date text ("hh:nnAM/PM" after a blank for intraday);
+// The date as yyyy-mm-dd (" hh:nn" after it for intraday);
 // part 2 "T" for intraday, else "F".
 QString MakeDateTimeClause(bool intraday, TDateTime date);
 QString MakeTimeKindClause(bool intraday);

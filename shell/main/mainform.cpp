@@ -39,7 +39,7 @@
 #include "drawing/linetool.h"
 #include "drawing/tools/toolstart.h"
 #include "feeds/feedconnect.h"
-#include "formulas/formulalist.h"
+#include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/dialogs/defaulttemplateform.h"
 #include "shell/dialogs/editlistbaseform.h"

@@ -17,6 +17,7 @@
 #include "core/settings/vuzezoini.h"
 #include "core/store/chartrec.h"
 #include "core/store/recordstore.h"
+#include "formulas/lists/demoformulas.h"
 #include "platform/dataset.h"
 
 namespace {
@@ -127,6 +128,10 @@ int main(int argc, char** argv)
       !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n\r\n" + DemoToolSettingsText()) ||
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
     return 1;
+  if (!WriteDemoFormulas()) {
+    std::fputs("mkdemo: the demo formulas could not be written\n", stderr);
+    return 1;
+  }
 
   if (!AddPortfolio(1, QStringLiteral("Demo")))
     return 1;

@@ -18,24 +18,35 @@ public:
   QString Caption, MenuGroup, Hint, SyntaxFormula, Comment;
 };
 
+// The group shown for items without one.
+QString NotGroupedText();
+// A group as lists compare it: trimmed, upper-cased, "<Not Grouped>" as empty.
+QString FormulaGroupKey(const QString& group);
+
 class TFormulaList {
 public:
-  // Path = formulas folder + fileName; loads at once.
+  // Path = formulas folder + fileName; loads at once. A name with a path
+  // separator or ".." is refused: the list stays empty and Save fails.
   explicit TFormulaList(const QString& fileName);
   ~TFormulaList();
   static std::unique_ptr<TFormulaList> CreateDefault();  // "formulas.xml"
 
   QString Path() const { return path_; }
   int Count() const { return int(items_.size()); }
+  // Why the last Load left the list empty, or why the name was refused.
+  QString LoadError() const { return loadError_; }
 
   // Clears the list and reads its file; a missing file leaves it empty.
   void Load();
-  void Save() const;
+  // Writes the whole file; a file that could not be read is first moved aside
+  // as "<name>.bad". False with the reason in message on failure.
+  bool Save(QString* message = nullptr);
   int IndexOf(const QString& group, const QString& caption) const;
   // One item per formula (caption, hint, data = index) under parent, grouped
   // into sub-menus by group name; the handler receives the item.
   void BuildMenu(QMenu* parent, QObject* receiver, void (*handler)(QObject*, QAction*)) const;
-  void GetGroupItems(QStringList& strings, const QString& group) const;
+  // Captions of the group's items; each item's index in indexes when given.
+  void GetGroupItems(QStringList& strings, const QString& group, std::vector<int>* indexes = nullptr) const;
   void GetGroups(QStringList& strings) const;
   QString GetSyntaxFormula(int index) const;
   QString GetCaption(int index) const;
@@ -48,5 +59,7 @@ private:
   const TFormulaItem* At(int index) const;
 
   QString path_;
+  QString loadError_;
+  bool unreadable_ = false;
   std::vector<std::unique_ptr<TFormulaItem>> items_;
 };

@@ -1,0 +1,778 @@
+#include "formulas/language/formula.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/hits.h"
+#include "core/data/chart.h"
+#include "core/log/log.h"
+#include "formulas/functions/builtins.h"
+#include "formulas/language/parser.h"
+#include "formulas/lists/formulafiles.h"
+
+void ParseDefinition(TVariables* ns, const QString& definition, TFormula* target, TFormula* top,
+                     std::vector<TFormula*>& refs, const std::vector<TFormula*>& (*refersTo)(TFormula*));
+
+const std::vector<TFormula*>& RefersToOf(TFormula* f) { return f->refersTo_; }
+
+namespace {
+constexpr int kMaxEvaluationDepth = 1000;
+
+void EraseAll(std::vector<TFormula*>& v, TFormula* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
+
+[[noreturn]] void RaiseDivision() { throw EFormulaError(QStringLiteral("Division by zero")); }
+
+double Finite(double v)
+{
+  if (!std::isfinite(v))
+    throw EFormulaError(QStringLiteral("formula error: the result is not a finite number."));
+  return v;
+}
+
+int64_t To64(double v)
+{
+  const double t = std::trunc(v);
+  if (!std::isfinite(t) || t >= 9223372036854775807.0 || t < -9223372036854775808.0)
+    throw EFormulaError(QStringLiteral("formula error: Mod needs operands within 64-bit integers."));
+  return int64_t(t);
+}
+}  // namespace
+
+int OperatorPrecedence(TOpCode op)
+{
+  switch (op) {
+  case opMultiply:
+  case opDivide:
+  case opRaise:
+  case opMod:
+    return 4;
+  case opAdd:
+  case opSubtract:
+    return 3;
+  case opAnd:
+  case opOr:
+  case opXOr:
+    return 1;
+  default:
+    return 2;
+  }
+}
+
+double ApplyOperator(TOpCode op, double l, double r)
+{
+  switch (op) {
+  case opMultiply:
+    return Finite(l * r);
+  case opDivide:
+    if (r == 0.0)
+      RaiseDivision();
+    return Finite(l / r);
+  case opRaise:
+    return Finite(std::pow(l, r));
+  case opMod: {
+    const int64_t a = To64(l), b = To64(r);
+    if (b == 0)
+      RaiseDivision();
+    if (b == -1)
+      return 0.0;
+    return double(a % b);
+  }
+  case opAdd:
+    return Finite(l + r);
+  case opSubtract:
+    return Finite(l - r);
+  case opEqual:
+    return l == r ? 1.0 : 0.0;
+  case opNEQ:
+    return l != r ? 1.0 : 0.0;
+  case opGT:
+    return l > r ? 1.0 : 0.0;
+  case opGTEQ:
+    return l >= r ? 1.0 : 0.0;
+  case opLT:
+    return l < r ? 1.0 : 0.0;
+  case opLTEQ:
+    return l <= r ? 1.0 : 0.0;
+  case opAnd:
+    return (l != 0.0 && r != 0.0) ? 1.0 : 0.0;
+  case opOr:
+    return (l != 0.0 || r != 0.0) ? 1.0 : 0.0;
+  case opXOr:
+    return ((l != 0.0) != (r != 0.0)) ? 1.0 : 0.0;
+  default:
+    throw EFormulaError(QStringLiteral("formula error: unknown operator."));
+  }
+}
+
+// ---- TFormula ----
+
+TFormula::TFormula(TVariables* ns) : ns_(ns), owner_(this) {}
+
+TFormula::~TFormula()
+{
+  if (Func && Func->SetupCall() == this)
+    Func->SetSetupCall(nullptr);
+  for (TFormula* g : refersTo_)
+    EraseAll(g->referrers_, this);
+}
+
+void TFormula::ClearTokens()
+{
+  for (TFormula* g : refersTo_)
+    EraseAll(g->referrers_, this);
+  refersTo_.clear();
+  tokens_.clear();
+  owned_.clear();
+  stack_.clear();
+}
+
+QString TFormula::OwnerName() const { return ns_->NameOf(owner_); }
+
+double TFormula::Arg(int k)
+{
+  TFormula* f = tokens_[size_t(k)].Ref;
+  // Most arguments are a lone number or constant.
+  if (!f->Native && f->tokens_.size() == 1 && f->tokens_[0].Kind == tkLiteral && f->DeadIndex < 0)
+    return f->tokens_[0].Value;
+  return f->GetValue();
+}
+
+double TFormula::GetValue()
+{
+  TVariables::TDepthGuard guard(ns_);
+  TSeriesManager* sm = ns_->Series();
+  if (ns_->depth_ == 1 && sm)
+    sm->ResetFirstValid();
+  Evaluate();
+  needsRecompute_ = false;
+  return value_;
+}
+
+void TFormula::Evaluate()
+{
+  if (DeadIndex >= 0)
+    throw EFormulaError(QStringLiteral("The formula %1 was deleted; change the formulas that use it.")
+                            .arg(ns_->DeadName(DeadIndex)));
+  if (Native) {
+    value_ = Native(*this);
+  } else if (!tokens_.empty()) {
+    EvaluatePostfix();
+  }
+  needsRecompute_ = false;
+}
+
+void TFormula::EvaluatePostfix()
+{
+  // A lone literal or reference needs no stack.
+  if (tokens_.size() == 1 && tokens_[0].Kind == tkLiteral) {
+    value_ = tokens_[0].Value;
+    return;
+  }
+  stack_.clear();
+  for (const TToken& t : tokens_) {
+    switch (t.Kind) {
+    case tkLiteral:
+      stack_.push_back(t.Value);
+      break;
+    case tkFormulaVar:
+      stack_.push_back(t.Ref->GetValue());
+      break;
+    case tkOperator: {
+      if (stack_.size() < 2)
+        throw EFormulaError(QStringLiteral("formula error: an operator lacks an operand."));
+      const double r = stack_.back();
+      stack_.pop_back();
+      stack_.back() = ApplyOperator(t.Op, stack_.back(), r);
+      break;
+    }
+    case tkDeleted:
+      throw EFormulaError(QStringLiteral("The formula %1 was deleted; change the formulas that use it.")
+                              .arg(ns_->DeadName(t.Dead)));
+    default:
+      throw EFormulaError(QStringLiteral("formula error: unexpected token."));
+    }
+  }
+  if (stack_.size() != 1)
+    throw EFormulaError(QStringLiteral("formula error: Stack not empty."));
+  value_ = stack_.back();
+  if (TSeriesManager* sm = ns_->Series())
+    firstValidBar_ = std::max(1, sm->FirstValid());
+}
+
+void TFormula::CollectReferences(std::vector<TFormula*>& out) const
+{
+  for (const TToken& t : tokens_)
+    if (t.Kind == tkFormulaVar && t.Ref && !t.Ref->isInstance_)
+      out.push_back(t.Ref);
+  for (const auto& o : owned_) {
+    if (o->SeriesEntry)
+      out.push_back(o->SeriesEntry);
+    o->CollectReferences(out);
+  }
+}
+
+void TFormula::Repoint(TFormula* from, TFormula* to, int32_t deadIndex)
+{
+  for (TToken& t : tokens_)
+    if (t.Kind == tkFormulaVar && t.Ref == from) {
+      if (to)
+        t.Ref = to;
+      else {
+        t.Kind = tkDeleted;
+        t.Ref = nullptr;
+        t.Dead = deadIndex;
+      }
+    }
+  for (auto& o : owned_) {
+    if (o->SeriesEntry == from) {
+      o->SeriesEntry = to;
+      if (!to) {
+        o->DeadIndex = deadIndex;
+        o->Series.reset();
+      }
+    }
+    o->Repoint(from, to, deadIndex);
+  }
+}
+
+// ---- TSeriesManager ----
+
+void TSeriesManager::SetChart(TChart* chart)
+{
+  chart_ = chart;
+  offset_ = 0;
+  first_ = 0;
+  last_ = chart ? chart->BarCount() - 1 : -1;
+  current_ = last_;
+  moved_ = false;
+  invalid_ = false;
+  cache_.clear();
+  ++generation_;
+  Stamp();
+}
+
+void TSeriesManager::Stamp()
+{
+  stampCount_ = chart_ ? chart_->BarCount() : -1;
+  if (chart_ && stampCount_ > 0) {
+    const TBar& b = chart_->Bar(stampCount_);
+    stampDate_ = b.Date;
+    stampClose_ = b.Close;
+    stampHigh_ = b.High;
+    stampLow_ = b.Low;
+    stampVolume_ = b.Volume;
+  }
+}
+
+void TSeriesManager::CheckBars()
+{
+  if (!chart_)
+    return;
+  const int32_t n = chart_->BarCount();
+  bool same = n == stampCount_;
+  if (same && n > 0) {
+    const TBar& b = chart_->Bar(n);
+    same = b.Date == stampDate_ && b.Close == stampClose_ && b.High == stampHigh_ && b.Low == stampLow_ &&
+           b.Volume == stampVolume_;
+  }
+  if (!same) {
+    cache_.clear();
+    ++generation_;
+    last_ = n - 1;
+    Stamp();
+  }
+}
+
+void TSeriesManager::SetOffset(int32_t offset)
+{
+  offset_ = offset;
+  if (current_ + offset < 0)
+    invalid_ = true;
+}
+
+int32_t TSeriesManager::ReadBarNumber()
+{
+  const int64_t sum = int64_t(current_) + offset_;
+  if (sum < first_ || sum > last_) {
+    invalid_ = true;
+    throw EFormulaError(QStringLiteral("Series Bar Number out of Range: %1").arg(sum));
+  }
+  return int32_t(sum) + 1;
+}
+
+double TSeriesManager::Price(int32_t code, int32_t barNo) const
+{
+  const TBar& b = chart_->Bar(barNo);
+  switch (code) {
+  case 0:
+    return b.Open;
+  case 1:
+    return b.High;
+  case 2:
+    return b.Low;
+  case 3:
+    return b.Close;
+  case 4:
+    return b.OpenInterest;
+  case 5:
+    return b.Volume;
+  case 6:
+    return (double(b.High) + b.Low) / 2.0;
+  case 7:
+    return (double(b.High) + b.Low + b.Close) / 3.0;
+  case 8:
+    return b.Date;
+  case 9:
+    return b.Date - std::floor(b.Date);
+  default:
+    return 0.0;
+  }
+}
+
+std::shared_ptr<TCachedSeries> TSeriesManager::Cached(const std::vector<double>& key) const
+{
+  auto it = cache_.find(key);
+  return it == cache_.end() ? nullptr : it->second;
+}
+
+void TSeriesManager::Store(const std::vector<double>& key, std::shared_ptr<TCachedSeries> series)
+{
+  cache_[key] = std::move(series);
+}
+
+// ---- TVariables ----
+
+TVariables::TDepthGuard::TDepthGuard(TVariables* ns) : ns_(ns)
+{
+  if (ns->depth_ == 0)
+    ns->steps_ = 0;
+  if (++ns->steps_ > ns->budget_)
+    throw EFormulaError(QStringLiteral("formula error: the formula takes too long to evaluate."));
+  if (++ns->depth_ > kMaxEvaluationDepth) {
+    --ns->depth_;
+    throw EFormulaError(QStringLiteral("formula error: formulas are nested too deeply."));
+  }
+}
+
+TVariables::TVariables()
+{
+  static const struct {
+    const char* Name;
+    double Value;
+  } kConstants[] = {
+      {"Open", 0},        {"High", 1},        {"Low", 2},     {"Close", 3},       {"Volume", 5},
+      {"OpenInterest", 4}, {"O", 0},          {"H", 1},       {"L", 2},           {"C", 3},
+      {"V", 5},           {"OPI", 4},         {"HL", 6},      {"HLC", 7},         {"HLAvg", 6},
+      {"HLCAvg", 7},      {"Date", 8},        {"Time", 9},    {"Today", 0},       {"Yesterday", -1},
+      {"Tomorrow", 1},    {"Simple", 0},      {"Exponential", 1}, {"SI", 0},      {"EX", 1},
+      {"Either", 0},      {"Up", 1},          {"Dn", 2},      {"Signed", 3},      {"Raw", 0},
+      {"Avg1", 1},        {"Avg2", 2},
+  };
+  for (const auto& c : kConstants) {
+    constantNames_ << QString::fromLatin1(c.Name);
+    constantValues_.push_back(c.Value);
+  }
+  RegisterBuiltIns(this);
+  edit_ = std::make_unique<TFormulaEdit>(this);
+}
+
+TVariables::~TVariables()
+{
+  for (TEntry& e : entries_)
+    if (e.Formula)
+      e.Formula->ClearTokens();
+  for (TEntry& e : entries_)
+    if (e.Formula)
+      e.Formula->referrers_.clear();
+  entries_.clear();
+}
+
+void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
+                             int32_t functionId, bool createsSeries)
+{
+  auto f = std::make_shared<TFormula>(this);
+  f->Native = native;
+  f->FirstCount = firstCount;
+  f->SecondCount = secondCount;
+  f->FunctionId = functionId;
+  f->CreatesSeries = createsSeries;
+  f->KindMark = 0;
+  entries_.push_back({name, std::move(f)});
+  builtIns_ = int(entries_.size());
+}
+
+int TVariables::IndexOfName(const QString& name) const
+{
+  for (int i = 0; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+TFormula* TVariables::Find(const QString& name) const
+{
+  const int i = IndexOfName(name);
+  return i < 0 ? nullptr : entries_[size_t(i)].Formula.get();
+}
+
+QString TVariables::NameOf(const TFormula* f) const
+{
+  for (const TEntry& e : entries_)
+    if (e.Formula.get() == f)
+      return e.Name;
+  return QString();
+}
+
+void TVariables::MarkForRecompute(TFormula* f)
+{
+  std::vector<TFormula*> work{f};
+  std::vector<TFormula*> seen;
+  while (!work.empty()) {
+    TFormula* g = work.back();
+    work.pop_back();
+    if (std::find(seen.begin(), seen.end(), g) != seen.end())
+      continue;
+    seen.push_back(g);
+    g->needsRecompute_ = true;
+    for (TFormula* r : g->referrers_)
+      work.push_back(r);
+  }
+}
+
+void TVariables::ParseInto(TFormula* f, const QString& definition)
+{
+  TFormula fresh(this);
+  std::vector<TFormula*> refs;
+  ParseDefinition(this, definition, &fresh, f, refs, &RefersToOf);
+  // The parse succeeded: the new definition replaces the old one.
+  f->ClearTokens();
+  if (f->KindMark == 2 && !f->isInstance_) {
+    f->Native = nullptr;
+    f->Series.reset();
+    f->KindMark = 0;
+  }
+  f->tokens_ = std::move(fresh.tokens_);
+  f->owned_ = std::move(fresh.owned_);
+  std::vector<TFormula*> all;
+  f->CollectReferences(all);
+  for (TFormula* g : all)
+    if (std::find(f->refersTo_.begin(), f->refersTo_.end(), g) == f->refersTo_.end()) {
+      f->refersTo_.push_back(g);
+      g->referrers_.push_back(f);
+    }
+  f->DeadIndex = -1;
+  MarkForRecompute(f);
+  // A named series exists from its definition on, so the order of definitions
+  // does not matter to its users.
+  if (seriesMaker_ && !f->isInstance_)
+    for (size_t i = 0; i < f->owned_.size(); ++i) {
+      TFormula* call = f->owned_[i].get();
+      if (call->CreatesSeries && !call->Func) {
+        seriesMaker_(*call);
+        break;
+      }
+    }
+}
+
+TFormula* TVariables::AddFormula(const QString& name, const QString& definition)
+{
+  const QString eq = QStringLiteral("an equal sign");
+  if (name.isEmpty() || definition.trimmed().isEmpty()) {
+    if (!definition.isEmpty())
+      throw EFormulaError(QStringLiteral("This formula lacks %1 or a name").arg(eq));
+    throw EFormulaError(QStringLiteral("This formula lacks %1 or a definition").arg(eq));
+  }
+  int index = IndexOfName(name);
+  if (index < 0) {
+    auto f = std::make_shared<TFormula>(this);
+    entries_.push_back({name, f});
+    index = int(entries_.size()) - 1;
+  }
+  TFormula* f = entries_[size_t(index)].Formula.get();
+  if (!f || index < builtIns_)
+    throw EFormulaError(QStringLiteral("%1 is the name of a built-in function").arg(name));
+  ParseInto(f, definition);
+  return f;
+}
+
+namespace {
+void SplitLine(const QString& line, QString& name, QString& definition)
+{
+  const int eq = int(line.indexOf(QLatin1Char('=')));
+  const QString left = eq < 0 ? line : line.left(eq);
+  definition = eq < 0 ? QString() : line.mid(eq + 1);
+  name.clear();
+  for (QChar c : left)
+    if (!c.isSpace())
+      name += c;
+}
+}  // namespace
+
+TFormula* TVariables::DefineFormula(const QString& line)
+{
+  scope_.clear();
+  return DefineFormulaInScope(line);
+}
+
+TFormula* TVariables::DefineFormulaInScope(const QString& line)
+{
+  QString name, definition;
+  SplitLine(line, name, definition);
+  return AddFormula(name, definition);
+}
+
+TFormula* TVariables::DefineLocalFormula(const QString& line, const QString& scopeName)
+{
+  QString scope;
+  for (QChar c : scopeName)
+    if (!c.isSpace())
+      scope += c;
+  scope_ = QChar(0xFF) + scope;
+  QString name, definition;
+  SplitLine(line, name, definition);
+  if (name.isEmpty())
+    return AddFormula(name, definition);
+  return AddFormula(scope_ + name, definition);
+}
+
+void TVariables::DeleteLocalFormulas(const QString& scopeName)
+{
+  QString scope;
+  for (QChar c : scopeName)
+    if (!c.isSpace())
+      scope += c;
+  const QString prefix = QChar(0xFF) + scope;
+  for (int i = int(entries_.size()) - 1; i >= builtIns_; --i)
+    if (i < int(entries_.size()) && entries_[size_t(i)].Name.startsWith(prefix, Qt::CaseInsensitive)) {
+      FreeEntryFormula(i);
+      RemoveEntry(i);
+    }
+}
+
+void TVariables::FreeEntryFormula(int index)
+{
+  std::shared_ptr<TFormula> f = entries_[size_t(index)].Formula;
+  if (!f)
+    return;
+  // Formulas that use it raise an error naming it from now on.
+  const int32_t dead = int32_t(deadNames_.size());
+  deadNames_ << entries_[size_t(index)].Name;
+  const std::vector<TFormula*> users = f->referrers_;
+  for (TFormula* r : users) {
+    r->Repoint(f.get(), nullptr, dead);
+    EraseAll(r->refersTo_, f.get());
+  }
+  f->referrers_.clear();
+  f->ClearTokens();
+  for (TEntry& e : entries_)
+    if (e.Formula == f)
+      e.Formula.reset();
+}
+
+void TVariables::RemoveEntry(int index) { entries_.erase(entries_.begin() + index); }
+
+void TVariables::DeleteFormula(TFormula* formula)
+{
+  int index = -1;
+  for (int i = 0; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Formula.get() == formula) {
+      index = i;
+      break;
+    }
+  if (index < 0 || index < builtIns_)
+    throw EFormulaError(QStringLiteral("TVariables.DeleteFormula: index not found for deletion."));
+  QString base = entries_[size_t(index)].Name;
+  if (base.endsWith(QLatin1Char('(')) || base.endsWith(QLatin1Char('#')))
+    base.chop(1);
+  for (const QString& name : {base, base + QLatin1Char('('), base + QLatin1Char('#')}) {
+    const int i = IndexOfName(name);
+    if (i < builtIns_)
+      continue;
+    if (entries_[size_t(i)].Formula) {
+      FreeEntryFormula(i);
+      DeleteLocalFormulas(name);
+    }
+    const int j = IndexOfName(name);
+    if (j >= builtIns_)
+      RemoveEntry(j);
+  }
+}
+
+void TVariables::ClearUserFormulas()
+{
+  for (int i = builtIns_; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Formula)
+      entries_[size_t(i)].Formula->ClearTokens();
+  for (int i = builtIns_; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Formula)
+      entries_[size_t(i)].Formula->referrers_.clear();
+  entries_.erase(entries_.begin() + builtIns_, entries_.end());
+  for (int i = 0; i < builtIns_; ++i) {
+    entries_[size_t(i)].Formula->referrers_.clear();
+    entries_[size_t(i)].Formula->ClearTokens();
+  }
+  scope_.clear();
+}
+
+void TVariables::SetChart(TChart* chart)
+{
+  if (!series_)
+    series_ = std::make_unique<TSeriesManager>();
+  series_->SetChart(chart);
+  for (int i = builtIns_; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Formula)
+      MarkForRecompute(entries_[size_t(i)].Formula.get());
+}
+
+void TVariables::SetBarNumber(int32_t index)
+{
+  if (!series_)
+    return;
+  // A live bar changes the last bar or adds one.
+  if (index >= series_->LastIndex())
+    series_->CheckBars();
+  if (index < 0) {
+    series_->SetInvalid(true);
+  } else {
+    series_->SetCurrent(index);
+    series_->SetInvalid(false);
+  }
+  series_->SetOffset(0);
+  series_->SetMoved(true);
+}
+
+void TVariables::LoadFormulaFiles(const QString& folder, const TFormulaReport& report)
+{
+  if (!series_)
+    throw EFormulaError(QStringLiteral("Chart Assignment needed first"));
+  edit_->LoadFolder(folder, report);
+}
+
+TFormula* TVariables::MakeSeriesEntries(TFormula* owner, TFormula* call)
+{
+  int index = -1;
+  for (int i = builtIns_; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Formula.get() == owner) {
+      index = i;
+      if (!entries_[size_t(i)].Name.endsWith(QLatin1Char('(')) && !entries_[size_t(i)].Name.endsWith(QLatin1Char('#')))
+        break;
+    }
+  if (index < 0)
+    return nullptr;
+  QString base = entries_[size_t(index)].Name;
+  if (base.endsWith(QLatin1Char('(')) || base.endsWith(QLatin1Char('#')))
+    base.chop(1);
+  auto s = std::make_shared<TFormula>(this);
+  // Entries left from an earlier definition of the same series give way; their
+  // users reach the new series.
+  auto moveUsers = [&](TFormula* from) {
+    const std::vector<TFormula*> users = from->referrers_;
+    for (TFormula* r : users) {
+      if (r == owner)
+        continue;
+      r->Repoint(from, s.get(), -1);
+      EraseAll(r->refersTo_, from);
+      EraseAll(from->referrers_, r);
+      if (std::find(r->refersTo_.begin(), r->refersTo_.end(), s.get()) == r->refersTo_.end()) {
+        r->refersTo_.push_back(s.get());
+        s->referrers_.push_back(r);
+      }
+    }
+  };
+  for (const QString& name : {base, base + QLatin1Char('#'), base + QLatin1Char('(')}) {
+    for (int i = IndexOfName(name); i >= builtIns_; i = -1) {
+      std::shared_ptr<TFormula> old = entries_[size_t(i)].Formula;
+      if (old && old.get() != owner) {
+        moveUsers(old.get());
+        old->ClearTokens();
+        for (TEntry& e : entries_)
+          if (e.Formula == old)
+            e.Formula.reset();
+      }
+      if (old.get() != owner || name != base)
+        RemoveEntry(i);
+    }
+  }
+  moveUsers(owner);
+  index = -1;
+  for (int i = builtIns_; i < int(entries_.size()); ++i)
+    if (entries_[size_t(i)].Formula.get() == owner)
+      index = i;
+  if (index < 0)
+    entries_.push_back({base + QLatin1Char('#'), nullptr});
+  else
+    entries_[size_t(index)].Name = base + QLatin1Char('#');
+  s->Native = call->Native;  // replaced by the caller
+  s->FirstCount = call->FirstCount;
+  s->SecondCount = call->SecondCount;
+  s->AlwaysRecompute = true;
+  s->KindMark = 2;
+  s->Series = call->Func;
+  entries_.push_back({base + QLatin1Char('('), s});
+  if (s->SecondCount <= 0)
+    entries_.push_back({base, s});
+  return s.get();
+}
+
+// ---- scanning ----
+
+QString TScanReport::Summary() const
+{
+  if (ErrorCount <= 1)
+    return QString();
+  return QStringLiteral("%1 more bars raised errors while the formula was scanned.").arg(ErrorCount - 1);
+}
+
+bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report,
+                 const std::function<bool(const QString&)>& askQuit)
+{
+  TVariables* ns = formula->Namespace();
+  TSeriesManager* sm = ns->Series();
+  if (!sm || !sm->Chart())
+    return false;
+  TScanReport local;
+  TScanReport& r = report ? *report : local;
+  const int32_t n = sm->Chart()->BarCount();
+  if (n <= 0)
+    return false;
+  // The first valid bar of everything the formula reads decides the start.
+  ns->SetBarNumber(n - 1);
+  try {
+    formula->GetValue();
+  } catch (const std::exception&) {
+  }
+  const int32_t start = std::max(sm->FirstValid(), 1) - 1;
+  bool any = false;
+  for (int32_t i = start; i < n; ++i) {
+    ns->SetBarNumber(i);
+    try {
+      const double v = formula->GetValue();
+      if (v != 0.0 && !sm->Invalid()) {
+        AddHit(hits, i + 1, 1);
+        any = true;
+      }
+    } catch (const std::exception& e) {
+      if (sm->Invalid())
+        continue;
+      ++r.ErrorCount;
+      if (r.ErrorCount == 1) {
+        const auto* fe = dynamic_cast<const EFormulaError*>(&e);
+        r.FirstError = fe ? fe->Message() : QString::fromLocal8Bit(e.what());
+        if (askQuit) {
+          if (askQuit(r.FirstError)) {
+            r.Quit = true;
+            break;
+          }
+        } else {
+          LogError(r.FirstError);
+        }
+      }
+    }
+  }
+  if (!report && r.ErrorCount > 1)
+    LogError(r.Summary());
+  sm->SetMoved(false);
+  sm->SetInvalid(false);
+  return any;
+}

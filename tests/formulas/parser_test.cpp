@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLocale>
+
+#include "formulas/functions/builtins.h"
+#include "formulas/language/formula.h"
+#include "formulas/language/parser.h"
+#include "formulatestsupport.h"
+
+namespace {
+
+// Postfix of a formula as text: literals by value, references by name, operators
+// by keyword.
+QString Postfix(TVariables& ns, const TFormula* f)
+{
+  static const char* ops[] = {"", "*", "/", "^", "Mod", "+", "-", "=", "<>", ">", ">=", "<", "<=", "AND", "OR", "XOR"};
+  QStringList out;
+  for (const TToken& t : f->Tokens()) {
+    if (t.Kind == tkOperator)
+      out << QString::fromLatin1(ops[t.Op]);
+    else if (t.Kind == tkLiteral)
+      out << QString::number(t.Value, 'g', 12);
+    else if (t.Kind == tkFormulaVar) {
+      const QString name = ns.NameOf(t.Ref);
+      out << (name.isEmpty() ? QStringLiteral("call") : name);
+    }
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+class ParserTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    for (const char* n : {"A", "B", "D", "E"})
+      ns.DefineFormula(QString::fromLatin1(n) + QStringLiteral("=1"));
+  }
+  QString P(const QString& text) { return Postfix(ns, ns.DefineFormula(QStringLiteral("X=") + text)); }
+  int Code(const QString& text, QString* rest = nullptr)
+  {
+    try {
+      ns.DefineFormula(QStringLiteral("Y=") + text);
+    } catch (const EParseError& e) {
+      if (rest)
+        *rest = e.Rest();
+      return e.Code();
+    } catch (const EFormulaError&) {
+      return -1;
+    }
+    return 0;
+  }
+  TVariables ns;
+};
+
+TEST_F(ParserTest, PostfixOrderFollowsPrecedenceAndParentheses)
+{
+  const struct {
+    const char* text;
+    const char* postfix;
+  } cases[] = {
+      {"A + B * E", "A B E * +"},
+      {"A * B + E", "A B * E +"},
+      {"A + B * (E + D)", "A B E D + * +"},
+      {"(A)", "A"},
+      {"A - B - (E)", "A B - E -"},
+      {"A - B - E", "A B - E -"},
+      {"A > B AND A > 10", "A B > A 10 > AND"},
+      {"A > B + 2", "A B 2 + >"},
+      {"A = B OR D < E * 2", "A B = D E 2 * < OR"},
+      {"((A > B) AND (D > E)) OR A", "A B > D E > AND A OR"},
+      {"A ^ 2 Mod 3", "A 2 ^ 3 Mod"},
+      {"c>o and c>10", "3 0 > 3 10 > AND"},
+      {"-5", "-5"},
+      {"C * -5", "3 -5 *"},
+      {"1.2.3", "1.23"},
+      {"1030", "1030"},
+      {"1/2", "1 2 /"},
+      {"A ~ + B", "A B +"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(P(QString::fromLatin1(c.text)), QString::fromLatin1(c.postfix)) << c.text;
+}
+
+TEST_F(ParserTest, ErrorsCarryTheirCodeAndTheUnreadRest)
+{
+  const struct {
+    const char* text;
+    int code;
+    const char* rest;
+  } cases[] = {
+      {"C O", 1, "O"},
+      {"C > $", 2, "$"},
+      {"C)", 3, ""},
+      {"(C", 3, ""},
+      {"- C", 8, "-C"},
+      {"C + + O", 0, ""},
+      {"(+C)", -1, ""},
+      {"C , O", -1, ""},
+      {"13/45/2004", -1, ""},
+      {"25:10", -1, ""},
+  };
+  for (const auto& c : cases) {
+    QString rest;
+    EXPECT_EQ(Code(QString::fromLatin1(c.text), &rest), c.code) << c.text;
+    if (c.code > 0)
+      EXPECT_EQ(rest, QString::fromLatin1(c.rest)) << c.text;
+  }
+}
+
+TEST_F(ParserTest, ShownErrorMarksTheUnreadPart)
+{
+  try {
+    ns.DefineFormula(QStringLiteral("Y= C > $"));
+    FAIL();
+  } catch (const EParseError& e) {
+    EXPECT_EQ(e.ShownText(), EParseError::CodeText(2) + QStringLiteral("\r\n C > >>$"));
+  }
+}
+
+TEST_F(ParserTest, CircularReferenceIsRefusedAndTheOldDefinitionStays)
+{
+  ns.DefineFormula(QStringLiteral("P1 = 5"));
+  ns.DefineFormula(QStringLiteral("P2 = P1 + 1"));
+  QString rest = QStringLiteral("x");
+  try {
+    ns.DefineFormula(QStringLiteral("P1 = P2 * 2"));
+    FAIL();
+  } catch (const EParseError& e) {
+    EXPECT_EQ(e.Code(), 4);
+    EXPECT_TRUE(e.Rest().isEmpty());
+  }
+  auto chart = MakeChart(3, Rising);
+  ns.SetChart(chart.get());
+  EXPECT_EQ(ns.Find(QStringLiteral("P2"))->GetValue(), 6.0);
+}
+
+TEST_F(ParserTest, NestingBeyondOneHundredLevelsIsAParseError)
+{
+  QString deep;
+  for (int i = 0; i < 101; ++i)
+    deep += QLatin1Char('(');
+  deep += QLatin1Char('1');
+  for (int i = 0; i < 101; ++i)
+    deep += QLatin1Char(')');
+  EXPECT_EQ(Code(deep), 9);
+  QString ok = deep.mid(1).chopped(1);
+  EXPECT_EQ(Code(ok), 0);
+  QString calls;
+  for (int i = 0; i < 200; ++i)
+    calls += QStringLiteral("Abs(");
+  calls += QLatin1Char('1');
+  EXPECT_EQ(Code(calls), 9);
+  QString many(100000, QLatin1Char('('));
+  EXPECT_EQ(Code(many), 9);
+}
+
+TEST_F(ParserTest, LongestMatchSplitsNamesAsRegistered)
+{
+  // "CL" is the close; "C" the constant 3; a user name that begins with "CL".
+  ns.DefineFormula(QStringLiteral("CLX = 7"));
+  auto chart = MakeChart(3, Rising);
+  ns.SetChart(chart.get());
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T=CL"))->GetValue(), 103.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T=C"))->GetValue(), 3.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T=CLX+1"))->GetValue(), 8.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T=CL>O"))->GetValue(), 1.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T=C<=5"))->GetValue(), 1.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T=cl()-op"))->GetValue(), 1.0);
+
+  const QStringList names{QStringLiteral("CL("), QStringLiteral("CL"), QStringLiteral("C")};
+  EXPECT_EQ(LongestMatch(names, QStringLiteral("CL>O")), 1);
+  EXPECT_EQ(LongestMatch(names, QStringLiteral("CL")), 1);
+  EXPECT_EQ(LongestMatch(names, QStringLiteral("C>1")), 2);
+  EXPECT_EQ(LongestMatch(names, QStringLiteral("CL(1)")), 0);
+  EXPECT_EQ(LongestMatch(names, QStringLiteral("X")), -1);
+}
+
+TEST_F(ParserTest, RegistrationOrderIsFixed)
+{
+  const QStringList names = BuiltInNames();
+  ASSERT_EQ(names.size(), 132);
+  EXPECT_EQ(names.first(), QStringLiteral("Sum("));
+  EXPECT_EQ(names.indexOf(QStringLiteral("CL(")), 9);
+  EXPECT_EQ(names.indexOf(QStringLiteral("CL")), 17);
+  EXPECT_EQ(names.indexOf(QStringLiteral("RD!(")), 47);
+  EXPECT_EQ(names.indexOf(QStringLiteral("RSIMaCrossover!(")), 89);
+  EXPECT_EQ(names.indexOf(QStringLiteral("RD(")), 90);
+  EXPECT_FALSE(names.contains(QStringLiteral("MAOSC(")));
+  EXPECT_EQ(names.last(), QStringLiteral("RSIMaCrossover("));
+  EXPECT_EQ(ns.BuiltInCount(), 132);
+}
+
+TEST(FormulaLiterals, DatesAndTimesReadAlikeInEveryLocale)
+{
+  const int year = QDate::currentDate().year();
+  for (const char* locale : {"C", "en_US", "de_DE"}) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    double v = 0;
+    ASSERT_TRUE(ReadDateLiteral(QStringLiteral("12/31/2004"), v)) << locale;
+    EXPECT_EQ(v, EncodeDate(2004, 12, 31));
+    ASSERT_TRUE(ReadDateLiteral(QStringLiteral("2004-12-31"), v));
+    EXPECT_EQ(v, EncodeDate(2004, 12, 31));
+    ASSERT_TRUE(ReadDateLiteral(QStringLiteral("1/2/04"), v));
+    EXPECT_EQ(v, EncodeDate(2004, 1, 2));
+    ASSERT_TRUE(ReadTimeLiteral(QStringLiteral("12:00AM"), v));
+    EXPECT_EQ(v, 0.0);
+    ASSERT_TRUE(ReadTimeLiteral(QStringLiteral("12:30PM"), v));
+    EXPECT_DOUBLE_EQ(v, 12.5 / 24.0);
+    ASSERT_TRUE(ReadTimeLiteral(QStringLiteral("10:30"), v));
+    EXPECT_DOUBLE_EQ(v, 10.5 / 24.0);
+    EXPECT_FALSE(ReadDateLiteral(QStringLiteral("1/2"), v));
+    EXPECT_THROW(ReadDateLiteral(QStringLiteral("13/45/2004"), v), EFormulaError);
+    EXPECT_EQ(FormulaDateText(EncodeDate(2004, 12, 31) + 10.5 / 24.0, true), QStringLiteral("(2004-12-31+10:30)"));
+    EXPECT_EQ(FormulaNumberText(1.5), QStringLiteral("1.5"));
+    EXPECT_EQ(FormulaNumberText(double(1.2f)), QStringLiteral("1.20000004768372"));
+    EXPECT_EQ(FormulaNumberText(1e20), QStringLiteral("100000000000000000000"));
+    EXPECT_EQ(FormulaNumberText(1.5e-7), QStringLiteral("0.00000015"));
+  }
+  QLocale::setDefault(QLocale::c());
+  // Two-digit years fall from 50 years before to 49 after the current one.
+  double v = 0;
+  const int yy = (year + 49) % 100;
+  ReadDateLiteral(QStringLiteral("1/1/%1").arg(yy, 2, 10, QLatin1Char('0')), v);
+  int y, m, d;
+  DecodeDate(v, y, m, d);
+  EXPECT_EQ(y, year + 49);
+  ReadDateLiteral(QStringLiteral("1/1/%1").arg((year + 50) % 100, 2, 10, QLatin1Char('0')), v);
+  DecodeDate(v, y, m, d);
+  EXPECT_EQ(y, year - 50);
+}
+
+TEST_F(ParserTest, DateLiteralsInFormulasCompareWithBarDates)
+{
+  auto chart = MakeChart(3, Rising);  // bars dated 45000, 45001, 45002
+  ns.SetChart(chart.get());
+  int y, m, d;
+  DecodeDate(45001.0, y, m, d);
+  const QString iso = QString::asprintf("%04d-%02d-%02d", y, m, d);
+  const QString us = QString::asprintf("%d/%d/%04d", m, d, y);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = DT(1) = ") + iso)->GetValue(), 1.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = DT(1) = ") + us)->GetValue(), 1.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = ") + iso + QStringLiteral("-1"))->GetValue(), 45000.0);
+}
+
+}  // namespace
