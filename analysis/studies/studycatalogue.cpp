@@ -125,9 +125,15 @@ bool RunSetupsItem(TQvChartBox& box, int tag, const QString& caption, QWidget* o
   box.ClearStudy();
   const auto options = std::make_unique<TQvIniFile>(QStringLiteral("StudyOptions"),
                                                     QStringLiteral("VuZezo.Ini"));
-  std::unique_ptr<TStudy> study = CreateStudyByTag(tag, options.get());
+  return RunStudyOnBox(box, CreateStudyByTag(tag, options.get()), label, owner);
+}
+
+bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QString& label,
+                   QWidget* owner)
+{
   if (!study)
     return false;
+  box.ClearStudy();
   TStudy* s = study.get();
   box.SetStudy(std::move(study), label);
   if (s->HasOptionsForm() && !s->EditOptionsIfAny(owner))

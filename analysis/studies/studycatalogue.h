@@ -39,3 +39,8 @@ QString StudyLabelOfCaption(const QString& caption);
 // options when it has a dialog (stopping on Cancel) and runs it under a busy
 // cursor. The settings object is freed in every case. True when the study ran.
 bool RunSetupsItem(TQvChartBox& box, int tag, const QString& caption, QWidget* owner);
+// The same for a study made by the caller: attaches it under the label, lets
+// the user edit its options when it has a dialog (stopping on Cancel) and runs
+// it under a busy cursor. True when the study ran.
+bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QString& label,
+                   QWidget* owner);

@@ -41,6 +41,7 @@
 #include "feeds/feedconnect.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
+#include "shell/main/setupsmenu.h"
 #include "shell/dialogs/defaulttemplateform.h"
 #include "shell/dialogs/editlistbaseform.h"
 #include "shell/dialogs/getintegerform.h"
@@ -352,6 +353,11 @@ void TTessalineMainForm::BuildMenus()
   chartMenu_->addSeparator();
   chartMenu_->addAction(Command(cmd::LogScale));
   chartMenu_->addAction(Command(cmd::LastBar));
+  chartMenu_->addSeparator();
+  auto* setups = new QMenu(QStringLiteral("&Setups"), chartMenu_);
+  BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this);
+  Command(cmd::Setups)->setMenu(setups);
+  chartMenu_->addAction(Command(cmd::Setups));
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
 
   QMenu* tools = bar->addMenu(cmd::ToolsMenu);
