@@ -41,6 +41,7 @@
 #include "feeds/feedconnect.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
+#include "shell/main/reportslink.h"
 #include "shell/main/setupsmenu.h"
 #include "shell/dialogs/defaulttemplateform.h"
 #include "shell/dialogs/editlistbaseform.h"
@@ -180,6 +181,7 @@ void TTessalineMainForm::FormDestroy()
     delete s.data();
   formulas_.reset();
   myAlerts_.reset();
+  reports_.reset();  // the report windows listen to chart boxes freed below
   // Child windows go before the screen manager that they call while closing,
   // also those closed already whose deletion is still pending.
   if (screen_) {
@@ -359,6 +361,9 @@ void TTessalineMainForm::BuildMenus()
   Command(cmd::Setups)->setMenu(setups);
   chartMenu_->addAction(Command(cmd::Setups));
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
+
+  reports_ = std::make_unique<TMainReportHost>(*this);
+  BuildReportsMenu(bar->addMenu(QStringLiteral("&Reports")), *reports_, *this);
 
   QMenu* tools = bar->addMenu(cmd::ToolsMenu);
   Command(cmd::ToolsMenu)->setMenu(tools);

@@ -28,6 +28,7 @@ class TSwingControls;
 class QWidget;
 class TChartChildWindow;
 class TFormulaList;
+class TMainReportHost;
 class TQvChartBox;
 class TQvState;
 class TScreenManager;
@@ -55,6 +56,7 @@ public:
   TScreenManager* ScreenManager() const { return screen_.get(); }
   TFormulaList* FormulaList() const { return formulas_.get(); }
   TFormulaList* MyAlertsList() const { return myAlerts_.get(); }
+  TMainReportHost* ReportHost() const { return reports_.get(); }
 
   // Settings read at creation.
   int SnapWeight() const { return snapWeight_; }
@@ -170,6 +172,7 @@ private:
   std::unique_ptr<TScreenManager> screen_;
   std::unique_ptr<TFormulaList> formulas_;
   std::unique_ptr<TFormulaList> myAlerts_;
+  std::unique_ptr<TMainReportHost> reports_;
   QPointer<TQvChartBox> activeBox_;
   QPointer<QWidget> scanners_[3];
   bool toolWindowOpen_ = false;

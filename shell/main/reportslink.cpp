@@ -1,0 +1,190 @@
+#include "shell/main/reportslink.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QStandardItemModel>
+
+#include "analysis/histograms/histogramanalysis.h"
+#include "chart/box/chartbox.h"
+#include "chart/box/timestudybox.h"
+#include "chart/panes/panearea.h"
+#include "chart/panes/timestudymanager.h"
+#include "chart/window/chartchildwindow.h"
+#include "core/log/log.h"
+#include "shell/main/commandstates.h"
+#include "shell/main/mainform.h"
+#include "timing/reports/ctpbuildform.h"
+#include "timing/reports/reportmanagerform.h"
+#include "timing/reports/runreportform.h"
+#include "timing/sets/ratiosets.h"
+
+namespace {
+
+// The pane a report shows its histogram in while the report is open.
+class TReportPane : public QObject {
+public:
+  TReportPane(TQvTimeStudyBox* pane, QObject* parent) : QObject(parent), pane_(pane) {}
+  TQvTimeStudyBox* Pane() const { return pane_; }
+
+private:
+  QPointer<TQvTimeStudyBox> pane_;
+};
+
+// The report's bins as the grid the histogram analysis reads: text, date, score.
+std::unique_ptr<QStandardItemModel> BinsGrid(const std::vector<THistogramBin>& bins)
+{
+  auto grid = std::make_unique<QStandardItemModel>(int(bins.size()), 3);
+  for (int row = 0; row < int(bins.size()); ++row) {
+    const THistogramBin& b = bins[size_t(row)];
+    grid->setData(grid->index(row, 0), b.text, Qt::EditRole);
+    grid->setData(grid->index(row, 1), b.date, Qt::EditRole);
+    grid->setData(grid->index(row, 2), b.score, Qt::EditRole);
+  }
+  return grid;
+}
+
+THistogramAnalysis* HistogramOf(TQvTimeStudyBox* pane)
+{
+  return pane ? dynamic_cast<THistogramAnalysis*>(pane->Analysis()) : nullptr;
+}
+
+}  // namespace
+
+TMainReportHost::TMainReportHost(TTessalineMainForm& main) : main_(main) {}
+
+TMainReportHost::~TMainReportHost() = default;
+
+TQvChartBox* TMainReportHost::ActiveChartBox() { return main_.ActiveChartBox(); }
+
+QWidget* TMainReportHost::MainWindow() { return &main_; }
+
+void TMainReportHost::SetToolWindowMode(bool on)
+{
+  if (on)
+    main_.BeginToolWindow();
+  else
+    main_.EndToolWindow();
+}
+
+void TMainReportHost::SwitchToCalendarDays()
+{
+  QAction* days = main_.Command(cmd::CalendarDays);
+  if (days && !days->isChecked())
+    days->trigger();
+}
+
+TTimeStudyManager* TMainReportHost::Panes()
+{
+  TChartChildWindow* window = main_.ActiveChartWindow();
+  auto* area = window ? dynamic_cast<TTimeStudyPaneArea*>(window->PaneArea()) : nullptr;
+  return area ? &area->Manager() : nullptr;
+}
+
+QObject* TMainReportHost::ShowReportHistogram(int timeWindow, const std::vector<THistogramBin>& bins,
+                                              int32_t number, const QString& title)
+{
+  TTimeStudyManager* panes = Panes();
+  if (!panes)
+    return nullptr;
+  const auto grid = BinsGrid(bins);
+  THistogramAnalysis* h = panes->ShowReportHistogram(timeWindow, *grid, number, ReadLastReportType());
+  if (!h)
+    return nullptr;
+  for (int i = 0; i < panes->PaneCount(); ++i)
+    if (HistogramOf(panes->Pane(i)) == h)
+      return new TReportPane(panes->Pane(i), main_.ActiveChartWindow());
+  return nullptr;
+}
+
+void TMainReportHost::RefreshReportHistogram(QObject* pane, const std::vector<THistogramBin>& bins,
+                                             int32_t number, const QString& title)
+{
+  auto* handle = dynamic_cast<TReportPane*>(pane);
+  THistogramAnalysis* h = handle ? HistogramOf(handle->Pane()) : nullptr;
+  if (!h)
+    return;
+  h->UpdateFromDataGrid(*BinsGrid(bins), number);
+  handle->Pane()->Invalidate();
+}
+
+void TMainReportHost::ShowHistogramInTimeWindow(int timeWindow, int32_t number)
+{
+  TTimeStudyManager* panes = Panes();
+  TQvChartBox* box = ActiveChartBox();
+  TQvTimeStudyBox* pane = panes ? panes->TimeStudyBox(timeWindow) : nullptr;
+  if (!pane || !box)
+    return;
+  pane->SetAnalysis(std::make_unique<THistogramAnalysis>(box->View(), number, pane));
+  pane->Invalidate();
+}
+
+bool TMainReportHost::HistogramInUse(int32_t number)
+{
+  TTimeStudyManager* panes = Panes();
+  return panes && panes->HistogramInUse(number);
+}
+
+void TMainReportHost::ReplaceShownHistogram(int32_t oldNumber, int32_t newNumber)
+{
+  TTimeStudyManager* panes = Panes();
+  TQvChartBox* box = ActiveChartBox();
+  if (!panes || !box)
+    return;
+  for (int i = 0; i < panes->PaneCount(); ++i) {
+    TQvTimeStudyBox* pane = panes->Pane(i);
+    const THistogramAnalysis* h = HistogramOf(pane);
+    if (h && h->IsHistogram(oldNumber)) {
+      pane->SetAnalysis(std::make_unique<THistogramAnalysis>(box->View(), newNumber, pane));
+      pane->Invalidate();
+    }
+  }
+}
+
+void TMainReportHost::ShowCppPalette()
+{
+  LogWarning(QStringLiteral("Custom price projections are not available yet"));
+}
+
+void TMainReportHost::LoadCppHistogram(int32_t number)
+{
+  LogWarning(QStringLiteral("Custom price projection histogram %1 not loaded: not available yet").arg(number));
+}
+
+TfrmRunReport* TMainReportHost::ReportWindow()
+{
+  if (!report_)
+    report_ = std::make_unique<TfrmRunReport>(this, &main_);
+  return report_.get();
+}
+
+TfrmCTPbuild* TMainReportHost::Builder()
+{
+  if (!builder_)
+    builder_ = std::make_unique<TfrmCTPbuild>(this, ReportWindow(), &main_);
+  return builder_.get();
+}
+
+void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& main)
+{
+  struct TItem {
+    const char* caption;
+    const char* hint;
+    int type;
+  };
+  const TItem items[] = {
+      {"Vantic Time Projection (VTP)", "Vantic Time Projection", 0},
+      {"Fib Time Blitz (FTB)", "", 1},
+      {"Custom Time Projection (CTP)", "Custom Time Projection", 2},
+  };
+  for (const TItem& item : items) {
+    QAction* a = menu->addAction(QString::fromLatin1(item.caption));
+    a->setStatusTip(QString::fromLatin1(item.hint));
+    const int type = item.type;
+    QObject::connect(a, &QAction::triggered, menu, [&host, &main, type] {
+      if (type == 2)
+        host.Builder();  // the builder takes the custom report tools' hand-off
+      RunReportsMenuItem(type, &host, host.ReportWindow(), &main);
+    });
+  }
+}
