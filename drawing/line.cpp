@@ -9,6 +9,8 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
+#include "core/data/chart.h"
+#include "core/text/priceformat.h"
 #include "core/time/dateutils.h"
 #include "core/files/xmlattr.h"
 
@@ -120,6 +122,15 @@ void TLine::SetDatePoint(const TChartPoint&) {}
 void TLine::SetPrice1(float price) { point1_.Price = price; }
 void TLine::SetPrice2(float price) { point2_.Price = price; }
 
+void TLine::MoveAnchored(const TLine& reference, const TChartPoint& point)
+{
+  AnchorTo(reference, point);
+  if (view_)
+    view_->Box()->update();
+}
+
+void TLine::MoveTo(const TChartPoint& point) { MoveAnchored(*this, point); }
+
 void TLine::SetSecondPoint(const TChartPoint& point)
 {
   point2_ = point;
@@ -219,6 +230,80 @@ void TLine::Shift(float dateDelta, float priceDelta)
   point2_.Date += dateDelta;
   point1_.Price += priceDelta;
   point2_.Price += priceDelta;
+}
+
+void TLine::ShiftBars(int32_t bars, float priceDelta)
+{
+  if (view_) {
+    const int32_t total = view_->TotalBarCount();
+    point1_.Date = view_->BarDate(std::min(total, BarOf(point1_.Date) + bars));
+    point2_.Date = view_->BarDate(std::min(total, BarOf(point2_.Date) + bars));
+  }
+  point1_.Price += priceDelta;
+  point2_.Price += priceDelta;
+}
+
+bool TLine::CalendarDays() const { return view_ && view_->State().CalendarDays(); }
+bool TLine::LogScale() const { return view_ && view_->Box()->LogScale(); }
+
+std::unique_ptr<TLine> TLine::CreateAnchored(const TLine& reference, const TChartPoint& point)
+{
+  auto line = std::make_unique<TLine>(reference.View(), point);
+  line->AnchorTo(reference, point);
+  return line;
+}
+
+void TLine::AnchorTo(const TLine& reference, const TChartPoint& point)
+{
+  // Copied first: the reference may be this object.
+  const TChartPoint r1 = reference.point1_;
+  const TChartPoint r2 = reference.point2_;
+  point1_ = point;
+  point2_ = point;
+  float endPrice = r2.Price;
+  if (CalendarDays() || !view_) {
+    point2_.Date = point1_.Date + (r2.Date - r1.Date);
+  } else {
+    const int32_t span = BarOf(r2.Date) - BarOf(r1.Date);
+    const int32_t start = BarOf(point1_.Date);
+    int32_t bar = start + span;
+    const int32_t lastSlot = view_->TotalBarCount();
+    if (bar > lastSlot && span != 0) {
+      bar = lastSlot;
+      const double f = double(lastSlot - start) / double(span);
+      if (LogScale() && r1.Price > 0 && r2.Price > 0)
+        endPrice = float(std::pow(double(r1.Price), 1.0 - f) * std::pow(double(r2.Price), f));
+      else
+        endPrice = float((1.0 - f) * r1.Price + f * r2.Price);
+    }
+    point2_.Date = view_->BarDate(bar);
+  }
+  point2_.X = 0;
+  point2_.Y = 0;
+  if (LogScale() && r1.Price != 0)
+    point2_.Price = endPrice / r1.Price * point1_.Price;
+  else
+    point2_.Price = endPrice - r1.Price + point1_.Price;
+}
+
+QString TLine::SpanText(bool ticks) const
+{
+  QString n;
+  if (CalendarDays())
+    n = QString::number(std::lround(point2_.Date - point1_.Date));
+  else
+    n = QString::number(BarOf(point2_.Date) - BarOf(point1_.Date));
+  QString p;
+  const TChart* chart = view_ ? view_->Chart() : nullptr;
+  if (chart) {
+    p = chart->FormatPrice(true, ticks, point2_.Price - point1_.Price);
+    const int32_t format = chart->PriceFormat();  // -7 and -8: 128ths, 256ths
+    if (format != -7 && format != -8)
+      p.remove(QLatin1Char(' '));
+  } else {
+    p = QString::number(double(point2_.Price - point1_.Price));
+  }
+  return n.left(31) + QStringLiteral(", ") + p.left(31);
 }
 
 bool TLine::IsAbove(const TChartPoint& point) const

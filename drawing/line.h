@@ -54,6 +54,11 @@ public:
   virtual void SetDatePoint(const TChartPoint& point);
   virtual void SetPrice1(float price);
   virtual void SetPrice2(float price);
+  // The object takes the reference's shape from the point (AnchorTo) and the
+  // overlay repaints.
+  virtual void MoveAnchored(const TLine& reference, const TChartPoint& point);
+  // The whole object moves so that point 1 lies at the point.
+  virtual void MoveTo(const TChartPoint& point);
   // Point 2 follows the mouse while a tool draws; the view's overlay repaints.
   virtual void SetSecondPoint(const TChartPoint& point);
   virtual bool OutsideLoadedBars() const;
@@ -78,6 +83,10 @@ public:
   virtual void ReadElement(const pugi::xml_node& element);
   virtual QString HintText() const;
 
+  // CreateAnchored: a plain object on the reference's view with its shape,
+  // starting at the point.
+  static std::unique_ptr<TLine> CreateAnchored(const TLine& reference, const TChartPoint& point);
+
   // Set the highlight flag (drawn with width 3) or clear it, and repaint.
   void Highlight();
   void Unhighlight();
@@ -92,6 +101,18 @@ public:
   void SetPrices(float price);
   void SetDates(TDateTime date);
   void Shift(float dateDelta, float priceDelta);
+  // Each point's date moves by the bars (clamped to the last slot); both
+  // prices move by the delta.
+  void ShiftBars(int32_t bars, float priceDelta);
+  // Point 1 = the point; point 2 so that the object spans what the reference
+  // spans, in days on a calendar-day chart, else in bars (clamped to the last
+  // slot, the end price taken along the reference there).
+  void AnchorTo(const TLine& reference, const TChartPoint& point);
+  // "n, p": days or bars from point 1 to point 2, and the price difference in
+  // the chart's price format.
+  QString SpanText(bool ticks) const;
+  bool CalendarDays() const;
+  bool LogScale() const;
   // True when the point lies above the line through both points (or both dates are equal).
   bool IsAbove(const TChartPoint& point) const;
   TDateTime FirstBarDate() const;

@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include "core/log/log.h"
+#include "drawing/objects/timeline.h"
+#include "drawing/objects/trend.h"
 
 namespace {
 
@@ -11,6 +13,19 @@ QHash<QString, TLineFactory>& Registry()
   static QHash<QString, TLineFactory> kinds{
     {QStringLiteral("line"), [](TChartView* v) { return std::make_unique<TLine>(v); }},
     {QStringLiteral("lineSet"), [](TChartView* v) { return std::make_unique<TLineSet>(v); }},
+    {QStringLiteral("trend"), [](TChartView* v) { return std::make_unique<TTrend>(v); }},
+    {QStringLiteral("price"), [](TChartView* v) { return std::make_unique<TPrice>(v); }},
+    {QStringLiteral("time"), [](TChartView* v) { return std::make_unique<TTime>(v); }},
+    {QStringLiteral("regression"), [](TChartView* v) { return std::make_unique<TRegression>(v); }},
+    {QStringLiteral("ldProjPrice"),
+     [](TChartView* v) { return std::make_unique<TLastDayProjectionPrice>(v); }},
+    {QStringLiteral("pdl"), [](TChartView* v) { return std::make_unique<TPreviousDayLevelsPrice>(v); }},
+    {QStringLiteral("priceSet"), [](TChartView* v) { return std::make_unique<TPriceLineSet>(v); }},
+    {QStringLiteral("fibSet"), [](TChartView* v) { return std::make_unique<TFibLineSet>(v); }},
+    {QStringLiteral("fibAppSet"), [](TChartView* v) { return std::make_unique<TFibAppLineSet>(v); }},
+    {QStringLiteral("fibExpSet"), [](TChartView* v) { return std::make_unique<TFibExpLineSet>(v); }},
+    {QStringLiteral("fibRetSet"), [](TChartView* v) { return std::make_unique<TFibRetLineSet>(v); }},
+    {QStringLiteral("timeSet"), [](TChartView* v) { return std::make_unique<TTimeLineSet>(v); }},
   };
   return kinds;
 }
@@ -251,6 +266,19 @@ void TLineSet::RemoveAllExcept(const TLine* object)
 
 void TLineSet::WriteMembers(pugi::xml_node& parent) const
 {
-  for (size_t i = members_.size(); i-- > 0;)
-    members_[i]->WriteElement(parent);
+  // In list order, so that reading back in document order keeps the order.
+  for (const auto& m : members_)
+    m->WriteElement(parent);
+}
+
+void TLineSet::RemoveLevels(float price, bool below)
+{
+  for (size_t i = members_.size(); i-- > 0;) {
+    const auto* level = dynamic_cast<const TPrice*>(members_[i].get());
+    if (!level || level->Value() <= 0)
+      continue;
+    const float p = level->Price1();
+    if (below ? p < price : p > price)
+      members_.erase(members_.begin() + ptrdiff_t(i));
+  }
 }

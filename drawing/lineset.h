@@ -29,7 +29,7 @@ public:
   bool OutsideLoadedBars() const override;
   void DropOutsideLoadedBars() override;
   void UpdateOnNewBars() override;
-  // The set's element with one child per member, last member first.
+  // The set's element with one child per member, in member order.
   void WriteElement(pugi::xml_node& parent) const override;
   // Reads the set's attributes and appends the members found in the element.
   void ReadElement(const pugi::xml_node& element) override;
@@ -48,12 +48,16 @@ public:
   TLineSet* FindOwnerSet(const TLine* object);
   void RemoveLastDayProjections();
   void RemovePreviousDayLevels();
+  // Frees the price levels with a ratio above 0 strictly below (above) the
+  // price; reference levels (ratio 0) stay.
+  void RemoveLevelsBelow(float price) { RemoveLevels(price, true); }
+  void RemoveLevelsAbove(float price) { RemoveLevels(price, false); }
   // The set and each direct member take the value.
   void SetWidth(int32_t width);
   void SetColor(TColor color);
   void Clear();
   void RemoveAllExcept(const TLine* object);
-  // Each member's element into parent, last member first, no element for the set.
+  // Each member's element into parent in member order, no element for the set.
   void WriteMembers(pugi::xml_node& parent) const;
 
   // 0: outside when every member is; 1: the first member's points; 2: its point 1.
@@ -62,6 +66,7 @@ public:
 
 private:
   void RemoveByTag(const QString& tag);
+  void RemoveLevels(float price, bool below);
 
   std::vector<std::unique_ptr<TLine>> members_;
   uint8_t outsideRule_ = 0;
@@ -70,8 +75,8 @@ private:
 // Makes an empty object of one element name; ReadElement then fills it.
 using TLineFactory = std::function<std::unique_ptr<TLine>(TChartView* view)>;
 
-// Registers (or replaces) the kind read from elements named tag. "line" and
-// "lineSet" are known from the start.
+// Registers (or replaces) the kind read from elements named tag. The line,
+// price and time kinds and their sets are known from the start.
 void RegisterLineKind(const QString& tag, TLineFactory factory);
 // A new object read from the element, or null for an unknown element name.
 std::unique_ptr<TLine> CreateLineFromXml(TChartView* view, const pugi::xml_node& element);

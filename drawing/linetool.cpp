@@ -5,13 +5,18 @@
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
+#include "chart/box/pricelabelbox.h"
 #include "drawing/lineset.h"
+#include "drawing/objects/pointtool.h"
+#include "drawing/objects/trend.h"
+#include "shell/main/toolcursors.h"
 #include "shell/mdi/undohook.h"
 #include "timing/swings/swingsmanager.h"
 
 namespace {
 
 int32_t gSnapWeight = 5;
+std::function<void(TChartView*)> gLayoutHook;
 std::unique_ptr<TLineTool> gCurrentTool;
 
 // Repaints only the chart box's overlay, where the tool's rubber band lies.
@@ -25,6 +30,8 @@ void UpdateOverlay(const TChartView* view)
 
 int32_t ToolSnapWeight() { return gSnapWeight; }
 void SetToolSnapWeight(int32_t weight) { gSnapWeight = weight; }
+
+void SetPriceLabelLayoutHook(std::function<void(TChartView*)> hook) { gLayoutHook = std::move(hook); }
 
 TLineTool* CurrentLineTool() { return gCurrentTool.get(); }
 
@@ -54,8 +61,11 @@ TLineTool::~TLineTool()
   UpdateOverlay(view_);
 }
 
-// The chart box has no tool cursors yet, so there is nothing to set.
-void TLineTool::SetCursor() {}
+void TLineTool::SetCursor()
+{
+  if (view_)
+    view_->Box()->setCursor(UsesCrosshair() ? QCursor(Qt::BlankCursor) : ToolCursor(cursorId_));
+}
 
 void TLineTool::ClearLabelTexts(const TChartPoint&) { SetLabelTexts(QString(), QString()); }
 bool TLineTool::UsesCrosshair() const { return false; }
@@ -135,27 +145,69 @@ void TLineTool::RepaintRubberBand(QPainter& painter)
 
 TChartPoint TLineTool::PointFromMouse(int x, int y, bool snapToPivots) const
 {
-  TChartPoint point;
-  point.X = x;
-  point.Y = y;
-  if (!view_)
-    return point;
-  point.Price = view_->PixelToPrice(y);
-  const int32_t bar = view_->DateToBar(view_->PixelToDate(x));
-  point.Date = view_->BarDate(bar);
-  if (snapToPivots) {
-    const TChart* chart = view_->Chart();
-    const TSwingsManager* swings = chart ? chart->SwingsManager() : nullptr;
-    if (swings && swings->HasPrimary()) {
-      const TSwingPoint pivot = swings->PrimarySwingNearBar(chart->Bar(bar));
-      if (pivot.Exists())
-        point.Date = pivot.Bar->Date;
-    }
-  }
+  return TSPointTool::CreateFromMouse(view_, x, y, snapToPivots).Point();
+}
+
+TChart* TLineTool::Chart() const { return view_ ? view_->Chart() : nullptr; }
+bool TLineTool::CalendarDays() const { return view_ && view_->State().CalendarDays(); }
+bool TLineTool::IsIntraday() const { return view_ && view_->Box()->IsIntraday(); }
+int32_t TLineTool::DateToBar(TDateTime date) const { return view_ ? view_->DateToBar(date) : 0; }
+
+const TBar& TLineTool::BarAtDate(TDateTime date) const
+{
+  static const TBar kNoBar{};
+  return view_ ? view_->BarAtDate(date) : kNoBar;
+}
+
+TChartPoint TLineTool::PriceAtOpen(TChartPoint point) const
+{
+  point.Price = BarAtDate(point.Date).Open;
   return point;
 }
 
-// A snapshot of the window, taken before the tool changes its chart objects.
+TChartPoint TLineTool::PriceAtHigh(TChartPoint point) const
+{
+  point.Price = BarAtDate(point.Date).High;
+  return point;
+}
+
+TChartPoint TLineTool::PriceAtLow(TChartPoint point) const
+{
+  point.Price = BarAtDate(point.Date).Low;
+  return point;
+}
+
+TChartPoint TLineTool::PriceAtClose(TChartPoint point) const
+{
+  point.Price = BarAtDate(point.Date).Close;
+  return point;
+}
+
+TChartPoint TLineTool::NearerExtreme(TChartPoint point, QChar& letter) const
+{
+  const TBar& bar = BarAtDate(point.Date);
+  bool high;
+  if (point.Price >= bar.High)
+    high = true;
+  else if (point.Price <= bar.Low)
+    high = false;
+  else
+    high = bar.High - point.Price < point.Price - bar.Low;
+  letter = high ? QChar('H') : QChar('L');
+  point.Price = high ? bar.High : bar.Low;
+  return point;
+}
+
+TChartPoint TLineTool::SnapToBar(const TChartPoint& point) const
+{
+  return SnapPointToBar(view_, point, snapPercent_);
+}
+
+TDateTime TLineTool::LastBarDate() const
+{
+  return view_ ? view_->BarDate(view_->RealBarCount()) : 0.0;
+}
+
 void TLineTool::PushUndo()
 {
   if (view_)
@@ -185,9 +237,17 @@ void TLineTool::FreeElement(TLine* object)
 
 void TLineTool::RefreshChart()
 {
-  if (view_)
-    view_->Box()->Invalidate();
+  if (!view_)
+    return;
+  view_->ResetMargins();
+  const QWidget* strip = view_->Box()->PriceLabelBox();
+  const bool shown = strip && strip->isVisible();
+  if (target_ && target_->HasPriceLabel() != shown && gLayoutHook)
+    gLayoutHook(view_);
+  view_->Box()->Invalidate();
 }
+
+void TLineTool::RefreshOverlay() { UpdateOverlay(view_); }
 
 void TLineTool::SetLabelTexts(const QString& text1, const QString& text2)
 {

@@ -4,6 +4,7 @@
 // overlay state, painted over the chart picture by RepaintRubberBand.
 
 #include <QString>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
@@ -11,8 +12,10 @@
 #include "drawing/line.h"
 
 class QPainter;
+class TChart;
 class TChartView;
 class TLineSet;
+class TBar;
 
 enum : uint8_t {
   tsFinished = 0,
@@ -71,14 +74,38 @@ public:
   TLine* Element() const { return element_.get(); }
   TLineSet* ScratchSet() const { return scratch_.get(); }
 
+  TChart* Chart() const;
+  bool CalendarDays() const;
+  bool IsIntraday() const;
+  int32_t DateToBar(TDateTime date) const;
+  const TBar& BarAtDate(TDateTime date) const;
+  // The point with the price of the bar at its date.
+  TChartPoint PriceAtOpen(TChartPoint point) const;
+  TChartPoint PriceAtHigh(TChartPoint point) const;
+  TChartPoint PriceAtLow(TChartPoint point) const;
+  TChartPoint PriceAtClose(TChartPoint point) const;
+  // The point on its bar's high ("H") or low ("L"): the one it lies beyond,
+  // else the nearer one (the low on a tie).
+  TChartPoint NearerExtreme(TChartPoint point, QChar& letter) const;
+  // With the "Snap to bar" switch on, the price moves to the bar's high, low or
+  // close when that lies within the snap percent of the view's price span.
+  TChartPoint SnapToBar(const TChartPoint& point) const;
+  // The date of the last real bar.
+  TDateTime LastBarDate() const;
+
 protected:
+  // An undo snapshot of the chart window that shows the view.
   void PushUndo();
   // An undo snapshot, then the object goes to the target set.
   void AddToTarget(std::unique_ptr<TLine> object);
   // Frees the object through the scratch set when there is one.
   void FreeElement(TLine* object);
+  // Margins back to their defaults, the chart window laid out again when the
+  // price-label strip should appear or go, and the chart box repainted.
   void RefreshChart();
 
+  // Repaints the chart box's overlay, where the rubber band lies.
+  void RefreshOverlay();
   void SetState(uint8_t state) { state_ = state; }
   void SetLabelTexts(const QString& text1, const QString& text2);
   void SetSnapPercent(int32_t percent) { snapPercent_ = percent; }
@@ -109,6 +136,10 @@ private:
 // the main window sets it once when it is created.
 int32_t ToolSnapWeight();
 void SetToolSnapWeight(int32_t weight);
+
+// Called by RefreshChart when the target set's price labels and the shown
+// price-label strip disagree; the chart window lays itself out again.
+void SetPriceLabelLayoutHook(std::function<void(TChartView*)> hook);
 
 // The one current tool of the program, or null.
 TLineTool* CurrentLineTool();

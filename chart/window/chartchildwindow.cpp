@@ -619,13 +619,11 @@ void TChartChildWindow::RestoreUndoState(const pugi::xml_node& root)
 {
   TLineSet* lines = chartBox_->MainLineSet();
   lines->Clear();
-  // The members were written last first.
-  std::vector<pugi::xml_node> children;
-  for (pugi::xml_node child : root.children())
-    if (child.type() == pugi::node_element)
-      children.push_back(child);
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    std::unique_ptr<TLine> object = CreateLineFromXml(chartBox_->View(), *it);
+  // The members were written in list order.
+  for (pugi::xml_node child : root.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    std::unique_ptr<TLine> object = CreateLineFromXml(chartBox_->View(), child);
     if (object)
       lines->Add(std::move(object));
   }

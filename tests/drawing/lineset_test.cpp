@@ -137,44 +137,60 @@ TEST_F(LineSetTest, HitTestFindsNearestWithinTolerance)
   EXPECT_EQ(distance, tolerance);
 }
 
-TEST_F(LineSetTest, MembersAreWrittenLastFirstAndReadBackInDocumentOrder)
+TEST_F(LineSetTest, MemberOrderSurvivesEverySaveAndLoad)
 {
   TLineSet main(view);
   AddDot(main, 1, 10)->SetText(QStringLiteral("A"));
   AddDot(main, 2, 20)->SetText(QStringLiteral("B"));
   auto nested = std::make_unique<TLineSet>(view);
   AddDot(*nested, 3, 30)->SetText(QStringLiteral("C"));
+  AddDot(*nested, 4, 40)->SetText(QStringLiteral("D"));
   main.Add(std::move(nested));
+
+  auto texts = [](const TLineSet& set) {
+    QStringList out;
+    for (int i = 0; i < set.Count(); ++i)
+      out << (set.Item(i)->TagName() == QLatin1String("lineSet") ? QStringLiteral("set")
+                                                                  : set.Item(i)->Text());
+    return out;
+  };
 
   pugi::xml_document doc;
   pugi::xml_node box = doc.append_child("chartbox");
   main.WriteElement(box);
-  const pugi::xml_node el = box.child("lineSet");
   QStringList names;
-  for (pugi::xml_node child : el.children())
+  for (pugi::xml_node child : box.child("lineSet").children())
     names << QString::fromUtf8(child.name());
-  EXPECT_EQ(names, QStringList({"lineSet", "dot", "dot"}));
-  EXPECT_STREQ(el.first_child().next_sibling().attribute("text").value(), "B");
+  EXPECT_EQ(names, QStringList({"dot", "dot", "lineSet"}));
 
-  TLineSet loaded(view);
-  loaded.ReadElement(el);
-  ASSERT_EQ(loaded.Count(), 3);
-  ASSERT_EQ(loaded.Item(0)->TagName(), QStringLiteral("lineSet"));
-  auto* group = dynamic_cast<TLineSet*>(loaded.Item(0));
-  ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->Count(), 1);
-  EXPECT_EQ(group->Item(0)->Text(), QStringLiteral("C"));
-  EXPECT_EQ(loaded.Item(1)->Text(), QStringLiteral("B"));
-  EXPECT_EQ(loaded.Item(2)->Text(), QStringLiteral("A"));
-  EXPECT_FLOAT_EQ(loaded.Item(2)->Price1(), 10.0f);
-  EXPECT_DOUBLE_EQ(loaded.Item(2)->Date1(), view->BarDate(1));
+  // Two rounds through the workspace form, then one through the member form
+  // that undo snapshots use: the order never changes.
+  std::unique_ptr<TLineSet> current = std::make_unique<TLineSet>(view);
+  current->ReadElement(box.child("lineSet"));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(texts(*current), QStringList({"A", "B", "set"})) << "round " << round;
+    auto* group = dynamic_cast<TLineSet*>(current->Item(2));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(texts(*group), QStringList({"C", "D"}));
+    EXPECT_FLOAT_EQ(current->Item(0)->Price1(), 10.0f);
+    EXPECT_DOUBLE_EQ(current->Item(0)->Date1(), view->BarDate(1));
+    pugi::xml_document again;
+    pugi::xml_node b = again.append_child("chartbox");
+    current->WriteElement(b);
+    current = std::make_unique<TLineSet>(view);
+    current->ReadElement(b.child("lineSet"));
+  }
 
-  pugi::xml_node members = doc.append_child("members");
-  loaded.WriteMembers(members);
-  QStringList texts;
+  pugi::xml_document snapshot;
+  pugi::xml_node members = snapshot.append_child("undo");
+  current->WriteMembers(members);
+  QStringList written;
   for (pugi::xml_node child : members.children())
-    texts << QString::fromUtf8(child.attribute("text").value());
-  EXPECT_EQ(texts, QStringList({"A", "B", ""}));
+    written << QString::fromUtf8(child.attribute("text").value());
+  EXPECT_EQ(written, QStringList({"A", "B", ""}));
+  TLineSet restored(view);
+  restored.ReadElement(members);
+  EXPECT_EQ(texts(restored), QStringList({"A", "B", "set"}));
 }
 
 TEST_F(LineSetTest, UnknownElementsAndNonElementsAreSkipped)

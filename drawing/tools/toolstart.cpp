@@ -1,0 +1,154 @@
+#include "drawing/tools/toolstart.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolBar>
+
+#include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
+#include "chart/view/qvstate.h"
+#include "chart/window/chartchildwindow.h"
+#include "drawing/linetool.h"
+#include "drawing/tools/timetools.h"
+
+namespace {
+
+TChartChildWindow* WindowOf(QObject* box);
+
+// Sends the box's mouse and paint events to the current tool in drawing mode.
+class TLineToolRouter : public QObject {
+public:
+  explicit TLineToolRouter(TQvChartBox* box) : QObject(box), box_(box) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (watched != box_)
+      return false;
+    TLineTool* tool = CurrentLineTool();
+    const bool drawing = box_->State().MouseMode() == mmDrawingTool && tool && tool->View() == box_->View();
+    if (!drawing)
+      return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint p = mouse->position().toPoint();
+      if (mouse->button() == Qt::LeftButton) {
+        if (tool->MouseClick(p.x(), p.y(), box_->SnapsToPivots()) == tsFinished)
+          EndTool();
+        MarkWindowChanged();
+        box_->update();
+      } else if (mouse->button() == Qt::RightButton) {
+        EndTool();
+      }
+      return true;
+    }
+    case QEvent::MouseMove: {
+      const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+      tool->MouseMove(p.x(), p.y(), box_->SnapsToPivots());
+      return false;
+    }
+    case QEvent::ContextMenu:
+      return true;  // the right click cancels the tool instead
+    case QEvent::Paint: {
+      // The box paints its picture first; the rubber band goes on top.
+      static_cast<QObject*>(box_)->event(event);
+      QPainter painter(box_);
+      painter.setFont(box_->font());
+      tool->RepaintRubberBand(painter);
+      return true;
+    }
+    default:
+      return false;
+    }
+  }
+
+private:
+  void MarkWindowChanged()
+  {
+    if (TChartChildWindow* window = WindowOf(box_))
+      window->SetModified(true);
+  }
+
+  void EndTool()
+  {
+    FreeCurrentLineTool();
+    box_->State().SetMouseMode(mmDefault);
+    box_->unsetCursor();
+    box_->Invalidate();
+  }
+
+  TQvChartBox* box_;
+};
+
+TChartChildWindow* WindowOf(QObject* box)
+{
+  for (QObject* o = box; o; o = o->parent())
+    if (auto* window = qobject_cast<TChartChildWindow*>(o))
+      return window;
+  return nullptr;
+}
+
+template <typename TTool>
+std::function<std::unique_ptr<TLineTool>(TChartView*)> Maker()
+{
+  return [](TChartView* view) { return std::make_unique<TTool>(view); };
+}
+
+}  // namespace
+
+void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
+{
+  FreeCurrentLineTool();
+  // A tool that adds or removes price levels has the window show or hide its
+  // price-label strip.
+  SetPriceLabelLayoutHook([](TChartView* view) {
+    if (TChartChildWindow* window = view ? WindowOf(view->Box()) : nullptr)
+      window->LayoutBoxes();
+  });
+  if (!box || !tool)
+    return;
+  if (!box->findChild<TLineToolRouter*>(QString(), Qt::FindDirectChildrenOnly)) {
+    auto* router = new TLineToolRouter(box);
+    box->installEventFilter(router);
+    box->setMouseTracking(true);
+  }
+  SetCurrentLineTool(std::move(tool));
+  box->State().SetMouseMode(mmDrawingTool);
+  box->update();
+}
+
+void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
+                        std::function<void()> prepare)
+{
+  if (!bar)
+    return;
+  struct TButton {
+    const char* name;
+    const char* text;
+    std::function<std::unique_ptr<TLineTool>(TChartView*)> make;
+  };
+  const TButton buttons[] = {
+    {"TimeLineTool", "Time Line", Maker<TTimeLineTool>()},
+    {"FibTime2Tool", "Fib Time 2", Maker<TFibTime2Tool>()},
+    {"FibTime3Tool", "Fib Time 3", Maker<TFibTime3Tool>()},
+    {"CycleAccordionTool", "Cycle Accordion", Maker<TCycleAccordionTool>()},
+    {"TimeCountsTool", "Time Counts", Maker<TTimeCountsTool>()},
+    {"DateFileTool", "Date File", Maker<TDateFileTool>()},
+    {"FastFibTimeTool", "Fast Fib Time", Maker<TAutoFibTimeTool>()},
+  };
+  for (const TButton& b : buttons) {
+    QAction* action = bar->addAction(QString::fromLatin1(b.text));
+    action->setObjectName(QString::fromLatin1(b.name));
+    auto make = b.make;
+    QObject::connect(action, &QAction::triggered, bar, [activeBox, prepare, make] {
+      TQvChartBox* box = activeBox ? activeBox() : nullptr;
+      if (!box || !box->Chart())
+        return;
+      if (prepare)
+        prepare();
+      StartLineTool(box, make(box->View()));
+    });
+  }
+}
