@@ -18,6 +18,7 @@
 #include "drawing/lineset.h"
 #include "drawing/linetool.h"
 #include "timing/swings/swingsmanager.h"
+#include "drawing/wavebands/wavebands.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
   marker_ = std::make_unique<TMarkee>(this);
   view_ = std::make_unique<TChartView>(this);
   mainLines_ = std::make_unique<TLineSet>(view_.get());
+  waveBands_ = std::make_unique<TWaveBands>(this);
   SetChartBox(this);
   LoadColors();
   currentPeriodColor_ = colors_.Period1;
@@ -58,6 +60,7 @@ TQvChartBox::~TQvChartBox()
   for (auto& set : scratch_)
     set.reset();
   mainLines_.reset();
+  waveBands_.reset();
   swings_.reset();
   chart_.reset();
   view_.reset();
@@ -178,6 +181,8 @@ void TQvChartBox::LoadColors()
   const TColor foreground = ReadGlobalInt(s, QStringLiteral("Foreground"), d.Foreground);
   SetColors(background, foreground, colors_.ColorBarBackground, colors_.ColorBarDecreasing,
             colors_.ColorBarIncreasing, colors_.ReferenceSwing, colors_.SwingDown, colors_.SwingUp);
+  if (waveBands_)
+    waveBands_->ReloadColors();
 }
 
 void TQvChartBox::SetColors(TColor background, TColor foreground, TColor colourBarBackground,
