@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "drawing/cpp/cpplist.h"
 #include "drawing/price/pricefixture.h"
 #include "drawing/tools/price/eowtools.h"
@@ -161,6 +163,41 @@ TEST_F(EowToolTest, CppRowsCarryTheSwingFilePivots)
   EXPECT_EQ(row->Cells[11], "L");
   EXPECT_EQ(row->Cells[3], chart.LongDateText(view->BarDate(9)));
   EXPECT_EQ(row->Cells[5], "L");
+}
+
+}  // namespace
+
+namespace {
+
+// What the user sees: a Ret Dn set and a W3 projection on the chart.
+TEST_F(EowToolTest, ProjectionsAreDrawnOnTheChart)
+{
+  root_.WriteFile("VuZezo.Ini", QByteArray(kWaveSections) + "[FibPriceRetRatios]\nR3=1,0.618\n");
+  TFibRetDnTool ret(view, 255);
+  Click(ret, 1, 100);
+  Click(ret, 4, 131);
+  TFibWave2Tool::TOptions o;
+  o.AppColor = 0x8000;
+  auto w3 = Make(3, o);
+  Click(*w3, 9, 105);
+  Click(*w3, 9, 105);
+  box_->show();
+  box_->Invalidate();
+  const QImage image = box_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (const QByteArray out = qgetenv("TESS_PRICETOOLS_PNG"); !out.isEmpty())
+    image.save(QString::fromLocal8Bit(out));
+  // The 0.618 retracement (111.34) runs in its row's colour (black) right of
+  // bar 4; the W3 retracement of wave 2 (117.5) in the RET colour from bar 9.
+  auto count = [&](float price, int from, int to, const QColor& c) {
+    const int y = view->PriceToPixel(price);
+    int n = 0;
+    for (int x = view->BarToPixel(from); x < view->BarToPixel(to); ++x)
+      n += image.pixelColor(x, y) == c;
+    return n;
+  };
+  EXPECT_GT(count(float(130.5 - 0.618 * 31), 5, 8, Qt::black), 30);
+  EXPECT_GT(count(117.5f, 10, 14, QColor(0, 0, 255)), 40);
+  EXPECT_EQ(count(117.5f, 5, 8, QColor(0, 0, 255)), 0) << "the W3 level starts at its pivot";
 }
 
 }  // namespace
