@@ -8,6 +8,9 @@
 #include "drawing/drawingfixture.h"
 #include "drawing/linetool.h"
 #include "drawing/wavebands/wavebands.h"
+#include "drawing/wavebands/wavebandoptionsform.h"
+
+#include <QCheckBox>
 #include "support/testsupport.h"
 #include "timing/swingsfixture.h"
 
@@ -157,6 +160,33 @@ TEST_F(WaveBandTest, ASelectedBandIsPaintedInTheChartBox)
   const int x = view->BarToPixel(19);
   const int y = view->PriceToPixel(112.0f);
   EXPECT_EQ(image.pixelColor(x, y), QColor(255, 0, 0)) << "inside the W2 rectangle";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaveBandTest, OptionsDialogWritesTheFlagsOnOkOnly)
+{
+  OpenStandard();
+  TWaveBands& bands = *box_->WaveBands();
+  bands.SetRangeSelected(3, 2, false);
+  {
+    TWaveBandOptionsForm form(&bands);
+    ASSERT_NE(form.Box(3, 2), nullptr);
+    EXPECT_FALSE(form.Box(3, 2)->isChecked());
+    EXPECT_TRUE(form.Box(1, 1)->isChecked());
+    EXPECT_EQ(form.Box(5, 1), nullptr) << "WG has one sub-band";
+    form.Box(1, 1)->setChecked(false);
+    form.reject();
+  }
+  EXPECT_TRUE(bands.IsRangeSelected(1, 1)) << "Cancel changes nothing";
+  TWaveBandOptionsForm form(&bands);
+  form.Box(1, 1)->setChecked(false);
+  form.Box(3, 2)->setChecked(true);
+  form.Ok();
+  EXPECT_FALSE(bands.IsRangeSelected(1, 1));
+  EXPECT_TRUE(bands.IsRangeSelected(3, 2));
 }
 
 }  // namespace
