@@ -142,6 +142,8 @@ bool TCPPGridForm::SaveAs()
   QString name = list_.Name();
   if (AskName && !AskName(name))
     return false;
+  if (name.trimmed().isEmpty())
+    return false;  // a study is stored under a name
   const int32_t number = SaveCppStudy(list_, name, chartNo_);
   if (number < 0) {
     ShowMessageBox(QStringLiteral("The CPP study could not be saved."));

@@ -1,6 +1,8 @@
 #include "drawing/dialogs/fibpricecommands.h"
 
 #include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "chart/box/chartbox.h"
@@ -19,6 +21,14 @@ TCPPGridForm* CppGridFormOf(TQvChartBox* box)
   auto* form = new TCPPGridForm(box->View(), box->CppBox(), chart ? chart->GetName() : QString(),
                                 box->Settings().ChartNumber, box);
   form->setObjectName(QStringLiteral("TCPPGridForm"));
+  form->AskName = [form](QString& name) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(form, QStringLiteral("New Name"), QStringLiteral("Name"),
+                                               QLineEdit::Normal, name, &ok);
+    if (ok)
+      name = text.trimmed();
+    return ok;
+  };
   return form;
 }
 

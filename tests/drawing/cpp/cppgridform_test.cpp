@@ -76,3 +76,19 @@ TEST_F(CppGridFormTest, SaveAsNamesTheStudyAndTheStripShowsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CppGridFormTest, AStudyWithoutANameIsNotStored)
+{
+  TCPPGridForm form(view, nullptr, "Test Chart", chartNo_);
+  Add(form, "100", "100");
+  form.AskName = [](QString& n) {
+    n = "  ";
+    return true;
+  };
+  EXPECT_FALSE(form.SaveAs());
+  EXPECT_TRUE(form.List().Modified());
+}
+
+}  // namespace
