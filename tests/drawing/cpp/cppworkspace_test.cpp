@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMdiArea>
 
 #include "chart/box/pricestudybox.h"
@@ -18,6 +19,10 @@ protected:
   void SetUp() override { SetUndoDir(root_.FilePath(QStringLiteral("undo"))); }
   void TearDown() override
   {
+    if (area_) {
+      area_->closeAllSubWindows();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     area_.reset();
     SetUndoDir(QString());
   }
