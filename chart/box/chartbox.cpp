@@ -21,6 +21,7 @@
 #include "timing/swings/atrswings.h"
 #include "timing/swings/manualswings.h"
 #include "timing/swings/swingsmanager.h"
+#include "drawing/wavebands/wavebands.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
   marker_ = std::make_unique<TMarkee>(this);
   view_ = std::make_unique<TChartView>(this);
   mainLines_ = std::make_unique<TLineSet>(view_.get());
+  waveBands_ = std::make_unique<TWaveBands>(this);
   SetChartBox(this);
   InstallSwingDialogs();
   UseAtrSwings();
@@ -63,6 +65,7 @@ TQvChartBox::~TQvChartBox()
   for (auto& set : scratch_)
     set.reset();
   mainLines_.reset();
+  waveBands_.reset();
   swings_.reset();
   chart_.reset();
   view_.reset();
@@ -183,6 +186,8 @@ void TQvChartBox::LoadColors()
   const TColor foreground = ReadGlobalInt(s, QStringLiteral("Foreground"), d.Foreground);
   SetColors(background, foreground, colors_.ColorBarBackground, colors_.ColorBarDecreasing,
             colors_.ColorBarIncreasing, colors_.ReferenceSwing, colors_.SwingDown, colors_.SwingUp);
+  if (waveBands_)
+    waveBands_->ReloadColors();
 }
 
 void TQvChartBox::SetColors(TColor background, TColor foreground, TColor colourBarBackground,

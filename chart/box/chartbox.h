@@ -168,7 +168,7 @@ public:
   // With primary swings the marker stands on the last one (not drawn).
   void MarkLastSwing();
   TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
-  TWaveBands* WaveBands() const { return waveBands_; }
+  TWaveBands* WaveBands() const { return waveBands_.get(); }
   TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
   THotBar* HotBar() const { return hotBar_.get(); }
   TMarkee* Marker() const { return marker_.get(); }
@@ -319,7 +319,7 @@ private:
   std::array<std::unique_ptr<TQvAnalysis>, ciSlotCount> indicators_;
   std::unique_ptr<TSwingsManager> swings_;
   TMatrixCycleManager* matrixCycles_ = nullptr;
-  TWaveBands* waveBands_ = nullptr;
+  std::unique_ptr<TWaveBands> waveBands_;
   TChartOverlayList* chartOverlays_ = nullptr;
   std::unique_ptr<THotBar> hotBar_;
   std::unique_ptr<TMarkee> marker_;

@@ -23,6 +23,7 @@
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
 #include "timing/swings/swingsmanager.h"
+#include "drawing/wavebands/wavebands.h"
 
 namespace {
 
@@ -749,7 +750,9 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
   PaintStrip(box, canvas, box.PriceLabelBox());
   PaintStrip(box, canvas, box.PriceBox());
 
-  // Wave bands have no painter on this box yet.
+  // Wave bands lie under the swings and the chart objects.
+  if (TWaveBands* bands = box.WaveBands())
+    bands->Paint(p);
   if (const TSwingsManager* swings = box.SwingsManager())
     swings->PaintSwings(canvas);
 

@@ -8,6 +8,7 @@
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
 #include "timing/swings/swingsmanager.h"
+#include "drawing/wavebands/wavebands.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ void SaveChartBoxElement(const TQvChartBox& box, pugi::xml_node& parent)
   if (swings)
     swings->SaveToXml(e);
   box.MainLineSet()->WriteElement(e);
+  if (const TWaveBands* bands = box.WaveBands())
+    bands->WriteXml(e);
 }
 
 bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFeedConnected,
@@ -168,6 +171,8 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
     set->ReadElement(lines);
     set->DropOutsideLoadedBars();
   }
+  if (const pugi::xml_node bands = e.child("waveBands"); bands && box.WaveBands())
+    box.WaveBands()->ReadXml(bands);
   box.Invalidate();
   return true;
 }

@@ -27,6 +27,10 @@
 #include "shell/mdi/mdihost.h"
 #include "timing/dialogs/swingupdateform.h"
 #include "timing/swings/swingsmanager.h"
+#include "chart/box/pricestudybox.h"
+#include "drawing/cpp/cppgridform.h"
+#include "drawing/cpp/pricehistogram.h"
+#include "drawing/dialogs/fibpricecommands.h"
 
 namespace {
 
@@ -565,6 +569,9 @@ void TChartChildWindow::SaveContent(pugi::xml_node& element)
   if (paneArea_)
     paneArea_->SaveToXml(element);
   SaveIndicators(element);
+  if (const auto* cpp = cppBox_ ? dynamic_cast<const TPriceHistogram*>(cppBox_->Analysis()) : nullptr;
+      cpp && cpp->IsValid())
+    cpp->SaveToXML(element);
   if (cppBox_->Analysis()) {
     pugi::xml_node cpp = element.append_child("cpp");
     cppBox_->Analysis()->WriteElementAttributes(cpp);
@@ -653,8 +660,8 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
     paneArea_->LoadFromXml(panes);
   if (const pugi::xml_node indicators = element.child("indicators"))
     LoadIndicators(indicators);
-  if (element.child("cpp"))
-    LogDebug(QStringLiteral("Custom price projection strip not restored"));
+  if (const pugi::xml_node cpp = element.child("cpp"); cpp && cppBox_)
+    TPriceHistogram::CreateFromXml(chartBox_->View(), cppBox_, &CppGridFormOf(chartBox_)->List(), cpp);
   const pugi::xml_node update = element.child("update");
   const bool autoUpdate = XmlAttrBool(update, "autoUpdate", false);
   frequency_ = XmlAttrInt(update, "frequency", 1);

@@ -29,8 +29,13 @@ std::vector<TTableDef> KnownTables()
           {{"HistogramNumber", F::Integer}, {"Name", F::Text, 24}, {"ChartNo", F::Integer},
            {"ReportType", F::Integer}, {"CPPBinWidth", F::Double}}};
   t[5] = {kHistogramScoresTable, {{"HistogramNumber", F::Integer}, {"Date", F::DateTime}, {"Score", F::Integer}}};
-  // Laid out by the price projection grid; only its histogram column is ours.
-  t[6] = {kCppLinesTable, {{"HistogramNumber", F::Integer}}, false};
+  // One row per custom price projection: the grid's column texts.
+  t[6] = {kCppLinesTable,
+          {{"HistogramNumber", F::Integer}, {"RAW_PRICE", F::Text, 40}, {"PRICE", F::Text, 40},
+           {"TYPE", F::Text, 40}, {"RATIO", F::Text, 40}, {"PROJECT_DATE", F::Text, 40},
+           {"PROJECT_PRICE", F::Text, 40}, {"PROJECT_HL", F::Text, 40}, {"FIRST_DATE", F::Text, 40},
+           {"FIRST_PRICE", F::Text, 40}, {"FIRST_HL", F::Text, 40}, {"SECOND_DATE", F::Text, 40},
+           {"SECOND_PRICE", F::Text, 40}, {"SECOND_HL", F::Text, 40}}};
   // One row per auto-swing scenario, with nine degree column sets.
   t[7] = {kAutoSwingsTable, {{"scenarioNo", F::Integer}, {"DegreeCount", F::Integer}, {"ATRLength", F::Integer}}};
   for (const char* name : {"MinBars", "Factor", "Visible"})

@@ -53,6 +53,8 @@
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"
+#include "chart/window/chartchildwindow.h"
+#include "drawing/dialogs/fibpricecommands.h"
 
 namespace {
 
@@ -117,6 +119,10 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   BuildMenus();
   BuildToolBars();
   BuildStatusPanel();
+  AddFibPriceActions(this, [this]() -> TQvChartBox* {
+    TChartChildWindow* w = ActiveChartWindow();
+    return w ? w->ChartBox() : nullptr;
+  });
   FormCreate();
 }
 

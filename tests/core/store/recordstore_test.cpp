@@ -92,11 +92,8 @@ class RecordStoreTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    // The price projection grid owns CPPLines.cds; give it a column of its own.
-    TTableDef cpp = StoreTableDef(kCppLinesTable);
-    cpp.createWhenMissing = true;
-    cpp.fields.push_back({"Price", TFieldType::Float});
-    TDataSet ds(GetDbDir(), cpp);
+    // CPPLines.cds is there before the cascades run.
+    TDataSet ds(GetDbDir(), StoreTableDef(kCppLinesTable));
   }
   TTempRoot root;
 };

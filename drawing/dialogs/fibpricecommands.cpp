@@ -1,0 +1,82 @@
+#include "drawing/dialogs/fibpricecommands.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "chart/box/chartbox.h"
+#include "core/data/chart.h"
+#include "drawing/cpp/cppgridform.h"
+#include "drawing/dialogs/fibpriceform.h"
+#include "drawing/tools/price/pricetools.h"
+
+TCPPGridForm* CppGridFormOf(TQvChartBox* box)
+{
+  if (!box)
+    return nullptr;
+  if (auto* form = box->findChild<TCPPGridForm*>(QStringLiteral("TCPPGridForm")))
+    return form;
+  const TChart* chart = box->Chart();
+  auto* form = new TCPPGridForm(box->View(), box->CppBox(), chart ? chart->GetName() : QString(),
+                                box->Settings().ChartNumber, box);
+  form->setObjectName(QStringLiteral("TCPPGridForm"));
+  form->AskName = [form](QString& name) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(form, QStringLiteral("New Name"), QStringLiteral("Name"),
+                                               QLineEdit::Normal, name, &ok);
+    if (ok)
+      name = text.trimmed();
+    return ok;
+  };
+  return form;
+}
+
+TfrmFibPrice* FibPricePalette(QWidget* mainWindow, std::function<TQvChartBox*()> activeBox)
+{
+  if (auto* p = mainWindow->findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")))
+    return p;
+  auto* palette = new TfrmFibPrice(mainWindow);
+  palette->setObjectName(QStringLiteral("TfrmFibPrice"));
+  palette->ActiveBox = activeBox;
+  palette->ActiveGrid = [activeBox] { return CppGridFormOf(activeBox ? activeBox() : nullptr); };
+  return palette;
+}
+
+QList<QAction*> AddFibPriceActions(QWidget* mainWindow, std::function<TQvChartBox*()> activeBox,
+                                   std::function<bool()> autoMode)
+{
+  QList<QAction*> out;
+  auto add = [&](const QString& text, std::function<void(TfrmFibPrice*)> run) {
+    auto* a = new QAction(text, mainWindow);
+    a->setObjectName(text);
+    QObject::connect(a, &QAction::triggered, mainWindow, [=] { run(FibPricePalette(mainWindow, activeBox)); });
+    mainWindow->addAction(a);
+    out << a;
+  };
+  add(QStringLiteral("End Of Wave Price"), [](TfrmFibPrice* p) {
+    p->ShowEowLayout();
+    p->move(p->parentWidget() ? p->parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
+    p->show();
+  });
+  const struct {
+    const char* text;
+    int kind;
+    bool up;
+  } tools[] = {{"Ret Up", TFibPriceTool::kRet, true}, {"Ret Dn", TFibPriceTool::kRet, false},
+               {"App Up", TFibPriceTool::kApp, true}, {"App Dn", TFibPriceTool::kApp, false},
+               {"Exp Up", TFibPriceTool::kExp, true}, {"Exp Dn", TFibPriceTool::kExp, false}};
+  for (const auto& t : tools) {
+    const int kind = t.kind;
+    const bool up = t.up;
+    add(QString::fromLatin1(t.text), [=](TfrmFibPrice* p) {
+      p->LoadSettings();
+      p->StartFibTool(kind, up, kind != TFibPriceTool::kExp && autoMode && autoMode());
+    });
+  }
+  add(QStringLiteral("ShowCppPalette"), [](TfrmFibPrice* p) {
+    p->StartCpp();
+    p->show();
+  });
+  return out;
+}
