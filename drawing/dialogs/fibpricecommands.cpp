@@ -1,8 +1,6 @@
 #include "drawing/dialogs/fibpricecommands.h"
 
 #include <QAction>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QWidget>
 
 #include "chart/box/chartbox.h"
@@ -10,6 +8,7 @@
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/tools/price/pricetools.h"
+#include "timing/dialogs/newnameform.h"
 
 TCPPGridForm* CppGridFormOf(TQvChartBox* box)
 {
@@ -21,13 +20,14 @@ TCPPGridForm* CppGridFormOf(TQvChartBox* box)
   auto* form = new TCPPGridForm(box->View(), box->CppBox(), chart ? chart->GetName() : QString(),
                                 box->Settings().ChartNumber, box);
   form->setObjectName(QStringLiteral("TCPPGridForm"));
-  form->AskName = [form](QString& name) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(form, QStringLiteral("New Name"), QStringLiteral("Name"),
-                                               QLineEdit::Normal, name, &ok);
-    if (ok)
-      name = text.trimmed();
-    return ok;
+  const int32_t chartNo = box->Settings().ChartNumber;
+  form->AskName = [form, chartNo](QString& name) {
+    TfrmNewName dialog(form);
+    dialog.SetupCppHistogram(chartNo, 3, name);  // 3: custom price projection
+    if (dialog.exec() != QDialog::Accepted)
+      return false;
+    name = dialog.NewName();
+    return true;
   };
   return form;
 }
