@@ -11,6 +11,11 @@
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/price/pricefixture.h"
 #include "drawing/wavebands/wavebands.h"
+#include "timing/dialogs/newnameform.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -82,6 +87,32 @@ TEST_F(FibPriceCommandsTest, FromThePaletteToAStoredStudy)
   EXPECT_TRUE(box_->WaveBands()->IsSelected(0));
   box_->SetCppBox(nullptr);
   FreeCurrentLineTool();
+}
+
+}  // namespace
+
+namespace {
+
+// The grid of a chart box names its study in the shared name dialog, in its
+// custom price projection mode, starting from the name it was given.
+TEST_F(FibPriceCommandsTest, StudiesAreNamedInTheNameDialog)
+{
+  TCPPGridForm* grid = CppGridFormOf(box_.get());
+  ASSERT_TRUE(grid->AskName);
+  QString title, shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<TfrmNewName*>(QApplication::activeModalWidget())) {
+      title = dialog->windowTitle();
+      shown = dialog->NameEdit()->text();
+      dialog->NameEdit()->setText("Weekly levels");
+      dialog->accept();
+    }
+  });
+  QString name = "Start";
+  ASSERT_TRUE(grid->AskName(name));
+  EXPECT_EQ(title, "New CPP Histogram Name");
+  EXPECT_EQ(shown, "Start");
+  EXPECT_EQ(name, "Weekly levels");
 }
 
 }  // namespace
