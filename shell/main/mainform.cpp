@@ -1,0 +1,919 @@
+#include "shell/main/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
+#include "chart/window/undomanager.h"
+#include "core/data/chart.h"
+#include "core/files/directories.h"
+#include "core/log/logform.h"
+#include "core/log/messagebox.h"
+#include "core/settings/inicontrols.h"
+#include "core/settings/qvinifile.h"
+#include "core/widgets/postedmessage.h"
+#include "drawing/linetool.h"
+#include "feeds/feedconnect.h"
+#include "formulas/formulalist.h"
+#include "shell/dialogs/aboutform.h"
+#include "shell/dialogs/defaulttemplateform.h"
+#include "shell/dialogs/editlistbaseform.h"
+#include "shell/dialogs/getintegerform.h"
+#include "shell/dialogs/keyshortcutsform.h"
+#include "shell/main/toolcursors.h"
+#include "shell/main/windowplacement.h"
+#include "shell/mdi/mdibaseform.h"
+#include "shell/screen/chartwindowlink.h"
+#include "shell/screen/screenmanager.h"
+#include "timing/swings/swingsmanager.h"
+
+namespace {
+
+TTessalineMainForm* gMainForm = nullptr;
+
+// Status panels, left to right.
+const char* const kPanels[] = {"panDate", "panOpen",       "panHigh",       "panLow",
+                               "panClose", "panChange",    "panRange",      "panBarNumber",
+                               "panSwingFileName", "panRefFileName"};
+
+}  // namespace
+
+TTessalineMainForm* MainForm() { return gMainForm; }
+
+FeedKind StoredFeedKind()
+{
+  return FeedKindFromInt(ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("FeedKind"), 0));
+}
+
+TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
+{
+  gMainForm = this;
+  setObjectName(QStringLiteral("MainForm"));
+  resize(1024, 720);
+  if (QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  chartsTab_ = new QTabBar(central);
+  chartsTab_->setObjectName(QStringLiteral("ChartsTabControl"));
+  chartsTab_->setVisible(false);
+  chartsTab_->setExpanding(false);
+  chartsTab_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chartsTab_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const int i = chartsTab_->tabAt(p);
+    if (TQvMDIBaseForm* w = screen_->WindowOfTab(i)) {
+      bool ok = false;
+      const QString title = QInputDialog::getText(this, QStringLiteral("Title"),
+                                                  QStringLiteral("Enter title for this window"),
+                                                  QLineEdit::Normal, w->UserTitle(), &ok);
+      if (ok) {
+        screen_->SetUserTitle(w, title);
+        chartsTab_->setTabText(i, w->windowTitle());
+      }
+    }
+  });
+  separator_ = new QFrame(central);
+  separator_->setObjectName(QStringLiteral("SeparatorPanel"));
+  separator_->setFrameShape(QFrame::HLine);
+  separator_->setVisible(false);
+  mdi_ = new QMdiArea(central);
+  mdi_->setBackground(QColor(128, 128, 128));
+  layout->addWidget(chartsTab_);
+  layout->addWidget(separator_);
+  layout->addWidget(mdi_, 1);
+  setCentralWidget(central);
+
+  BuildActions();
+  BuildMenus();
+  BuildToolBars();
+  BuildStatusPanel();
+  FormCreate();
+}
+
+TTessalineMainForm::~TTessalineMainForm()
+{
+  FormDestroy();
+  if (gMainForm == this)
+    gMainForm = nullptr;
+}
+
+// --- Creation and teardown -------------------------------------------------
+
+void TTessalineMainForm::FormCreate()
+{
+  toolWindowOpen_ = false;
+  keyCommandBusy_ = false;
+  auto* idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, &TTessalineMainForm::AppIdle);
+  idle->start(250);
+
+  activeBox_ = nullptr;
+  screen_ = std::make_unique<TScreenManager>(this, chartsTab_);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* frame) {
+    auto* w = qobject_cast<TQvMDIBaseForm*>(frame);
+    TChartChildWindow* chart = AsChartWindow(w);
+    SetActiveChartBox(chart ? ChartBoxOf(chart) : nullptr);
+    if (w)
+      screen_->SelectTab(w);
+  });
+  UpdateCommandStates();
+
+  snapWeight_ = ReadGlobalInt(QStringLiteral("options"), QStringLiteral("snap weight"), 5);
+  barsToShow_ = ReadGlobalInt(QStringLiteral("options"), QStringLiteral("BarsToShow"), 263);
+  requestByDays_ = ReadGlobalBool(QStringLiteral("options"), QStringLiteral("RequestByDays"), false);
+  SetToolSnapWeight(snapWeight_);
+  if (QAction* snap = Command(cmd::SnapToBar))
+    snap->setChecked(QvGlobals.UseSnap);
+  LoadWindowPlacement();
+  LoadToolCursors();
+  priceLineKind_ = 4;
+
+  formulas_ = std::make_unique<TFormulaList>(QStringLiteral("formulas.xml"));
+  myAlerts_ = std::make_unique<TFormulaList>(QStringLiteral("MyAlerts.xml"));
+
+  LoadComboFromIni(QStringLiteral("Symbols"), symbolBox_);
+  if (symbolBox_->count() > 0)
+    symbolBox_->setCurrentIndex(0);
+  LoadComboFromIni(QStringLiteral("Intervals"), intervalBox_);
+  const QString last = ReadIniString(QvIniName(), QStringLiteral("intervals"), QStringLiteral("last"),
+                                     QStringLiteral("15"));
+  intervalBox_->setCurrentIndex(intervalBox_->findText(last));
+  DeleteUndoFiles();
+}
+
+void TTessalineMainForm::FormDestroy()
+{
+  for (QPointer<QWidget>& s : scanners_)
+    delete s.data();
+  formulas_.reset();
+  myAlerts_.reset();
+  // Child windows go before the screen manager that they call while closing,
+  // also those closed already whose deletion is still pending.
+  if (screen_) {
+    screen_->StopAutoFlip();
+    const QList<TQvMDIBaseForm*> children = mdi_->findChildren<TQvMDIBaseForm*>();
+    for (TQvMDIBaseForm* w : children)
+      w->SetScreenManager(nullptr);
+    qDeleteAll(children);
+  }
+  screen_.reset();
+  FreeCurrentLineTool();
+}
+
+// --- Building the window -----------------------------------------------------
+
+QAction* TTessalineMainForm::AddCommand(const QString& name, const QString& text, bool checkable)
+{
+  auto* a = new QAction(text.isEmpty() ? name : text, this);
+  a->setObjectName(name);
+  a->setCheckable(checkable);
+  commands_.insert(name, a);
+  return a;
+}
+
+QAction* TTessalineMainForm::Command(const QString& name) const { return commands_.value(name); }
+
+void TTessalineMainForm::BuildActions()
+{
+  // Every command that the command states name.
+  const TCommandStates all = ComputeCommandStates(TChartFacts{});
+  for (const auto& [name, state] : all)
+    if (!commands_.contains(name))
+      AddCommand(name);
+  auto text = [this](const QString& name, const QString& t) { Command(name)->setText(t); };
+  text(cmd::NewChart, QStringLiteral("&New Chart..."));
+  text(cmd::OpenWorkspace, QStringLiteral("&Open Workspace..."));
+  text(cmd::NewWorkspace, QStringLiteral("New &Workspace"));
+  text(cmd::LastBar, QStringLiteral("Last bar"));
+  text(cmd::LogScale, QStringLiteral("Log scale"));
+  text(cmd::TileButtons, QStringLiteral("Tile"));
+  text(cmd::SnapToBar, QStringLiteral("Snap"));
+  for (const QString& c : {cmd::LastBar, cmd::LogScale, cmd::PDL, cmd::DPL, cmd::SnapToBar,
+                           cmd::OHLCBars, cmd::Candles, cmd::ColorBars, cmd::CloseLine,
+                           cmd::ColorByPeriod, cmd::Crosshair, cmd::TrainingMode, cmd::Thick, cmd::Thin,
+                           cmd::HotPivots, cmd::EditPrimary, cmd::EditReference,
+                           cmd::EditSwingsWithMouse, cmd::CalendarDays})
+    Command(c)->setCheckable(true);
+
+  Command(cmd::NewChart)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  Command(cmd::OpenWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Command(cmd::NewWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  connect(Command(cmd::NewChart), &QAction::triggered, this, [this] {
+    EndCrosshair();
+    screen_->NewChart();
+  });
+  connect(Command(cmd::OpenWorkspace), &QAction::triggered, this, [this] { screen_->OpenWorkspace(); });
+  connect(Command(cmd::NewWorkspace), &QAction::triggered, this, [this] {
+    if (screen_->CloseWorkspace())
+      screen_->NewWorkspaceChart();
+  });
+  connect(Command(cmd::SaveWorkspace), &QAction::triggered, this, [this] { screen_->SaveWorkspace(); });
+  connect(Command(cmd::SaveWorkspaceAs), &QAction::triggered, this,
+          [this] { screen_->SaveWorkspaceAs(); });
+  connect(Command(cmd::CloseWorkspace), &QAction::triggered, this,
+          [this] { screen_->CloseWorkspace(); });
+  connect(Command(cmd::PrintChart), &QAction::triggered, this, [this] {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+      screen_->PrintActiveChart(printer);
+  });
+  connect(Command(cmd::LastBar), &QAction::triggered, this, [this] {
+    screen_->ToggleLastBarDisplay();
+    UpdateCommandStates();
+  });
+  connect(Command(cmd::LogScale), &QAction::triggered, this, [this] {
+    if (TQvChartBox* box = ActiveChartBox()) {
+      box->SetLogScale(!box->LogScale());
+      screen_->RepaintActiveChart();
+    }
+  });
+  const std::pair<QString, int> barTypes[] = {{cmd::OHLCBars, 2}, {cmd::Candles, 0},
+                                              {cmd::ColorBars, 3}, {cmd::CloseLine, 1},
+                                              {cmd::ColorByPeriod, 4}};
+  for (const auto& [name, type] : barTypes)
+    connect(Command(name), &QAction::triggered, this, [this, type = type] { SetBarType(type); });
+
+  tileH_ = new QAction(QStringLiteral("Tile &Horizontal"), this);
+  tileH_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  connect(tileH_, &QAction::triggered, this, [this] { screen_->TileHorizontal(); });
+  tileV_ = new QAction(QStringLiteral("Tile &Vertical"), this);
+  tileV_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  connect(tileV_, &QAction::triggered, this, [this] { screen_->TileVertical(); });
+  connect(Command(cmd::TileButtons), &QAction::triggered, this, [this] { screen_->TileVertical(); });
+  cascade_ = new QAction(QStringLiteral("Cascade"), this);
+  connect(cascade_, &QAction::triggered, this, [this] { screen_->Cascade(); });
+  flipping_ = new QAction(QStringLiteral("&Flipping Workspace"), this);
+  flipping_->setCheckable(true);
+  connect(flipping_, &QAction::triggered, this, [this](bool on) {
+    on ? screen_->SetFlipping() : screen_->ClearFlipping();
+  });
+  flipNext_ = new QAction(QStringLiteral("Flip &Next"), this);
+  flipNext_->setShortcut(QKeySequence(Qt::Key_PageDown));
+  connect(flipNext_, &QAction::triggered, this, [this] { screen_->NextWorkspace(); });
+  flipPrevious_ = new QAction(QStringLiteral("Flip &Previous"), this);
+  flipPrevious_->setShortcut(QKeySequence(Qt::Key_PageUp));
+  connect(flipPrevious_, &QAction::triggered, this, [this] { screen_->PreviousWorkspace(); });
+  autoFlip_ = new QAction(QStringLiteral("Auto Flip"), this);
+  autoFlip_->setCheckable(true);
+  autoFlip_->setShortcut(QKeySequence(Qt::Key_F8));
+  connect(autoFlip_, &QAction::triggered, this, [this] {
+    screen_->AutoFlipRunning() ? screen_->StopAutoFlip() : screen_->StartAutoFlip();
+    ScreenMenuPopup();
+  });
+  stopAutoFlip_ = new QAction(QStringLiteral("Stop Auto Flip  -  F8"), this);
+  stopAutoFlip_->setVisible(false);
+  connect(stopAutoFlip_, &QAction::triggered, this, [this] {
+    screen_->StopAutoFlip();
+    ScreenMenuPopup();
+  });
+  for (QAction* a : {tileH_, tileV_, flipNext_, flipPrevious_, autoFlip_})
+    addAction(a);
+}
+
+void TTessalineMainForm::BuildMenus()
+{
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu(cmd::FileMenu);
+  Command(cmd::FileMenu)->setMenu(file);
+  file->addAction(Command(cmd::NewChart));
+  file->addSeparator();
+  file->addAction(Command(cmd::PrintChart));
+  file->addSeparator();
+  auto* exit = file->addAction(QStringLiteral("E&xit"));
+  connect(exit, &QAction::triggered, this, &TTessalineMainForm::mnuFileExitClick);
+  connect(file, &QMenu::aboutToShow, this, [this] {
+    EndCrosshair();
+    UpdateCommandStates();
+  });
+
+  workspacesMenu_ = bar->addMenu(QStringLiteral("&Workspaces"));
+  for (const QString& c : {cmd::OpenWorkspace, cmd::NewWorkspace, cmd::SaveWorkspace,
+                           cmd::SaveWorkspaceAs, cmd::CloseWorkspace})
+    workspacesMenu_->addAction(Command(c));
+  workspacesMenu_->addSeparator();
+  workspacesMenu_->addAction(cascade_);
+  workspacesMenu_->addAction(tileH_);
+  workspacesMenu_->addAction(tileV_);
+  workspacesMenu_->addSeparator();
+  workspacesMenu_->addAction(flipping_);
+  workspacesMenu_->addAction(flipNext_);
+  workspacesMenu_->addAction(flipPrevious_);
+  workspacesMenu_->addAction(autoFlip_);
+  workspacesMenu_->addAction(stopAutoFlip_);
+  auto* interval = workspacesMenu_->addAction(QStringLiteral("Auto Flip Interval..."));
+  connect(interval, &QAction::triggered, this, &TTessalineMainForm::AutoFlipIntervalClick);
+  connect(workspacesMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ScreenMenuPopup);
+
+  chartMenu_ = bar->addMenu(cmd::ChartMenu);
+  Command(cmd::ChartMenu)->setMenu(chartMenu_);
+  for (const QString& c : {cmd::OHLCBars, cmd::Candles, cmd::ColorBars, cmd::CloseLine, cmd::ColorByPeriod})
+    chartMenu_->addAction(Command(c));
+  chartMenu_->addSeparator();
+  chartMenu_->addAction(Command(cmd::LogScale));
+  chartMenu_->addAction(Command(cmd::LastBar));
+  connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
+
+  QMenu* tools = bar->addMenu(cmd::ToolsMenu);
+  Command(cmd::ToolsMenu)->setMenu(tools);
+  auto* history = tools->addAction(QStringLiteral("Edit Symbol History..."));
+  connect(history, &QAction::triggered, this, &TTessalineMainForm::EditSymbolHistory);
+  auto* tpl = tools->addAction(QStringLiteral("Default Template..."));
+  connect(tpl, &QAction::triggered, this, [this] {
+    TDefaultTemplateForm form(this);
+    form.exec();
+  });
+  auto* log = tools->addAction(QStringLiteral("Log Window"));
+  connect(log, &QAction::triggered, this, [] {
+    if (TLogForm* f = LogForm()) {
+      f->show();
+      f->raise();
+    }
+  });
+  connect(tools, &QMenu::aboutToShow, this, [this] {
+    EndCrosshair();
+    UpdateCommandStates();
+  });
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  auto* keys = help->addAction(QStringLiteral("Keyboard Shortcuts..."));
+  connect(keys, &QAction::triggered, this, [this] {
+    TfrmKeyShortcuts form(this);
+    form.exec();
+  });
+  auto* about = help->addAction(QStringLiteral("&About..."));
+  connect(about, &QAction::triggered, this, [this] {
+    TAboutQv box(this);
+    box.exec();
+  });
+}
+
+void TTessalineMainForm::BuildToolBars()
+{
+  topBar_ = addToolBar(QStringLiteral("TopControlBar"));
+  topBar_->setObjectName(QStringLiteral("TopControlBar"));
+  topBar_->setMovable(false);
+  // Live-data panel: symbol, interval and bar count.
+  auto* live = new QWidget(topBar_);
+  live->setObjectName(QStringLiteral("LiveDataPanelPanel"));
+  auto* row = new QHBoxLayout(live);
+  row->setContentsMargins(2, 0, 2, 0);
+  symbolBox_ = new QComboBox(live);
+  symbolBox_->setEditable(true);
+  symbolBox_->setMinimumWidth(90);
+  intervalBox_ = new QComboBox(live);
+  intervalBox_->setMinimumWidth(60);
+  row->addWidget(new QLabel(QStringLiteral("Symbol"), live));
+  row->addWidget(symbolBox_);
+  row->addWidget(intervalBox_);
+  topBar_->addWidget(live);
+  // The live-data panel serves live charts only.
+  live->setVisible(StoredFeedKind() !=
+                   FeedKind::None);
+  topBar_->addSeparator();
+  for (const QString& c : {cmd::NewChart, cmd::OpenWorkspace, cmd::SaveWorkspace, cmd::TileButtons})
+    topBar_->addAction(Command(c));
+  topBar_->addSeparator();
+  for (const QString& c : {cmd::LastBar, cmd::LogScale})
+    topBar_->addAction(Command(c));
+
+  docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
+  docLeft_->setObjectName(QStringLiteral("DocLeft"));
+  addToolBar(Qt::LeftToolBarArea, docLeft_);
+  docLeft_->setVisible(false);  // the drawing tools have no buttons yet
+  docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
+  docRight_->setObjectName(QStringLiteral("DocRight"));
+  addToolBar(Qt::RightToolBarArea, docRight_);
+  docRight_->setVisible(false);  // the chart display tools have no buttons yet
+}
+
+void TTessalineMainForm::BuildStatusPanel()
+{
+  panStatus_ = new QWidget(this);
+  panStatus_->setObjectName(QStringLiteral("panStatus"));
+  auto* row = new QHBoxLayout(panStatus_);
+  row->setContentsMargins(2, 0, 2, 0);
+  auto* training = new QLabel(QStringLiteral("T"), panStatus_);
+  training->setObjectName(QStringLiteral("TrainingModeLabel"));
+  training->setVisible(false);
+  row->addWidget(training);
+  for (const char* name : kPanels) {
+    auto* l = new QLabel(panStatus_);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumWidth(60);
+    row->addWidget(l, QByteArray(name).contains("FileName") ? 2 : 1);
+    panels_.insert(QString::fromLatin1(name), l);
+  }
+  auto* count = new QLabel(panStatus_);
+  count->setObjectName(QStringLiteral("VisiblebarCountLabel"));
+  count->setVisible(false);
+  panels_.insert(QStringLiteral("VisiblebarCountLabel"), count);
+  statusBar()->addWidget(panStatus_, 1);
+}
+
+// --- Showing, messages and closing -------------------------------------------
+
+void TTessalineMainForm::showEvent(QShowEvent* event)
+{
+  QMainWindow::showEvent(event);
+  if (deferredPosted_)
+    return;
+  deferredPosted_ = true;
+  PostMessageTo(this, kMsgDeferredStart);
+  lastChildCount_ = 0;
+}
+
+bool TTessalineMainForm::event(QEvent* event)
+{
+  switch (PostedMessageNumber(event)) {
+  case kMsgDeferredStart:
+    DeferredStart();
+    return true;
+  case kMsgOpenChart: {
+    const auto* m = static_cast<const TPostedMessage*>(event);
+    screen_->OpenChartFromScan(int32_t(m->WParam()), int32_t(m->LParam()));
+    return true;
+  }
+  default:
+    break;
+  }
+  return QMainWindow::event(event);
+}
+
+void TTessalineMainForm::DeferredStart()
+{
+  QCoreApplication::processEvents();
+  connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
+  if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false))
+    screen_->OpenLastWorkspace(connected_);
+  deferredDone_ = true;
+  UpdateCommandStates();
+}
+
+bool TTessalineMainForm::StartFeed()
+{
+  switch (StoredFeedKind()) {
+  case FeedKind::InteractiveBrokers:
+    return ConnectInteractiveBrokers();
+  case FeedKind::QuoteCom:
+    return ConnectQuoteCom();
+  case FeedKind::ESignal:
+    return EnsureESignalConnected();
+  case FeedKind::None:
+    break;
+  }
+  return false;
+}
+
+void TTessalineMainForm::closeEvent(QCloseEvent* event)
+{
+  if (!screen_->CloseWorkspace()) {
+    event->ignore();
+    return;
+  }
+  SaveWindowPlacement();
+  event->accept();
+}
+
+void TTessalineMainForm::resizeEvent(QResizeEvent* event)
+{
+  QMainWindow::resizeEvent(event);
+  if (ActiveChartBox())
+    screen_->RelayoutActiveChart();
+}
+
+void TTessalineMainForm::mnuFileExitClick() { close(); }
+
+void TTessalineMainForm::EditSymbolHistory()
+{
+  TEditListBaseForm form(this);
+  if (form.exec() == mrOk) {
+    symbolBox_->clear();
+    LoadComboFromIni(QStringLiteral("Symbols"), symbolBox_);
+  }
+}
+
+void TTessalineMainForm::AutoFlipIntervalClick()
+{
+  TGetIntegerForm form(this);
+  if (form.Execute(QStringLiteral("Auto Flipping"), QStringLiteral("Interval (seconds):"), 60, 1,
+                   screen_->AutoFlipInterval()) == mrOk)
+    screen_->SetAutoFlipInterval(form.Value());
+}
+
+// --- Placement -----------------------------------------------------------------
+
+void TTessalineMainForm::LoadWindowPlacement()
+{
+  QScreen* primary = QGuiApplication::primaryScreen();
+  const QRect screen = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+  QList<QRect> screens;
+  for (QScreen* s : QGuiApplication::screens())
+    screens << s->geometry();
+  const TPlacementResult r = ComputePlacement(ReadStoredPlacement(), screen, screens, geometry());
+  if (r.Left != -1 || r.Top != -1)
+    move(r.Left != -1 ? r.Left : x(), r.Top != -1 ? r.Top : y());
+  if (r.Width != -1 || r.Height != -1)
+    resize(r.Width != -1 ? r.Width : width(), r.Height != -1 ? r.Height : height());
+  if (r.State == 1)
+    setWindowState(Qt::WindowMinimized);
+  else if (r.State == 2)
+    setWindowState(Qt::WindowMaximized);
+  else if (r.State == 0)
+    setWindowState(Qt::WindowNoState);
+}
+
+void TTessalineMainForm::SaveWindowPlacement()
+{
+  const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+  WriteStoredPlacement(state, geometry());
+}
+
+// --- Active chart and command states -------------------------------------------
+
+TQvChartBox* TTessalineMainForm::ActiveChartBox() const { return activeBox_.data(); }
+
+void TTessalineMainForm::SetActiveChartBox(TQvChartBox* box)
+{
+  activeBox_ = box;
+  UpdateCommandStates();
+}
+
+TChartChildWindow* TTessalineMainForm::ActiveChartWindow() const
+{
+  return screen_ ? screen_->ActiveChartWindow() : nullptr;
+}
+
+TQvState* TTessalineMainForm::ActiveChartState() const
+{
+  TQvChartBox* box = ActiveChartBox();
+  return box ? &box->State() : nullptr;
+}
+
+int32_t TTessalineMainForm::ActiveChartLastBar() const
+{
+  TQvChartBox* box = ActiveChartBox();
+  return box && box->Chart() ? box->Chart()->BarCount() : 0;
+}
+
+TChartFacts TTessalineMainForm::CurrentFacts() const
+{
+  TChartFacts f;
+  TQvChartBox* box = ActiveChartBox();
+  f.Chart = box && box->Chart();
+  if (f.Chart) {
+    f.Interval = box->IntervalLetter();
+    f.MouseMode = box->State().MouseMode();
+    f.BarType = box->State().BarTypeNumber();
+    f.ThickBars = box->State().ThickBars();
+    f.Zoomed = box->State().Zoomed();
+    f.HotPivots = box->HotPivots();
+    f.TrainingMode = box->IsTraining();
+    f.AutoUpdateOrLive = box->Settings().Live;
+    if (const TSwingsManager* sw = box->SwingsManager()) {
+      f.Primary = sw->HasPrimary();
+      f.Reference = sw->HasReference();
+      f.AutoSwings = sw->Kind() == TSwingsManager::kATRKind;
+      f.PrimaryStored = sw->PrimaryStored();
+      f.ReferenceStored = sw->ReferenceStored();
+    }
+    if (TChartChildWindow* w = ActiveChartWindow()) {
+      f.CanSaveTemplate = ChartWindowCanSaveTemplate(w);
+      f.AutoUpdateOrLive = f.AutoUpdateOrLive || ChartWindowAutoUpdating(w);
+      f.TrainingMode = ChartWindowTraining(w);
+    }
+  }
+  f.CrosshairOn = crosshairOn_;
+  f.LastBarDisplay = screen_ ? screen_->LastBarDisplay() : true;
+  f.HasWindows = screen_ && screen_->HasWindows();
+  f.HasWorkspaceFile = screen_ && screen_->HasWorkspaceFile();
+  f.EditPrimaryChecked = editPrimaryChecked_;
+  return f;
+}
+
+QString TTessalineMainForm::StatisticsMenuHint() const { return ::StatisticsMenuHint(CurrentFacts()); }
+
+void TTessalineMainForm::UpdateCommandStates()
+{
+  if (toolWindowOpen_ || !screen_)
+    return;
+  const TChartFacts facts = CurrentFacts();
+  ApplyCommandStates(ComputeCommandStates(facts));
+  if (QAction* stats = Command(cmd::StatisticsMenu))
+    stats->setStatusTip(::StatisticsMenuHint(facts));
+  if (QAction* p = Command(cmd::EditPrimary))
+    editPrimaryChecked_ = p->isChecked();
+}
+
+void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
+{
+  for (const auto& [name, s] : states) {
+    if (name == cmd::StatusPanel) {
+      panStatus_->setVisible(s.Visible);
+      continue;
+    }
+    QAction* a = Command(name);
+    if (!a)
+      continue;
+    a->setEnabled(s.Enabled);
+    a->setVisible(s.Visible);
+    if (a->isCheckable())
+      a->setChecked(s.Checked);
+  }
+  const bool windows = screen_->HasWindows();
+  tileH_->setEnabled(windows);
+  tileV_->setEnabled(windows);
+  autoFlip_->setEnabled(screen_->HasWorkspaceFile());
+  flipNext_->setEnabled(screen_->Flipping());
+  flipPrevious_->setEnabled(screen_->Flipping());
+  flipping_->setChecked(screen_->Flipping());
+}
+
+void TTessalineMainForm::ScreenMenuPopup()
+{
+  const bool windows = screen_->HasWindows();
+  for (QAction* a : {cascade_, tileH_, tileV_})
+    a->setEnabled(windows);
+  Command(cmd::TileButtons)->setEnabled(windows);
+  flipping_->setChecked(screen_->Flipping());
+  flipNext_->setEnabled(screen_->Flipping());
+  flipPrevious_->setEnabled(screen_->Flipping());
+  autoFlip_->setEnabled(screen_->HasWorkspaceFile());
+  autoFlip_->setChecked(screen_->AutoFlipRunning());
+  stopAutoFlip_->setVisible(screen_->AutoFlipRunning());
+}
+
+void TTessalineMainForm::ChartsMenuPopup()
+{
+  UpdateCommandStates();
+  if (TQvChartBox* box = ActiveChartBox()) {
+    const int type = box->State().BarTypeNumber();
+    Command(cmd::OHLCBars)->setChecked(type == 2);
+    Command(cmd::Candles)->setChecked(type == 0);
+    Command(cmd::ColorByPeriod)->setChecked(type == 4);
+    Command(cmd::ColorBars)->setChecked(type == 3);
+    Command(cmd::CloseLine)->setChecked(type == 1);
+  }
+}
+
+void TTessalineMainForm::SetBarType(int type)
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  if (box->State().SetBarType(type))
+    screen_->RepaintActiveChart();
+  ChartsMenuPopup();
+}
+
+void TTessalineMainForm::SyncChartButtons()
+{
+  TQvChartBox* box = ActiveChartBox();
+  Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
+  Command(cmd::PDL)->setChecked(box && box->State().DayProjectionShown());
+  Command(cmd::DPL)->setChecked(box && box->State().DailyPivotsShown());
+}
+
+void TTessalineMainForm::AppIdle()
+{
+  if (!screen_)
+    return;
+  const int count = screen_->TabCount();
+  if (count != lastChildCount_)
+    screen_->MarkOpenCharts();
+  lastChildCount_ = count;
+}
+
+// --- Status panel ----------------------------------------------------------------
+
+QString TTessalineMainForm::StatusText(const QString& panel) const
+{
+  QLabel* l = panels_.value(panel);
+  return l ? l->text() : QString();
+}
+
+void TTessalineMainForm::ShowVisibleBarCount()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (box && box->View())
+    panels_.value(QStringLiteral("VisiblebarCountLabel"))->setText(box->View()->VisibleBarsText());
+}
+
+void TTessalineMainForm::ShowStatusDate(const QString& text)
+{
+  panels_.value(QStringLiteral("panDate"))->setText(text);
+}
+
+void TTessalineMainForm::ShowBarInStatus(int32_t bar)
+{
+  ShowVisibleBarCount();
+  TQvChartBox* box = ActiveChartBox();
+  if (!box || !box->Chart())
+    return;
+  TChart* chart = box->Chart();
+  auto set = [this](const char* name, const QString& text) {
+    panels_.value(QString::fromLatin1(name))->setText(text);
+  };
+  set("panDate", chart->BarLongDateText(bar));
+  QLabel* number = panels_.value(QStringLiteral("panBarNumber"));
+  if (bar > chart->BarCount()) {
+    for (const char* p : {"panOpen", "panHigh", "panLow", "panClose", "panChange", "panRange", "panBarNumber"})
+      set(p, QString());
+    number->setToolTip(QStringLiteral("Bar Number"));
+  } else {
+    // The chart's texts carry their "H ", "L ", "C ", "O " and "R " already.
+    set("panHigh", chart->HighText(bar));
+    set("panLow", chart->LowText(bar));
+    set("panClose", chart->CloseText(bar));
+    set("panOpen", chart->OpenText(bar));
+    set("panRange", chart->RangeText(bar));
+    set("panChange", chart->ChangeText(bar));
+    number->setText(QString::number(chart->BarCount() - bar));
+    const QString visible = box->View() ? box->View()->VisibleBarsText() : QString();
+    number->setToolTip(QStringLiteral("Bar Number (") + visible + QStringLiteral(" visible)"));
+  }
+  TLineTool* tool = CurrentLineTool();
+  if (box->State().MouseMode() == mmDrawingTool && tool) {
+    for (const auto& [panel, text] : {std::pair{"panSwingFileName", tool->LabelText1()},
+                                      std::pair{"panRefFileName", tool->LabelText2()}}) {
+      if (text.isEmpty())
+        continue;
+      QLabel* l = panels_.value(QString::fromLatin1(panel));
+      l->setText(text);
+      l->setStyleSheet(QStringLiteral("color: blue"));
+      l->setToolTip(QString());
+    }
+  } else {
+    ShowSwingFileNames();
+    ShowStudyName();
+  }
+  if (crosshairOn_) {
+    QLabel* primary = panels_.value(QStringLiteral("panSwingFileName"));
+    primary->setText(crosshairPrice_);
+    primary->setStyleSheet(QStringLiteral("color: blue"));
+  }
+}
+
+QString TTessalineMainForm::SwingRatiosAtMarker() const
+{
+  TQvChartBox* box = ActiveChartBox();
+  const TSwingsManager* sw = box ? box->SwingsManager() : nullptr;
+  if (!sw)
+    return QString();
+  double r = 0, a = 0;
+  sw->RatiosAtBar(sw->PrimarySeries(), box->MarkerBarNumber(), r, a);
+  return SwingRatiosText(r, a);
+}
+
+void TTessalineMainForm::ShowSwingFileNames()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  const TSwingsManager* sw = box->SwingsManager();
+  QLabel* primary = panels_.value(QStringLiteral("panSwingFileName"));
+  QLabel* reference = panels_.value(QStringLiteral("panRefFileName"));
+  const bool hasPrimary = sw && sw->HasPrimary();
+  primary->setText(hasPrimary ? sw->PrimaryName() : QString());
+  primary->setStyleSheet(hasPrimary && sw->PrimaryModified() ? QStringLiteral("color: red")
+                                                              : QStringLiteral("color: black"));
+  primary->setToolTip(QStringLiteral("Primary Swings"));
+  if (hasPrimary && box->State().MarkerShown()) {
+    primary->setText(SwingRatiosAtMarker());
+    primary->setToolTip(QStringLiteral("Ratios at marker position"));
+  }
+  const bool hasReference = sw && sw->HasReference();
+  reference->setText(hasReference ? sw->ReferenceName() : QString());
+  reference->setStyleSheet(hasReference && sw->ReferenceModified() ? QStringLiteral("color: red")
+                                                                    : QStringLiteral("color: black"));
+  reference->setToolTip(QStringLiteral("Reference Swings"));
+}
+
+void TTessalineMainForm::ShowStudyName()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box || !box->Hits())
+    return;
+  QLabel* reference = panels_.value(QStringLiteral("panRefFileName"));
+  reference->setText(box->StudyName());
+  reference->setStyleSheet(QStringLiteral("color: purple"));
+}
+
+// --- Tool protocol -----------------------------------------------------------------
+
+void TTessalineMainForm::CancelTool()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  EndCrosshair();
+  const uint8_t mode = box->State().MouseMode();
+  box->State().SetMouseMode(MouseModeAfterToolRelease(mode));
+  const bool hadTool = CurrentLineTool() != nullptr;
+  FreeCurrentLineTool();
+  box->unsetCursor();
+  if (mode != 0 || hadTool)
+    screen_->RepaintActiveChart();
+}
+
+void TTessalineMainForm::SetupForNewTool()
+{
+  screen_->DetachActiveChartPopup();
+  EndCrosshair();
+  HideToolWindows();
+  if (TQvChartBox* box = ActiveChartBox())
+    box->setCursor(Qt::ArrowCursor);
+}
+
+void TTessalineMainForm::BeginToolWindow()
+{
+  DisableToolDocks();
+  toolWindowOpen_ = true;
+  screen_->DisableInactiveWindows();
+}
+
+void TTessalineMainForm::EndToolWindow()
+{
+  cppPaletteOpen_ = false;
+  screen_->EnableAllWindows();
+  toolWindowOpen_ = false;
+  UpdateCommandStates();
+}
+
+void TTessalineMainForm::HideToolWindows()
+{
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const QString name = w->objectName();
+    if (name == QLatin1String("TfrmPivotLabels") || name == QLatin1String("TfrmAddText") ||
+        (name == QLatin1String("TfrmFibPrice") && !cppPaletteOpen_))
+      w->hide();
+    else if ((name == QLatin1String("TTimeBetweenDatesForm") ||
+              name == QLatin1String("TCompareTwoSwingsForm") ||
+              name == QLatin1String("TfrmFuturePastDates")) &&
+             w->isVisible())
+      w->close();
+  }
+}
+
+void TTessalineMainForm::DisableToolDocks()
+{
+  for (QToolBar* dock : {docLeft_, docRight_})
+    for (QAction* a : dock->actions())
+      a->setEnabled(false);
+}
+
+void TTessalineMainForm::EndCrosshair()
+{
+  if (crosshairOn_)
+    ToggleCrosshair();
+}
+
+void TTessalineMainForm::ToggleCrosshair()
+{
+  crosshairOn_ = !crosshairOn_;
+  if (TQvChartBox* box = ActiveChartBox())
+    box->State().SetMouseMode(crosshairOn_ ? mmCrosshair : mmDefault);
+  UpdateCommandStates();
+}
+
+// --- Workspace buttons -----------------------------------------------------------
+
+bool TTessalineMainForm::PdlDown() const { return Command(cmd::PDL)->isChecked(); }
+void TTessalineMainForm::SetPdlDown(bool down) { Command(cmd::PDL)->setChecked(down); }
+bool TTessalineMainForm::DplDown() const { return Command(cmd::DPL)->isChecked(); }
+void TTessalineMainForm::SetDplDown(bool down) { Command(cmd::DPL)->setChecked(down); }
+
+void TTessalineMainForm::SelectTab(int index)
+{
+  if (index >= 0 && index < chartsTab_->count()) {
+    chartsTab_->setCurrentIndex(index);
+    if (TQvMDIBaseForm* w = screen_->WindowOfTab(index))
+      screen_->BringWindowToFront(w);
+  }
+}

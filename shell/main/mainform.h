@@ -1,0 +1,186 @@
+#pragma once
+// The program's main window: an MDI frame holding every chart window, framed by
+// the top tool bar, the tool docks and the status panel; the hub through which
+// the rest of the program reaches the active chart, the screen manager and the
+// formula lists.
+
+#include <QEvent>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "feeds/feedconnect.h"
+#include "shell/main/commandstates.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QTabBar;
+class QToolBar;
+class QWidget;
+class TChartChildWindow;
+class TFormulaList;
+class TQvChartBox;
+class TQvState;
+class TScreenManager;
+
+// Messages to the main window (posted with PostMessageTo).
+constexpr int kMsgDeferredStart = 1027;   // WM_USER + 3
+constexpr int kMsgOpenChart = 1028;       // WM_USER + 4: chart number, swing definition
+constexpr int kMsgQuoteComStatus = 1031;  // WM_USER + 7
+
+class TTessalineMainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TTessalineMainForm(QWidget* parent = nullptr);
+  ~TTessalineMainForm() override;
+
+  // Parts of the window.
+  QMdiArea* MdiArea() const { return mdi_; }
+  QTabBar* ChartsTabControl() const { return chartsTab_; }
+  QFrame* SeparatorPanel() const { return separator_; }
+  QToolBar* TopControlBar() const { return topBar_; }
+  QToolBar* DocLeft() const { return docLeft_; }
+  QToolBar* DocRight() const { return docRight_; }
+  QWidget* StatusPanel() const { return panStatus_; }
+  TScreenManager* ScreenManager() const { return screen_.get(); }
+  TFormulaList* FormulaList() const { return formulas_.get(); }
+  TFormulaList* MyAlertsList() const { return myAlerts_.get(); }
+
+  // Settings read at creation.
+  int SnapWeight() const { return snapWeight_; }
+  int BarsToShow() const { return barsToShow_; }
+  bool RequestByDays() const { return requestByDays_; }
+  bool DeferredStartDone() const { return deferredDone_; }
+  bool FeedConnected() const { return connected_; }
+
+  // Active chart access.
+  TQvChartBox* ActiveChartBox() const;
+  void SetActiveChartBox(TQvChartBox* box);
+  TChartChildWindow* ActiveChartWindow() const;
+  TQvState* ActiveChartState() const;
+  int32_t ActiveChartLastBar() const;
+  bool ToolWindowOpen() const { return toolWindowOpen_; }
+
+  // Command states.
+  TChartFacts CurrentFacts() const;
+  void UpdateCommandStates();
+  // The action of a command name, or null.
+  QAction* Command(const QString& name) const;
+  void SyncChartButtons();
+  QString StatisticsMenuHint() const;
+
+  // Status panel.
+  void ShowBarInStatus(int32_t bar);
+  void ShowVisibleBarCount();
+  void ShowStatusDate(const QString& text);
+  void ShowSwingFileNames();
+  QString SwingRatiosAtMarker() const;
+  void ShowStudyName();
+  QString StatusText(const QString& panel) const;
+
+  // Tool protocol.
+  void CancelTool();
+  void SetupForNewTool();
+  void BeginToolWindow();
+  void EndToolWindow();
+  void HideToolWindows();
+  void DisableToolDocks();
+  void EndCrosshair();
+  void ToggleCrosshair();
+  bool CrosshairOn() const { return crosshairOn_; }
+
+  // PDL and DPL buttons, written and read by workspaces.
+  bool PdlDown() const;
+  void SetPdlDown(bool down);
+  bool DplDown() const;
+  void SetDplDown(bool down);
+  void SelectTab(int index);
+
+  // Placement in QV.INI [Window].
+  void LoadWindowPlacement();
+  void SaveWindowPlacement();
+
+  // Connects the configured feed; true when connected.
+  bool StartFeed();
+
+  // Commands.
+  void mnuFileExitClick();
+  void EditSymbolHistory();
+  void AutoFlipIntervalClick();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildStatusPanel();
+  QAction* AddCommand(const QString& name, const QString& text = QString(), bool checkable = false);
+  void ApplyCommandStates(const TCommandStates& states);
+  void DeferredStart();
+  void AppIdle();
+  void ScreenMenuPopup();
+  void ChartsMenuPopup();
+  void SetBarType(int type);
+  void FormCreate();
+  void FormDestroy();
+
+  QMdiArea* mdi_ = nullptr;
+  QTabBar* chartsTab_ = nullptr;
+  QFrame* separator_ = nullptr;
+  QToolBar* topBar_ = nullptr;
+  QToolBar* docLeft_ = nullptr;
+  QToolBar* docRight_ = nullptr;
+  QWidget* panStatus_ = nullptr;
+  QHash<QString, QLabel*> panels_;
+  QHash<QString, QAction*> commands_;
+  QMenu* workspacesMenu_ = nullptr;
+  QMenu* chartMenu_ = nullptr;
+  QAction* flipping_ = nullptr;
+  QAction* flipNext_ = nullptr;
+  QAction* flipPrevious_ = nullptr;
+  QAction* autoFlip_ = nullptr;
+  QAction* stopAutoFlip_ = nullptr;
+  QAction* tileH_ = nullptr;
+  QAction* tileV_ = nullptr;
+  QAction* cascade_ = nullptr;
+  QComboBox* symbolBox_ = nullptr;
+  QComboBox* intervalBox_ = nullptr;
+
+  std::unique_ptr<TScreenManager> screen_;
+  std::unique_ptr<TFormulaList> formulas_;
+  std::unique_ptr<TFormulaList> myAlerts_;
+  QPointer<TQvChartBox> activeBox_;
+  QPointer<QWidget> scanners_[3];
+  bool toolWindowOpen_ = false;
+  bool cppPaletteOpen_ = false;
+  bool crosshairOn_ = false;
+  bool keyCommandBusy_ = false;
+  bool deferredPosted_ = false;
+  bool deferredDone_ = false;
+  bool connected_ = false;
+  bool editPrimaryChecked_ = true;
+  int snapWeight_ = 5;
+  int barsToShow_ = 263;
+  bool requestByDays_ = false;
+  int priceLineKind_ = 4;
+  int lastChildCount_ = 0;
+  QString crosshairPrice_;
+};
+
+// The configured live feed: QV.INI [Livedata] "FeedKind", 0 to 3 (default 0, none).
+FeedKind StoredFeedKind();
+
+// The one main window while it lives, or null.
+TTessalineMainForm* MainForm();

@@ -1,0 +1,64 @@
+#include "shell/main/qv4program.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "core/log/logform.h"
+#include "core/settings/qvinifile.h"
+#include "core/time/holidays.h"
+#include "shell/dialogs/aboutform.h"
+#include "shell/main/mainform.h"
+#include "shell/main/toolwindows.h"
+
+TQv4Windows::TQv4Windows() = default;
+
+TQv4Windows::~TQv4Windows()
+{
+  Main.reset();
+  while (!Tools.empty())
+    Tools.pop_back();
+}
+
+std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
+{
+  LoadQvGlobals();
+  Holidays().Reload();
+  QApplication::setApplicationName(QStringLiteral("Tessaline"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Tessaline"));
+
+  auto splash = std::make_unique<TAboutQv>();
+  splash->setModal(false);
+  splash->show();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QApplication::processEvents();
+
+  auto windows = std::make_unique<TQv4Windows>();
+  // The log window exists before anything that may log and is freed last.
+  CreateLogForm(arguments);
+  windows->Main = std::make_unique<TTessalineMainForm>();
+  for (const TToolWindowEntry& s : StartupToolWindows())
+    windows->Tools.push_back(std::make_unique<TStartupToolWindow>(
+        QString::fromLatin1(s.className), QString::fromLatin1(s.caption), nullptr));
+
+  splash.reset();
+  QApplication::restoreOverrideCursor();
+  return windows;
+}
+
+void EndQv4(std::unique_ptr<TQv4Windows> windows)
+{
+  windows.reset();
+  FreeLogForm();
+}
+
+int RunQv4(int argc, char** argv, const char* version)
+{
+  QApplication app(argc, argv);
+  if (version)
+    QApplication::setApplicationVersion(QString::fromLatin1(version));
+  std::unique_ptr<TQv4Windows> windows = StartQv4(app.arguments());
+  windows->Main->show();
+  const int code = app.exec();
+  EndQv4(std::move(windows));
+  return code;
+}

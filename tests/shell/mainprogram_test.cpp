@@ -1,0 +1,151 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+#include "chart/window/chartchildwindow.h"
+#include "core/log/logform.h"
+#include "core/settings/qvinifile.h"
+#include "core/widgets/postedmessage.h"
+#include "drawing/linetool.h"
+#include "feeds/feedconnect.h"
+#include "shell/main/qv4program.h"
+#include "shell/main/toolwindows.h"
+#include "tests/shell/shellfixture.h"
+
+namespace {
+
+class MainProgramTest : public ::testing::Test, public TShellFixture {
+protected:
+  // A workspace of both charts, reopened at start.
+  void WriteStartWorkspace()
+  {
+    const QString ws = root.FilePath("Groups/Start/Two.qvw");
+    root.WriteFile("Groups/Start/Two.qvw",
+                   QStringLiteral("<?xml version=\"1.0\"?><Qv5 version=\"5.01\"><Workspace selectedIndex=\"1\">"
+                                  "<chart windowType=\"0\" windowStatus=\"0\" left=\"0\" top=\"0\" width=\"500\" "
+                                  "height=\"400\"><chartbox live=\"0\" chartNumber=\"%1\" chartType=\"D\"/></chart>"
+                                  "<chart windowType=\"0\" windowStatus=\"0\" left=\"500\" top=\"0\" width=\"400\" "
+                                  "height=\"400\"><chartbox live=\"0\" chartNumber=\"%2\" chartType=\"I\"/></chart>"
+                                  "</Workspace></Qv5>")
+                       .arg(daily)
+                       .arg(intraday)
+                       .toUtf8());
+    WriteGlobalBool("Open", "OpenLast", true);
+    WriteIniString(QvIniName(), "Open", "DefaultWorkspace", ws);
+    WriteGlobalInt("options", "snap weight", 9);
+  }
+};
+
+TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
+{
+  WriteStartWorkspace();
+  std::unique_ptr<TQv4Windows> w = StartQv4({QStringLiteral("Qv4")});
+  ASSERT_TRUE(w->Main);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass ends with the splash";
+  ASSERT_EQ(w->Tools.size(), 12u);
+  for (size_t i = 0; i < w->Tools.size(); ++i) {
+    auto* tool = static_cast<TStartupToolWindow*>(w->Tools[i].get());
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_EQ(tool->ClassName(), QString::fromLatin1(StartupToolWindows()[i].className));
+    EXPECT_EQ(tool->windowTitle(), QString::fromLatin1(StartupToolWindows()[i].caption));
+  }
+  ASSERT_NE(LogForm(), nullptr);
+  EXPECT_EQ(ToolSnapWeight(), 9);
+  EXPECT_EQ(w->Main->BarsToShow(), 263);
+
+  TTessalineMainForm& main = *w->Main;
+  // A new tool hides the palettes and closes the date windows.
+  for (auto& t : w->Tools)
+    t->show();
+  main.SetupForNewTool();
+  QStringList shown;
+  for (auto& t : w->Tools)
+    if (t->isVisible())
+      shown << t->objectName();
+  EXPECT_EQ(shown, QStringList({"TfrmSwingUpdate", "TfrmReportManager", "TfrmRunReport", "TfrmCTPbuild",
+                                "TCalendarForm", "TTradeBnd"}));
+  for (auto& t : w->Tools)
+    t->hide();
+  EXPECT_FALSE(main.DeferredStartDone());
+  main.show();
+  QApplication::processEvents();
+  Settle();
+  EXPECT_TRUE(main.DeferredStartDone());
+  EXPECT_TRUE(main.FeedConnected()) << "no feed configured counts as connected";
+  EXPECT_EQ(main.ScreenManager()->TabCount(), 2);
+  EXPECT_EQ(main.ChartsTabControl()->currentIndex(), 1);
+  EXPECT_TRUE(main.windowTitle().endsWith(" - (Start) - Two"));
+
+  // Closing asks nothing for unmodified charts and stores the placement.
+  for (TChartChildWindow* c : main.ScreenManager()->ChartWindows())
+    c->SetModified(false);
+  EXPECT_TRUE(main.close());
+  EXPECT_EQ(ReadGlobalInt("Window", "State", -1), 0);
+  EXPECT_EQ(ReadGlobalInt("Window", "width", -1), main.geometry().width());
+  EndQv4(std::move(w));
+  EXPECT_EQ(LogForm(), nullptr);
+}
+
+// A feed that cannot connect leaves the program running and the last
+// workspace still opens.
+TEST_F(MainProgramTest, FeedThatCannotConnect)
+{
+  struct TCase {
+    int kind;
+    QString logged;
+    int messages;
+  };
+  for (const TCase& c : {TCase{2, kESignalNotAvailable, 0}, TCase{3, kInteractiveBrokersNotAvailable, 0},
+                         TCase{1, kQuoteComClientError, 1}}) {
+    WriteStartWorkspace();
+    WriteGlobalInt("Livedata", "FeedKind", c.kind);
+    log.Clear();
+    messages.clear();
+    main.reset();
+    Settle();
+    TTessalineMainForm& m = Main();
+    Settle();
+    EXPECT_TRUE(m.DeferredStartDone()) << c.kind;
+    EXPECT_FALSE(m.FeedConnected()) << c.kind;
+    EXPECT_TRUE(log.Contains(c.logged)) << c.kind;
+    EXPECT_EQ(messages.size(), c.messages) << c.kind;
+    EXPECT_EQ(m.ScreenManager()->TabCount(), 2) << c.kind;
+    EXPECT_TRUE(m.isVisible());
+  }
+}
+
+TEST_F(MainProgramTest, CancelledCloseKeepsRunningAndWritesNothing)
+{
+  TTessalineMainForm& main = Main();
+  ASSERT_TRUE(main.ScreenManager()->OpenChartNumber(daily, QChar('D')));
+  main.ScreenManager()->ChartWindows().front()->SetModified(true);
+  answer = mrCancel;
+  EXPECT_FALSE(main.close());
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(ReadGlobalInt("Window", "State", -1), -1);
+  EXPECT_EQ(main.ScreenManager()->TabCount(), 1);
+  answer = mrNo;
+}
+
+TEST_F(MainProgramTest, OpenChartMessageOpensTheChart)
+{
+  TTessalineMainForm& main = Main();
+  PostMessageTo(&main, kMsgOpenChart, intraday, 0);
+  Settle();
+  for (const TCapturedLine& l : log.Lines())
+    EXPECT_NE(l.level, 0) << l.text.toStdString();
+  ASSERT_EQ(main.ScreenManager()->TabCount(), 1);
+  EXPECT_TRUE(main.ScreenManager()->WindowOfTab(0)->windowTitle().contains("Test Intraday"));
+}
+
+TEST_F(MainProgramTest, EmptySettingsGiveTheDesignedWindow)
+{
+  TTessalineMainForm& main = Main();
+  EXPECT_FALSE(main.isMaximized());
+  EXPECT_EQ(main.SnapWeight(), 5);
+  EXPECT_EQ(main.BarsToShow(), 263);
+  EXPECT_FALSE(main.RequestByDays());
+}
+
+}  // namespace

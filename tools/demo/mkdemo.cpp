@@ -1,0 +1,174 @@
+// mkdemo: builds a demo installation (bin, user folders, settings, holidays,
+// generated price files, a portfolio of three charts and one workspace) so that
+// a new user sees charts at the first start.
+//
+//   mkdemo --root DIR --pricegen PATH
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <cstdio>
+#include <pugixml.hpp>
+
+#include "core/files/directories.h"
+#include "core/files/xmlattr.h"
+#include "core/store/chartrec.h"
+#include "core/store/recordstore.h"
+#include "platform/dataset.h"
+
+namespace {
+
+struct TDemoChart {
+  const char* name;
+  const char* file;
+  char type;
+  QStringList generatorArgs;
+};
+
+bool WriteText(const QString& path, const QByteArray& text)
+{
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::fprintf(stderr, "mkdemo: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return f.write(text) == text.size();
+}
+
+// Fixed-date market holidays that fall on a weekday, 2000 to 2010.
+QByteArray HolidayLines()
+{
+  QByteArray text;
+  for (int y = 2000; y <= 2010; ++y)
+    for (const auto& [m, d] : {std::pair{1, 1}, {7, 4}, {12, 25}}) {
+      const QDate date(y, m, d);
+      if (date.dayOfWeek() <= 5)
+        text += date.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\n";
+    }
+  return text;
+}
+
+bool AddPortfolio(int32_t number, const QString& name)
+{
+  try {
+    TDbSession session(GetDbDir());
+    OpenStoreTable(session, kPortfoliosTable);
+    TDataSet ds(session, kPortfoliosTable);
+    ds.Open();
+    ds.Append();
+    ds.SetFieldValue(QStringLiteral("PortfolioNo"), number);
+    ds.SetFieldValue(QStringLiteral("Name"), name);
+    ds.Post();
+    return true;
+  } catch (const EDataSetError& e) {
+    std::fprintf(stderr, "mkdemo: %s\n", qPrintable(e.Message()));
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+  QString root, pricegen;
+  const QStringList args = app.arguments();
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == QLatin1String("--root"))
+      root = args[i + 1];
+    else if (args[i] == QLatin1String("--pricegen"))
+      pricegen = args[i + 1];
+  }
+  if (root.isEmpty() || pricegen.isEmpty()) {
+    std::fputs("usage: mkdemo --root DIR --pricegen PATH\n", stderr);
+    return 2;
+  }
+  root = QDir(root).absolutePath() + QLatin1Char('/');
+  QDir rootDir(root);
+  // The generated parts are made anew; bin and whatever else lies there stay.
+  for (const char* sub : {"db", "Groups", "Data"})
+    QDir(root + QLatin1String(sub)).removeRecursively();
+  for (const char* f : {"QV.INI", "VuZezo.Ini", "Holidays.Qv"})
+    QFile::remove(root + QLatin1String(f));
+  for (const char* sub : {"bin", "bin/SOUNDS", "db", "sets", "QvSets", "templates", "Groups/Demo",
+                          "Dates", "alerts", "Export", "MatrixCycles", "Formulas", "Data"})
+    rootDir.mkpath(QLatin1String(sub));
+  qputenv("TESSALINE_ROOT", root.toLocal8Bit());
+
+  const QString data = root + QStringLiteral("Data/");
+  const std::vector<TDemoChart> charts = {
+      {"Demo Index Daily", "DEMOD.csv", 'D',
+       {"--seed", "11", "--interval", "D", "--bars", "1500", "--price", "1200", "--start", "2001-01-02"}},
+      {"Demo Index Weekly", "DEMOW.csv", 'W',
+       {"--seed", "12", "--interval", "W", "--bars", "400", "--price", "850", "--start", "1999-01-04"}},
+      {"Demo Futures 15 min", "DEMO15.csv", 'I',
+       {"--seed", "13", "--interval", "I", "--minutes", "15", "--bars", "1300", "--price", "95.5",
+        "--start", "2006-03-01"}},
+  };
+  for (const TDemoChart& c : charts) {
+    QStringList a = c.generatorArgs;
+    a << QStringLiteral("--out") << data + QLatin1String(c.file);
+    if (QProcess::execute(pricegen, a) != 0) {
+      std::fprintf(stderr, "mkdemo: %s failed for %s\n", qPrintable(pricegen), c.file);
+      return 1;
+    }
+  }
+
+  const QString workspace = root + QStringLiteral("Groups/Demo/Demo.qvw");
+  const QByteArray ini =
+      "[Open]\r\nOpenLast=1\r\nDefaultWorkspace=" + workspace.toLocal8Bit() +
+      "\r\n\r\n[Window]\r\nState=2\r\n\r\n[Workspace]\r\nLast bar display=1\r\nAutoFlipInterval=7\r\n"
+      "Flipping=0\r\n\r\n[options]\r\nsnap weight=5\r\nBarsToShow=263\r\nRequestByDays=0\r\n\r\n"
+      "[intervals]\r\nlast=15\r\n";
+  if (!WriteText(root + QStringLiteral("QV.INI"), ini) ||
+      !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n") ||
+      !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
+    return 1;
+
+  if (!AddPortfolio(1, QStringLiteral("Demo")))
+    return 1;
+  std::vector<int32_t> numbers;
+  for (const TDemoChart& c : charts) {
+    TChartRec r;
+    r.SetName(QString::fromLatin1(c.name));
+    r.Type = QChar(c.type);
+    r.PortfolioNo = 1;
+    r.Vendor = QStringLiteral("QVI");
+    r.Dir = data;
+    r.File = QString::fromLatin1(c.file);
+    r.Insert();
+    numbers.push_back(r.Key());
+  }
+
+  // One workspace: the daily chart on the left, the weekly and the intraday
+  // chart stacked on the right.
+  auto doc = NewXmlDocument();
+  pugi::xml_node qv = doc->append_child("Qv5");
+  XmlSetAttrStr(qv, "version", QStringLiteral("5.01"));
+  pugi::xml_node ws = qv.append_child("Workspace");
+  XmlSetAttrBool(ws, "lastBars", true);
+  XmlSetAttrBool(ws, "pdl", false);
+  XmlSetAttrBool(ws, "dpl", false);
+  XmlSetAttrInt(ws, "selectedIndex", 0);
+  const int places[3][4] = {{0, 0, 560, 540}, {560, 0, 440, 270}, {560, 270, 440, 270}};
+  for (size_t i = 0; i < charts.size(); ++i) {
+    pugi::xml_node c = ws.append_child("chart");
+    XmlSetAttrInt(c, "windowType", 0);
+    XmlSetAttrInt(c, "windowStatus", 0);
+    XmlSetAttrInt(c, "left", places[i][0]);
+    XmlSetAttrInt(c, "top", places[i][1]);
+    XmlSetAttrInt(c, "width", places[i][2]);
+    XmlSetAttrInt(c, "height", places[i][3]);
+    XmlSetAttrStr(c, "userTitle", QString());
+    pugi::xml_node box = c.append_child("chartbox");
+    XmlSetAttrBool(box, "live", false);
+    XmlSetAttrInt(box, "chartNumber", numbers[i]);
+    XmlSetAttrStr(box, "chartType", QString(QChar(charts[i].type)));
+  }
+  if (!XmlSaveFile(*doc, workspace))
+    return 1;
+  std::printf("mkdemo: demo installation in %s\n", qPrintable(root));
+  return 0;
+}
