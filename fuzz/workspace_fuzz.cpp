@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTabBar>
 #include <QEvent>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "core/store/chartrec.h"
 #include "fuzzsupport.h"
 #include "shell/main/mainform.h"
+#include "shell/mdi/mdibaseform.h"
 #include "shell/screen/screenmanager.h"
 
 namespace {
@@ -73,6 +75,12 @@ bool EveryPaneSaves()
         return false;
   }
   return true;
+}
+
+bool SelectedWindowMinimized()
+{
+  const TQvMDIBaseForm* w = Screen().WindowOfTab(gMain->ChartsTabControl()->currentIndex());
+  return w && w->isMinimized();
 }
 
 // Writes the open workspace to file (after closing it and opening that file
@@ -149,13 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Settle();
     fuzz::Check(fuzz::ReadFile(path) == input, "opening leaves the file");
     if (opened && Screen().TabCount() > 0) {
-      // Panes left without an analysis are not written and the window numbers
-      // of the panes after them close up: the file is then the same from its
-      // second writing on.
-      const bool everyPaneSaves = EveryPaneSaves();
+      // Two known differences settle after one reopening: panes left without
+      // an analysis are not written (the window numbers of the panes after
+      // them close up), and opening selects the saved tab, which restores its
+      // window when it was minimized.
+      const bool settles = !EveryPaneSaves() || SelectedWindowMinimized();
       QByteArray a = WriteReopened(first, false);
       QByteArray b = WriteReopened(second, true);
-      if (!everyPaneSaves && a != b) {
+      if (settles && a != b) {
         a = b;
         b = WriteReopened(second, true);
       }
