@@ -436,15 +436,28 @@ void TTimeStudyManager::SaveToXml(pugi::xml_node& parent) const
 {
   pugi::xml_node ts = parent.append_child("timeStudies");
   XmlSetAttrInt(ts, "timeStudySize", sizeIndex_);
-  XmlSetAttrInt(ts, "selectedIndex", tabs_ ? tabs_->currentIndex() : -1);
-  for (const TQvTimeStudyBox* pane : panes_) {
+  // The selected tab is counted among the panes written (panes without an
+  // analysis are not saved); when it is not one of them, the last pane
+  // written, as loading them selects.
+  pugi::xml_attribute selectedIndex = ts.append_attribute("selectedIndex");
+  const int current = tabs_ ? tabs_->currentIndex() : -1;
+  int selected = -1;
+  int written = 0;
+  for (int i = 0; i < int(panes_.size()); ++i) {
+    const TQvTimeStudyBox* pane = panes_[size_t(i)];
     const TQvAnalysis* a = pane->Analysis();
     if (!a)
       continue;
+    if (i == current)
+      selected = written;
+    ++written;
     pugi::xml_node e = a->SaveToXML(ts);
     if (pane->HasTimeBand())
       pane->SaveTimeBand(e);
   }
+  if (current >= 0 && selected < 0)
+    selected = written - 1;
+  selectedIndex.set_value(selected);
 }
 
 void TTimeStudyManager::LoadFromXml(const pugi::xml_node& element, TChartView* view)

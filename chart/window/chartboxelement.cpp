@@ -93,6 +93,10 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
     symbol = XmlAttrStr(e, "symbol", QString());
     interval = XmlAttrStr(e, "interval", QString());
     allSessions = XmlAttrBool(e, "allSessions", false);
+    if (symbol.isEmpty() || interval.isEmpty()) {
+      reason = QStringLiteral("live chart without symbol or interval");
+      return false;
+    }
     reason = symbol;
     if (!liveFeedConnected)
       return false;
@@ -133,10 +137,6 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
 
   int result = -1;
   if (s.Live) {
-    if (symbol.isEmpty() || interval.isEmpty()) {
-      reason = QStringLiteral("live chart without symbol or interval");
-      return false;
-    }
     result = box.CreateLiveChart(symbol, interval, allSessions, feedKind, s.RequestByDays,
                                  s.NumberOfDays, barCount, s.ChartType);
   } else if (s.IsTraining) {

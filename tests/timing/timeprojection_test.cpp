@@ -148,6 +148,28 @@ TEST_F(TReportFixture, FibTimeBlitzPairsAmongTheExistingPivots)
   EXPECT_EQ(report.Hits().back().date, chart->Bar(39).Date);
 }
 
+// Whatever the cells hold, a written set reads back as the same table: cells
+// with another separator character or with quotes in a one-column set included.
+TEST(RatioSetsTest, WrittenSetsReadBackTheSameTable)
+{
+  TTempRoot root;
+  QDir().mkpath(GetSetsDir());
+  const TSetTable tables[] = {
+      {{"a;b"}, {"c;d"}},
+      {{"a|b|c", "d"}, {"e|f|g", "h"}},
+      {{"\"quoted\""}, {"plain"}},
+      {{"tab\there", "x#y"}, {"line\r\nbreak", ""}},
+  };
+  const QString path = GetSetsDir() + "cells.tcr";
+  for (const TSetTable& t : tables) {
+    WriteSetFile(path, t);
+    EXPECT_EQ(ReadSetFile(path), t) << t[0][0].toStdString();
+  }
+  // A quote opens a quoted stretch wherever it stands, as the separator search counts it.
+  root.WriteFile("sets/mid.td", "a\"x,y\"b,c\r\nd,e\r\n");
+  EXPECT_EQ(ReadSetFile(GetSetsDir() + "mid.td"), (TSetTable{{"ax,yb", "c"}, {"d", "e"}}));
+}
+
 TEST(RatioSetsTest, FilesRoundTripAndNamesStayInTheSetsFolder)
 {
   TTempRoot root;

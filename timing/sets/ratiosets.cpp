@@ -34,9 +34,16 @@ bool IsInteger(const QString& text, int& value)
   return ok;
 }
 
+const QChar kSeparators[] = {',', ';', '#', '\t', '|'};
+
+// Cells with a quote, a line break or any character the reader may take for
+// the separator are quoted, so the file reads back with commas as the separator.
 QString QuoteCell(const QString& cell)
 {
-  if (!cell.contains(',') && !cell.contains('"') && !cell.contains('\n') && !cell.contains('\r'))
+  bool plain = !cell.contains('"') && !cell.contains('\n') && !cell.contains('\r');
+  for (QChar c : kSeparators)
+    plain = plain && !cell.contains(c);
+  if (plain)
     return cell;
   QString q = cell;
   q.replace('"', QStringLiteral("\"\""));
@@ -54,7 +61,6 @@ ESetFileError::ESetFileError(const QString& message) : std::runtime_error(messag
 
 QChar DetectSetSeparator(const QString& line1, const QString& line2)
 {
-  const QChar candidates[] = {',', ';', '#', '\t', '|'};
   QChar best;
   int bestCount = 0;
   // Separators inside quoted cells do not count.
@@ -69,7 +75,7 @@ QChar DetectSetSeparator(const QString& line1, const QString& line2)
     }
     return n;
   };
-  for (QChar c : candidates) {
+  for (QChar c : kSeparators) {
     const int n = count(line1, c);
     if (n > 0 && n == count(line2, c) && n > bestCount) {
       best = c;
@@ -81,39 +87,29 @@ QChar DetectSetSeparator(const QString& line1, const QString& line2)
 
 QStringList SplitSetLine(const QString& line, QChar separator)
 {
-  if (separator.isNull())
-    return {line};
+  // A quote anywhere opens or closes a quoted stretch, as the separator search
+  // and the line reader count them; a doubled quote inside one is a quote.
   QStringList cells;
   QString cell;
-  int i = 0;
+  bool quoted = false;
   const int n = int(line.size());
-  while (true) {
-    cell.clear();
-    if (i < n && line[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            cell += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        cell += line[i++];
+  for (int i = 0; i < n; ++i) {
+    const QChar c = line[i];
+    if (c == '"') {
+      if (quoted && i + 1 < n && line[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
       }
-      while (i < n && line[i] != separator)
-        cell += line[i++];
+    } else if (!quoted && !separator.isNull() && c == separator) {
+      cells << cell;
+      cell.clear();
     } else {
-      while (i < n && line[i] != separator)
-        cell += line[i++];
+      cell += c;
     }
-    cells << cell;
-    if (i >= n)
-      break;
-    ++i;  // the separator
   }
+  cells << cell;
   return cells;
 }
 

@@ -190,6 +190,40 @@ TEST_F(PanesTest, SavedPanesReopenEqual)
   EXPECT_EQ(thirdTabs.currentIndex(), 2);
 }
 
+// Panes without an analysis are not written, so the saved selection counts
+// only the panes written; a selected empty pane gives the last one written.
+TEST_F(PanesTest, SavedSelectionNamesTheSamePaneAfterEmptyPanes)
+{
+  struct Case {
+    const char* xml;
+    const char* selected;
+  } cases[] = {
+      {"<timeStudies selectedIndex='2'><adx/><trz/><atr/><di/></timeStudies>", "atr"},
+      {"<timeStudies selectedIndex='1'><adx/><unknown/><atr/><di/></timeStudies>", "di"},
+      {"<timeStudies selectedIndex='0'><adx/><trz/><atr/></timeStudies>", "adx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    QWidget first;
+    QTabBar firstTabs(&first);
+    TTimeStudyManager loaded(&first, nullptr, &firstTabs, box_.get(), 3);
+    pugi::xml_document doc;
+    doc.load_string(c.xml);
+    loaded.LoadFromXml(doc.first_child(), &View());
+    pugi::xml_document saved;
+    loaded.SaveToXml(saved);
+
+    QWidget second;
+    QTabBar secondTabs(&second);
+    TTimeStudyManager again(&second, nullptr, &secondTabs, box_.get(), 3);
+    again.LoadFromXml(saved.child("timeStudies"), &View());
+    const TQvTimeStudyBox* pane = again.Pane(secondTabs.currentIndex());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Analysis(), nullptr);
+    EXPECT_EQ(pane->Analysis()->ElementName(), c.selected);
+  }
+}
+
 TEST_F(PanesTest, PaneMenuFollowsTheAnalysis)
 {
   TQvTimeStudyBox* empty = manager_->AddPane();

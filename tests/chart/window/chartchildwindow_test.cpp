@@ -290,6 +290,8 @@ TEST_F(ChartWindowTest, DamagedOrUnknownElementsOpenNothing)
       {"<chart><chartbox chartNumber=\"999\"/></chart>", "chart 999 cannot be opened"},
       {"<chart><chartbox chartNumber=\"abc\"/></chart>", "chart 0 cannot be opened"},
       {"<chart><chartbox live=\"1\" symbol=\"ES\" interval=\"5\"/></chart>", "ES"},
+      {"<chart><chartbox live=\"1\" interval=\"5\"/></chart>", "without symbol or interval"},
+      {"<chart><chartbox live=\"1\" symbol=\"ES\"/></chart>", "without symbol or interval"},
   };
   for (const Case& c : cases) {
     pugi::xml_document doc;

@@ -1,0 +1,2 @@
+no separator here
+nor here
