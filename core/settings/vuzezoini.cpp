@@ -351,7 +351,7 @@ TRatioList TRatioList::CreatePTSquare()
   TRatioList list;
   list.ShowLabels = vz.ReadSwitch(section, "ShowLabels", true);
   const QString define = vz.ReadText(section, "Define1x1", "Draw");
-  list.DefineSpec = define == QLatin1String("Spec");
+  list.DefineBySize = define == QLatin1String("Spec");
   list.PricePerBar = define == QLatin1String("PricePerBar");
   list.PriceUnits = vz.ReadInt(section, "Price", 100);
   list.TimeUnits = vz.ReadInt(section, "Time", 100);
@@ -395,7 +395,7 @@ TRatioList TRatioList::CreateRetAngle()
 
 bool TRatioList::SavePTSquare() const
 {
-  const char* define = PricePerBar ? "PricePerBar" : DefineSpec ? "Spec" : "Draw";
+  const char* define = PricePerBar ? "PricePerBar" : DefineBySize ? "Spec" : "Draw";
   return TVuZezoIni().WriteKeys("PTSquareOptions", {{"ShowLabels", OneZero(ShowLabels)},
                                                     {"Define1x1", define},
                                                     {"DrawDirection", DrawDirectionUp ? "Up" : "Down"},

@@ -73,7 +73,7 @@ public:
   bool UseLongLines = false;
   bool ShowLabels = false;
   bool PercentMode = false;
-  bool DefineSpec = false;
+  bool DefineBySize = false;
   bool PricePerBar = false;
   bool UseTics = false;
   bool Extend = false;

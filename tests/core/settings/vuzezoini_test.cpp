@@ -237,7 +237,7 @@ TEST(ToolSettings, SingleToolSections)
   EXPECT_TRUE(sq.PricePerBar);
   EXPECT_TRUE(sq.UseTics);
   sq.PricePerBar = false;
-  sq.DefineSpec = true;
+  sq.DefineBySize = true;
   ASSERT_TRUE(sq.SavePTSquare());
   EXPECT_EQ(TIniFile(root.FilePath("VuZezo.Ini")).ReadString("PTSquareOptions", "Define1x1", ""), "Spec");
   TBabsonOptions babson = TBabsonOptions::Create();
