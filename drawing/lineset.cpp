@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include "core/log/log.h"
+#include "drawing/objects/labels.h"
+#include "drawing/objects/textobjects.h"
 #include "drawing/objects/timeline.h"
 #include "drawing/objects/trend.h"
 
@@ -26,6 +28,11 @@ QHash<QString, TLineFactory>& Registry()
     {QStringLiteral("fibExpSet"), [](TChartView* v) { return std::make_unique<TFibExpLineSet>(v); }},
     {QStringLiteral("fibRetSet"), [](TChartView* v) { return std::make_unique<TFibRetLineSet>(v); }},
     {QStringLiteral("timeSet"), [](TChartView* v) { return std::make_unique<TTimeLineSet>(v); }},
+    // Labels and text.
+    {QStringLiteral("barLabel"), [](TChartView* v) { return std::make_unique<TBarLabel>(v); }},
+    {QStringLiteral("barLabelSet"), [](TChartView* v) { return std::make_unique<TBarLabelSet>(v); }},
+    {QStringLiteral("text"), [](TChartView* v) { return std::make_unique<TText>(v); }},
+    {QStringLiteral("pivotLabel"), [](TChartView* v) { return std::make_unique<TPivotLabel>(v); }},
   };
   return kinds;
 }

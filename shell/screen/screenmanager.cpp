@@ -20,6 +20,7 @@
 #include "chart/box/chartbox.h"
 #include "chart/window/chartchildwindow.h"
 #include "core/widgets/busycursor.h"
+#include "drawing/tools/text/texttoolstart.h"
 #include "shell/dialogs/programversion.h"
 #include "shell/main/mainform.h"
 #include "shell/swings/swingcontrols.h"
@@ -896,6 +897,13 @@ void TScreenManager::HideToolWindows()
 {
   if (main_)
     main_->HideToolWindows();
+}
+
+void TScreenManager::StartCutoffTool(TChartChildWindow* window)
+{
+  if (main_)
+    main_->SetupForNewTool();
+  StartTrainingCutoffTool(window);
 }
 
 int32_t TScreenManager::ConfiguredFeedKind() const

@@ -164,6 +164,7 @@ public:
   bool EditPrimarySwings() const override;
   void CancelTool() override;
   void HideToolWindows() override;
+  void StartCutoffTool(TChartChildWindow* window) override;
   int32_t ConfiguredFeedKind() const override;
 
 private:

@@ -1,0 +1,93 @@
+#include "drawing/tools/text/texttoolstart.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolBar>
+
+#include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
+#include "chart/window/chartchildwindow.h"
+#include "drawing/tools/text/barlabeloptionsform.h"
+#include "drawing/tools/text/texttools.h"
+#include "drawing/tools/toolstart.h"
+
+namespace {
+
+TChartChildWindow* WindowOfBox(QObject* box)
+{
+  for (QObject* o = box; o; o = o->parent())
+    if (auto* window = qobject_cast<TChartChildWindow*>(o))
+      return window;
+  return nullptr;
+}
+
+// Runs an action on a right-button press of a tool button.
+class TRightPress : public QObject {
+public:
+  TRightPress(QObject* owner, std::function<void()> action) : QObject(owner), action_(std::move(action)) {}
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+      action_();
+      return true;
+    }
+    return event->type() == QEvent::ContextMenu;
+  }
+
+private:
+  std::function<void()> action_;
+};
+
+}  // namespace
+
+void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
+                        std::function<void()> prepare, std::function<void()> cancel)
+{
+  if (!bar)
+    return;
+  QAction* labels = bar->addAction(QStringLiteral("Date labels"));
+  labels->setObjectName(QStringLiteral("DateLabelsTool"));
+  QObject::connect(labels, &QAction::triggered, bar, [activeBox, prepare] {
+    TQvChartBox* box = activeBox ? activeBox() : nullptr;
+    if (!box || !box->Chart())
+      return;
+    if (prepare)
+      prepare();
+    StartLineTool(box, std::make_unique<TBarLabelsTool>(box->View()));
+  });
+  if (QWidget* button = bar->widgetForAction(labels)) {
+    QPointer<QToolBar> owner(bar);
+    button->installEventFilter(new TRightPress(button, [activeBox, prepare, cancel, owner] {
+      RunBarLabelOptions(activeBox ? activeBox() : nullptr, owner ? owner->window() : nullptr,
+                         prepare, cancel);
+    }));
+  }
+
+  QAction* cutoff = bar->addAction(QStringLiteral("Training mode - choose cutoff bar"));
+  cutoff->setObjectName(QStringLiteral("TrainingModeCutoffButton"));
+  QObject::connect(cutoff, &QAction::triggered, bar, [activeBox, prepare] {
+    TQvChartBox* box = activeBox ? activeBox() : nullptr;
+    TChartChildWindow* window = box ? WindowOfBox(box) : nullptr;
+    if (!window || !window->InTrainingMode())
+      return;
+    if (prepare)
+      prepare();
+    StartTrainingCutoffTool(window);
+  });
+}
+
+void StartTrainingCutoffTool(TChartChildWindow* window)
+{
+  TQvChartBox* box = window ? window->ChartBox() : nullptr;
+  if (!box || !box->Chart())
+    return;
+  auto tool = std::make_unique<TTrainingModeCutoffTool>(box->View());
+  QPointer<TChartChildWindow> target(window);
+  tool->OnPicked = [target](int32_t bar) {
+    if (target)
+      target->TakeTrainingCutoff(bar);
+  };
+  StartLineTool(box, std::move(tool));
+}
