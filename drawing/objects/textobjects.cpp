@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "chart/view/chartview.h"
 #include "core/files/xmlattr.h"
@@ -36,8 +38,10 @@ QFont MakeLabelFont(const QString& family, int size, bool bold, bool italic, boo
 {
   InstallSubstitutions();
   QFont font(family.isEmpty() ? QStringLiteral("Arial") : family);
-  const int points = std::abs(size);
-  font.setPointSize(points > 0 ? points : 12);
+  // Stored sizes come from files: negative ones are taken by magnitude and
+  // absurd ones capped, so a damaged file cannot ask for a giant font.
+  const int64_t magnitude = size < 0 ? -int64_t(size) : int64_t(size);
+  font.setPointSize(magnitude == 0 ? 12 : int(std::min<int64_t>(magnitude, kMaxLabelFontSize)));
   font.setBold(bold);
   font.setItalic(italic);
   font.setUnderline(underline);
@@ -174,7 +178,8 @@ TLine* TText::HitTest(int x, int y, int& distance)
     return nullptr;
   const int left = XPixel(Date1());
   const int top = view->PriceToPixel(Price1());
-  if (x < left || x > left + textWidth_ || y < top || y > top + textHeight_)
+  if (x < left || int64_t(x) > int64_t(left) + textWidth_ || y < top ||
+      int64_t(y) > int64_t(top) + textHeight_)
     return nullptr;
   distance = 1;
   return this;

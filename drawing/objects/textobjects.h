@@ -7,6 +7,8 @@
 
 #include "drawing/line.h"
 
+// The largest size a stored font keeps, in points.
+constexpr int kMaxLabelFontSize = 400;
 // A font of a stored face name and size in points (the magnitude of a
 // negative size); the usual Windows faces are substituted by installed ones.
 QFont MakeLabelFont(const QString& family, int size, bool bold = false, bool italic = false,

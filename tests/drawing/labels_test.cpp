@@ -231,6 +231,11 @@ TEST_F(LabelsTest, TextXmlDefaultsSplitsLinesAndTakesItsColour)
      "textLines=\"one&#13;&#10;two\"/>", "Arial", 12, {"one", "two"}},
     {"<text time1F=\"45295\" price1=\"20\" color=\"255\" fontName=\"Tahoma\" fontSize=\"9\" "
      "bold=\"1\" textLines=\"a&#10;b&#13;&#10;c\"/>", "Tahoma", 9, {"a", "b", "c"}},
+    // Sizes from a damaged file: by magnitude, capped.
+    {"<text time1F=\"45295\" price1=\"20\" color=\"255\" fontSize=\"-2147483648\" "
+     "textLines=\"x\"/>", "Arial", kMaxLabelFontSize, {"x"}},
+    {"<text time1F=\"45295\" price1=\"20\" color=\"255\" fontSize=\"-9\" "
+     "textLines=\"\"/>", "Arial", 9, {""}},
   };
   for (const TCase& c : cases) {
     pugi::xml_document doc;

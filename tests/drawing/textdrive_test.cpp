@@ -136,3 +136,27 @@ TEST_F(TextDriveTest, PlacedTextAndLabelsComeBackEqualAfterUndoAndWorkspaceReope
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextDriveTest, TrainingModeStartsTheCutoffToolWhoseClickCutsTheChartOff)
+{
+  TTessalineMainForm& main = Main();
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  TChartChildWindow* window = main.ActiveChartWindow();
+  ASSERT_NE(window, nullptr);
+  TQvChartBox* box = window->ChartBox();
+  window->SetModified(false);
+  window->SetTrainingMode(true);
+  ASSERT_NE(dynamic_cast<TTrainingModeCutoffTool*>(CurrentLineTool()), nullptr);
+  const int bar = box->View()->LastVisibleBar() - 25;
+  Click(box, bar, box->height() / 2);
+  EXPECT_EQ(CurrentLineTool(), nullptr);
+  EXPECT_EQ(box->State().MouseMode(), mmDefault);
+  EXPECT_EQ(box->TrainingLastBar(), bar);
+  EXPECT_EQ(box->Chart()->BarCount(), bar);
+  EXPECT_TRUE(window->IsModified());
+}
+
+}  // namespace

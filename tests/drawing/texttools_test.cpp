@@ -102,6 +102,28 @@ TEST_F(TextToolsTest, PivotPalettePlacesOneToFiveAndWrapsAfterThreeOrC)
   EXPECT_EQ(defaultModes, 1);
 }
 
+TEST_F(TextToolsTest, HotPivotsButtonMirrorsTheChartAndRestartsTheDownButtonsTool)
+{
+  TfrmPivotLabels palette;
+  palette.Hooks = hooks;
+  palette.Hooks.HotPivots = [this] {
+    box_->SetHotPivots(!box_->HotPivots());
+    FreeCurrentLineTool();
+  };
+  palette.show();
+  ASSERT_TRUE(box_->HasPrimarySwings());
+  EXPECT_TRUE(palette.HotPivotsButton()->isVisible());
+  EXPECT_FALSE(palette.HotPivotsButton()->isChecked());
+  palette.Button(53)->click();
+  palette.HotPivotsButton()->click();
+  EXPECT_TRUE(box_->HotPivots());
+  EXPECT_TRUE(palette.HotPivotsButton()->isChecked());
+  const auto* tool = dynamic_cast<TPivotLabelsTool*>(CurrentLineTool());
+  ASSERT_NE(tool, nullptr) << "the tool of the down button starts again";
+  EXPECT_EQ(tool->Button(), 53);
+  palette.hide();
+}
+
 TEST_F(TextToolsTest, BarLabelToolMakesOneSetAndKeepsItsLabelsInDateOrder)
 {
   root_.WriteFile("VuZezo.Ini", "[BarLabelOptions]\nPrice=Yes\nDate=No\n");
