@@ -696,6 +696,13 @@ void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
     if (a->isCheckable())
       a->setChecked(s.Checked);
   }
+  // The tool docks' buttons follow the drawing-tools state, so they come back
+  // after a tool window disabled them.
+  if (const auto tools = states.find(cmd::DrawingTools); tools != states.end())
+    for (QToolBar* dock : {docLeft_, docRight_})
+      if (dock)
+        for (QAction* a : dock->actions())
+          a->setEnabled(tools->second.Enabled);
   const bool windows = screen_->HasWindows();
   tileH_->setEnabled(windows);
   tileV_->setEnabled(windows);

@@ -17,6 +17,7 @@
 #include "drawing/objects/textobjects.h"
 #include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttools.h"
+#include "shell/main/textpaletteslink.h"
 #include "tests/shell/shellfixture.h"
 
 namespace {
@@ -40,13 +41,6 @@ protected:
     QApplication::processEvents();
   }
 
-  TTextPaletteHooks Hooks()
-  {
-    TTextPaletteHooks h;
-    h.ActiveBox = [this] { return Main().ActiveChartBox(); };
-    h.DefaultMouseMode = [this] { Main().CancelTool(); };
-    return h;
-  }
 };
 
 TEST_F(TextDriveTest, PlacedTextAndLabelsComeBackEqualAfterUndoAndWorkspaceReopen)
@@ -63,8 +57,9 @@ TEST_F(TextDriveTest, PlacedTextAndLabelsComeBackEqualAfterUndoAndWorkspaceReope
   const int mid = box->height() / 2;
 
   // Text from the "Add Text" palette: one click places it, the next ends the tool.
-  auto text = CreateAddTextPalette(Hooks());
+  auto text = CreateAddTextPalette(MainWindowTextPaletteHooks(&main));
   text->show();
+  EXPECT_TRUE(main.ToolWindowOpen());
   text->Memo()->setPlainText(QStringLiteral("Resistance\nzone"));
   text->ContinueClicked();
   QApplication::processEvents();
@@ -74,7 +69,7 @@ TEST_F(TextDriveTest, PlacedTextAndLabelsComeBackEqualAfterUndoAndWorkspaceReope
   EXPECT_EQ(CurrentLineTool(), nullptr);
 
   // Pivot labels 1 to 5 from the palette; a right click ends the tool.
-  auto pivots = CreatePivotLabelsPalette(Hooks());
+  auto pivots = CreatePivotLabelsPalette(MainWindowTextPaletteHooks(&main));
   pivots->show();
   pivots->Button(1)->click();
   for (int i = 0; i < 5; ++i)
@@ -83,7 +78,11 @@ TEST_F(TextDriveTest, PlacedTextAndLabelsComeBackEqualAfterUndoAndWorkspaceReope
   Click(box, last - 10, mid, Qt::RightButton);
   EXPECT_EQ(CurrentLineTool(), nullptr);
 
-  // Bar labels from the "Date labels" button, clicked out of date order.
+  // The palettes closed, the tool buttons serve again: bar labels from the
+  // "Date labels" button, clicked out of date order.
+  text->CloseClicked();
+  pivots->CloseClicked();
+  EXPECT_FALSE(main.ToolWindowOpen());
   auto* labels = main.DocLeft()->findChild<QAction*>(QStringLiteral("DateLabelsTool"));
   ASSERT_NE(labels, nullptr);
   labels->trigger();
