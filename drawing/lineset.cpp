@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/log/log.h"
+#include "drawing/objects/regressionset.h"
 #include "drawing/objects/timeline.h"
 #include "drawing/objects/trend.h"
 
@@ -26,6 +27,9 @@ QHash<QString, TLineFactory>& Registry()
     {QStringLiteral("fibExpSet"), [](TChartView* v) { return std::make_unique<TFibExpLineSet>(v); }},
     {QStringLiteral("fibRetSet"), [](TChartView* v) { return std::make_unique<TFibRetLineSet>(v); }},
     {QStringLiteral("timeSet"), [](TChartView* v) { return std::make_unique<TTimeLineSet>(v); }},
+    // Line tools' sets.
+    {QStringLiteral("regressionSet"),
+     [](TChartView* v) { return std::make_unique<TRegressionLineSet>(v); }},
   };
   return kinds;
 }

@@ -38,6 +38,7 @@
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/toolstart.h"
+#include "drawing/tools/lines/linebuttons.h"
 #include "feeds/feedconnect.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
@@ -447,6 +448,7 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
   AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
+  AddLineToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);
@@ -887,6 +889,20 @@ void TTessalineMainForm::CancelTool()
   box->unsetCursor();
   if (mode != 0 || hadTool)
     screen_->RepaintActiveChart();
+}
+
+void TTessalineMainForm::StartEraser(int mode)
+{
+  SetupForNewTool();
+  ::StartEraser(ActiveChartBox(), mode);
+  if (mode == 2)
+    CancelTool();
+}
+
+void TTessalineMainForm::StartParallelTool(const TLine& line)
+{
+  SetupForNewTool();
+  ::StartParallelTool(ActiveChartBox(), line);
 }
 
 void TTessalineMainForm::SetupForNewTool()
