@@ -62,6 +62,8 @@ TEST_F(LineToolDriveTest, LinesDrawnErasedAndUpdatedComeBackFromUndoAndWorkspace
   ASSERT_NE(window, nullptr);
   TChartView& v = *box->View();
   const int last = v.LastVisibleBar();
+  v.SetRange(last - 79, last);  // the last 80 bars, as a user zooms in to draw
+  box->Invalidate();
   const int h = box->height();
 
   Start("xcmdTrendLine");
@@ -123,8 +125,10 @@ TEST_F(LineToolDriveTest, LinesDrawnErasedAndUpdatedComeBackFromUndoAndWorkspace
   // What the user sees.
   box->Invalidate();
   QImage seen = box->grab().toImage();
-  if (qEnvironmentVariableIsSet("TESS_SAVE_PNG"))
+  if (qEnvironmentVariableIsSet("TESS_SAVE_PNG")) {
     seen.save(qEnvironmentVariable("TESS_SAVE_PNG"));
+    main.grab().toImage().save(qEnvironmentVariable("TESS_SAVE_PNG") + QStringLiteral(".window.png"));
+  }
 
   const std::string drawn = Objects(*box);
   window->SetModified(true);
