@@ -72,6 +72,9 @@ public:
   void RedrawAfterSecond(QPainter& painter) override;
 
 private:
+  // The copy is the user set's; it may have gone since the tool started.
+  bool CopyInUserSet() const;
+
   std::unique_ptr<TLine> reference_;  // started from an object: its copy
   TLine* copy_ = nullptr;             // ... and the copy in the user set
   std::unique_ptr<TTrend> parallel_;

@@ -211,10 +211,15 @@ uint8_t TParallelTool::SecondPoint(const TChartPoint& point)
   return tsThirdPoint;
 }
 
+bool TParallelTool::CopyInUserSet() const
+{
+  return copy_ && TargetSet() && TargetSet()->FindOwnerSet(copy_);
+}
+
 void TParallelTool::TrackAfterSecond(const TChartPoint& point)
 {
   const TChartPoint p = SnapToBar(point);
-  if (reference_ && copy_)
+  if (reference_ && CopyInUserSet())
     copy_->MoveAnchored(*reference_, p);
   else if (parallel_ && Element())
     parallel_->MoveAnchored(*Element(), p);
@@ -223,7 +228,9 @@ void TParallelTool::TrackAfterSecond(const TChartPoint& point)
 uint8_t TParallelTool::ThirdPoint(const TChartPoint& point)
 {
   const TChartPoint p = SnapToBar(point);
-  if (reference_ && copy_) {
+  if (reference_) {
+    if (!CopyInUserSet())  // erased or undone meanwhile
+      return tsFinished;
     copy_->AnchorTo(*reference_, p);
     copy_ = nullptr;
     RefreshChart();

@@ -190,6 +190,13 @@ TEST_F(LineToolsTest, ParallelKeepsTheSpanAndTheChangeOrRatioOfPrices)
   EXPECT_EQ(Bar(copy.Point2().Date), 14);
   EXPECT_NEAR(copy.PriceSpan(), 4.0f, 1e-4);
   EXPECT_EQ(Bar(original.Date1()), 2) << "the reference stays where it was";
+
+  // The copy erased while the tool still moves it: the tool lets go of it.
+  TParallelTool again(view, original);
+  Main()->Clear();
+  again.MouseMove(X(8), Y(18), false);
+  EXPECT_EQ(again.MouseClick(X(8), Y(18), false), tsFinished);
+  EXPECT_EQ(Main()->Count(), 0);
 }
 
 TEST_F(LineToolsTest, BabsonChannelsRunBottomToTopWithTheBaseLineFirst)
