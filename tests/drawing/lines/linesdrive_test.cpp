@@ -153,6 +153,18 @@ TEST_F(LineToolDriveTest, LinesDrawnErasedAndUpdatedComeBackFromUndoAndWorkspace
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Objects(*reopened), drawn);
   EXPECT_NE(dynamic_cast<TRegressionLineSet*>(reopened->MainLineSet()->Item(2)), nullptr);
+
+  // Erase all asks first; No keeps everything, Yes clears the chart.
+  messages.clear();
+  answer = mrNo;
+  main.EraseAll();
+  ASSERT_EQ(messages, QStringList{QStringLiteral("Do you want to erase ALL lines, labels and text now?")});
+  EXPECT_EQ(reopened->MainLineSet()->Count(), 5);
+  answer = mrYes;
+  main.EraseAll();
+  EXPECT_EQ(reopened->MainLineSet()->Count(), 0);
+  EXPECT_EQ(CurrentLineTool(), nullptr);
+  EXPECT_EQ(reopened->State().MouseMode(), mmDefault);
 }
 
 }  // namespace
