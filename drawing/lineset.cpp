@@ -5,6 +5,7 @@
 #include "core/log/log.h"
 #include "drawing/objects/labels.h"
 #include "drawing/objects/textobjects.h"
+#include "drawing/objects/regressionset.h"
 #include "drawing/objects/timeline.h"
 #include "drawing/objects/trend.h"
 
@@ -33,6 +34,9 @@ QHash<QString, TLineFactory>& Registry()
     {QStringLiteral("barLabelSet"), [](TChartView* v) { return std::make_unique<TBarLabelSet>(v); }},
     {QStringLiteral("text"), [](TChartView* v) { return std::make_unique<TText>(v); }},
     {QStringLiteral("pivotLabel"), [](TChartView* v) { return std::make_unique<TPivotLabel>(v); }},
+    // Line tools' sets.
+    {QStringLiteral("regressionSet"),
+     [](TChartView* v) { return std::make_unique<TRegressionLineSet>(v); }},
   };
   return kinds;
 }

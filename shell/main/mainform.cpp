@@ -39,6 +39,7 @@
 #include "drawing/linetool.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "drawing/tools/toolstart.h"
+#include "drawing/tools/lines/linebuttons.h"
 #include "feeds/feedconnect.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
@@ -450,6 +451,7 @@ void TTessalineMainForm::BuildToolBars()
   AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
   AddTextToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
                      [this] { CancelTool(); });
+  AddLineToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);
@@ -897,6 +899,20 @@ void TTessalineMainForm::CancelTool()
   box->unsetCursor();
   if (mode != 0 || hadTool)
     screen_->RepaintActiveChart();
+}
+
+void TTessalineMainForm::StartEraser(int mode)
+{
+  SetupForNewTool();
+  ::StartEraser(ActiveChartBox(), mode);
+  if (mode == 2)
+    CancelTool();
+}
+
+void TTessalineMainForm::StartParallelTool(const TLine& line)
+{
+  SetupForNewTool();
+  ::StartParallelTool(ActiveChartBox(), line);
 }
 
 void TTessalineMainForm::SetupForNewTool()

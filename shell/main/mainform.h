@@ -24,6 +24,7 @@ class QMdiArea;
 class QMenu;
 class QTabBar;
 class QToolBar;
+class TLine;
 class TSwingControls;
 class QWidget;
 class TChartChildWindow;
@@ -98,6 +99,12 @@ public:
   void HideToolWindows();
   void DisableToolDocks();
   void EndCrosshair();
+  // The eraser in mode 0 (one object), 1 (a group) or 3 (the rest of a group);
+  // mode 2 asks and erases every object of the active chart.
+  void StartEraser(int mode);
+  void EraseAll() { StartEraser(2); }
+  // A parallel to an object of the active chart.
+  void StartParallelTool(const TLine& line);
   void ToggleCrosshair();
   bool CrosshairOn() const { return crosshairOn_; }
 
