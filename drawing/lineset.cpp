@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/log/log.h"
+#include "drawing/objects/ptsquare.h"
 #include "drawing/objects/timeline.h"
 #include "drawing/objects/trend.h"
 
@@ -26,6 +27,8 @@ QHash<QString, TLineFactory>& Registry()
     {QStringLiteral("fibExpSet"), [](TChartView* v) { return std::make_unique<TFibExpLineSet>(v); }},
     {QStringLiteral("fibRetSet"), [](TChartView* v) { return std::make_unique<TFibRetLineSet>(v); }},
     {QStringLiteral("timeSet"), [](TChartView* v) { return std::make_unique<TTimeLineSet>(v); }},
+    // Price-time squares.
+    {QStringLiteral("PTsqr"), [](TChartView* v) { return std::make_unique<TPTSqrLineSet>(v); }},
   };
   return kinds;
 }

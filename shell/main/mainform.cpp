@@ -37,6 +37,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/square/squarebuttons.h"
 #include "drawing/tools/toolstart.h"
 #include "feeds/feedconnect.h"
 #include "formulas/lists/formulalist.h"
@@ -447,6 +448,8 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
   AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
+  AddSquareAndCountButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
+                           [this] { CancelTool(); });
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);
