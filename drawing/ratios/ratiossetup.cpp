@@ -282,10 +282,14 @@ void TQvRatiosSetup::Layout()
   const int buttons = ButtonsTop(RowBottom());
   if (HasButtons())
     h = std::max(h + kButtonHeight, buttons + kButtonHeight + 4);
-  if (autoSize_)
+  // The minimum size lets a dialog's layout keep the rows in view.
+  if (autoSize_) {
+    setMinimumSize(w, h);
     resize(w, h);
-  else if (width() < w)
+  } else if (width() < w) {
+    setMinimumWidth(w);
     resize(w, height());
+  }
   if (HasButtons())
     PlaceButtons(buttons);
 }
@@ -607,7 +611,7 @@ void TQvRatiosWithInternal::PlaceButtons(int y)
   if (!internal_)
     return;
   const int lastColumn = SideMargin() + (ColumnCount() - 1) * (ColumnWidth() + ColumnSpace());
-  internal_->setGeometry(lastColumn, y - 17 - 5, 122, 17);
+  internal_->setGeometry(lastColumn, y - 17 - 5, std::max(122, internal_->sizeHint().width()), 17);
   ColourInternal();
 }
 
