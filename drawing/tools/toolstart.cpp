@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "chart/box/chartbox.h"
+#include "chart/box/chartboxpaint.h"
 #include "chart/view/chartview.h"
 #include "chart/view/qvstate.h"
 #include "chart/window/chartchildwindow.h"
@@ -47,6 +48,8 @@ public:
     case QEvent::MouseMove: {
       const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
       tool->MouseMove(p.x(), p.y(), box_->SnapsToPivots());
+      if (tool->UsesCrosshair())  // the crosshair follows the mouse as overlay marks
+        MoveCrosshair(*box_, p.x(), p.y());
       return false;
     }
     case QEvent::ContextMenu:
@@ -73,6 +76,8 @@ private:
 
   void EndTool()
   {
+    if (box_->CrosshairDrawn())
+      EraseCrosshair(*box_);
     FreeCurrentLineTool();
     box_->State().SetMouseMode(mmDefault);
     box_->unsetCursor();

@@ -69,8 +69,10 @@ TEST_F(SquareDriveTest, RepeatSquareAndCountsSurviveUndoAndWorkspace)
   const int a = last - 60;
   const float p1 = box->Chart()->Close(a);
   ClickAt(box, a, p1);
+  EXPECT_TRUE(box->CrosshairDrawn()) << "the square tool shows the crosshair";
   ClickAt(box, a + 20, p1 + (high - low) / 6);
   EXPECT_EQ(CurrentLineTool(), nullptr);
+  EXPECT_FALSE(box->CrosshairDrawn());
   const auto grid = Objects(*box);
   ASSERT_GT(grid.size(), 3u) << "the grid repeats the box over the visible chart";
   for (int i = 0; i < box->MainLineSet()->Count(); ++i)
