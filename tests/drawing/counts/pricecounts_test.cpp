@@ -132,6 +132,25 @@ TEST_F(PriceCountsTest, DialogWritesListAndRowsOnOkOnly)
   EXPECT_EQ(list.Row(2).Color, 0xFF00FF);
   EXPECT_EQ(list.Row(1).Count, 13);
 
+  // A named set saved and loaded back in the dialog, then kept as the current set.
+  root_.WriteFile("QvSets/placeholder", "");
+  {
+    TfrmPriceTimeCounts dialog(TfrmPriceTimeCounts::kPriceCounts);
+    TQvRatiosWithSetsSetup& editor = *dialog.Editor();
+    const QString file = root_.FilePath("QvSets/Bonds.PC");
+    editor.AskSetFile = [&](bool) { return file; };
+    editor.SaveSet();
+    EXPECT_EQ(editor.GetCurrentSetName(), "Bonds");
+    editor.SetFieldText(0, 0, "99");
+    editor.SetRowSelected(1, false);
+    editor.LoadSet();
+    EXPECT_EQ(editor.FieldText(0), "13");
+    EXPECT_TRUE(editor.RowSelected(1));
+    EXPECT_EQ(editor.RowWidth(1), 3);
+    dialog.accept();
+  }
+  EXPECT_EQ(TCountsList::CreatePriceCounts().CurrentSet, "Bonds");
+
   TfrmPriceTimeCounts bars(TfrmPriceTimeCounts::kBarCounts);
   EXPECT_EQ(bars.windowTitle(), "Time Projections Using Bar Counts");
   EXPECT_EQ(bars.SectionName(), "TDTimeCounts");
