@@ -2,6 +2,8 @@
 // an undo and a workspace save and reopen.
 
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QImage>
 #include <QTest>
 #include <QToolBar>
@@ -13,7 +15,9 @@
 #include "drawing/objects/ptsquare.h"
 #include "drawing/objects/trend.h"
 #include "drawing/tools/counts/pricecountstool.h"
+#include "drawing/tools/counts/pricetimecountsform.h"
 #include "drawing/tools/square/ptsquaretool.h"
+#include "drawing/tools/timetools.h"
 #include "tests/shell/shellfixture.h"
 
 namespace {
@@ -129,6 +133,46 @@ TEST_F(SquareDriveTest, RepeatSquareAndCountsSurviveUndoAndWorkspace)
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(red->Color(), clRed);
   EXPECT_EQ(red->Count(), 0);
+}
+
+TEST_F(SquareDriveTest, RightPressOpensTheCountsDialogAndOkStartsTheTool)
+{
+  TTessalineMainForm& main = Main();
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  struct TCase {
+    const char* button;
+    bool ok;
+    QString title;
+  };
+  const TCase cases[] = {
+    {"xcmdPriceCounts", true, "Price Counts"},
+    {"xcmdPriceCounts", false, "Price Counts"},
+    {"TimeCountsTool", true, "Time Projections Using Bar Counts"},
+  };
+  for (const TCase& c : cases) {
+    FreeCurrentLineTool();
+    auto* action = main.DocLeft()->findChild<QAction*>(QString::fromLatin1(c.button));
+    ASSERT_NE(action, nullptr) << c.button;
+    QWidget* button = main.DocLeft()->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    QString title;
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<TfrmPriceTimeCounts*>(QApplication::activeModalWidget())) {
+        title = dialog->windowTitle();
+        c.ok ? dialog->accept() : dialog->reject();
+      }
+    });
+    QTest::mousePress(button, Qt::RightButton, Qt::NoModifier, button->rect().center());
+    EXPECT_EQ(title, c.title) << c.button;
+    if (!c.ok)
+      EXPECT_EQ(CurrentLineTool(), nullptr);
+    else if (QByteArray(c.button) == "xcmdPriceCounts")
+      EXPECT_NE(dynamic_cast<TPriceCountsTool*>(CurrentLineTool()), nullptr);
+    else
+      EXPECT_NE(dynamic_cast<TTimeCountsTool*>(CurrentLineTool()), nullptr);
+  }
+  FreeCurrentLineTool();
 }
 
 }  // namespace
