@@ -21,6 +21,7 @@
 #include "core/text/numberhelpers.h"
 #include "core/text/texthelpers.h"
 #include "core/widgets/colorbutton.h"
+#include "drawing/ratios/ratiosetfile.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ QIcon WidthIcon()
   return icon;
 }
 
-// The shortest general text of a number: 0.618, 1, 4.236.
-QString GeneralText(double v) { return QString::number(v, 'g', 15); }
+QString GeneralText(double v) { return RatioGeneralText(v); }
 
 // Field text as written: "." as the decimal mark.
 QString StoredText(const QString& text)
@@ -50,12 +50,6 @@ QString StoredText(const QString& text)
   QString t = text.trimmed();
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   return t;
-}
-
-bool IsNumber(const QString& text)
-{
-  double v = 0;
-  return TryStrToFloatAnySep(text, v);
 }
 
 }  // namespace
@@ -445,80 +439,48 @@ bool TQvRatiosSetup::ValidateMax(int first, int last, double maximum)
   return true;
 }
 
+TRatioSetShape TQvRatiosSetup::Shape() const { return {editCount_, hasWidth_, hasColor_}; }
+
 bool TQvRatiosSetup::SaveToFile(const QString& path)
 {
-  std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
-  pugi::xml_node root = doc->append_child("Qv4");
-  root.append_attribute("version") = "4.01";
-  pugi::xml_node set = root.append_child("set");
+  std::vector<TRatioSetRow> rows;
   for (const TRow& row : rows_) {
-    pugi::xml_node r = set.append_child("row");
-    XmlSetAttrStr(r, "selected", row.check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    for (int k = 0; k < editCount_; ++k) {
-      const QByteArray name = k == 0 ? QByteArray("value") : "value" + QByteArray::number(k);
-      XmlSetAttrStr(r, name.constData(), StoredText(row.fields[size_t(k)]->text()));
-    }
-    if (row.width)
-      XmlSetAttrInt(r, "width", row.width->LineWidth());
-    if (row.color)
-      XmlSetAttrInt(r, "color", row.color->Color());
+    TRatioSetRow r;
+    r.Selected = row.check->isChecked();
+    for (QLineEdit* field : row.fields)
+      r.Values.push_back(StoredText(field->text()));
+    r.Width = row.width ? row.width->LineWidth() : 1;
+    r.Color = row.color ? row.color->Color() : 0;
+    rows.push_back(std::move(r));
   }
-  if (OnSave)
-    OnSave(this, root);
-  return XmlSaveFile(*doc, path);
+  return WriteRatioSetFile(path, Shape(), rows, [this](pugi::xml_node root) {
+    if (OnSave)
+      OnSave(this, root);
+  });
 }
 
 bool TQvRatiosSetup::LoadFromFile(const QString& path)
 {
-  if (!QFile::exists(path))
+  std::vector<TRatioSetRow> read;
+  pugi::xml_document copy;  // the "set" element for OnLoad, after the rows changed
+  const TRatioSetRead result =
+    ReadRatioSetFile(path, Shape(), int(rows_.size()), read, [&copy](pugi::xml_node set) { copy.append_copy(set); });
+  if (result == TRatioSetRead::kUnreadable)
+    ShowMessageBox(QStringLiteral("Unable to open \"%1\"").arg(path));
+  if (result != TRatioSetRead::kRead)
     return false;
-  const QString unable = QStringLiteral("Unable to open \"%1\"").arg(path);
-  pugi::xml_document doc;
-  if (!XmlLoadFile(path, doc)) {
-    ShowMessageBox(unable);
-    return false;
-  }
-  pugi::xml_node set = doc.document_element().child("set");
-  if (!set)
-    return false;
-  struct TFileRow {
-    bool selected;
-    std::vector<QString> values;
-    int width;
-    TColor color;
-  };
-  // The whole file is checked before any row changes.
-  std::vector<TFileRow> read;
-  for (pugi::xml_node r = set.child("row"); r && read.size() < rows_.size(); r = r.next_sibling("row")) {
-    TFileRow row{XmlAttrBool(r, "selected", false), {}, XmlAttrInt(r, "width", 1), XmlAttrColor(r, "color", 0)};
-    for (int k = 0; k < editCount_; ++k) {
-      const QByteArray name = k == 0 ? QByteArray("value") : "value" + QByteArray::number(k);
-      const pugi::xml_attribute a = r.attribute(name.constData());
-      const QString text = a ? QString::fromUtf8(a.value()).trimmed() : QStringLiteral("0");
-      if (!IsNumber(text)) {
-        LogError(QStringLiteral("Ratio set %1: row %2 %3=\"%4\" is no number")
-                   .arg(path)
-                   .arg(read.size() + 1)
-                   .arg(QString::fromLatin1(name), text));
-        ShowMessageBox(unable);
-        return false;
-      }
-      row.values.push_back(GeneralText(StrToFloatAnySep(text)));
-    }
-    read.push_back(std::move(row));
-  }
   for (size_t i = 0; i < read.size(); ++i) {
     TRow& row = rows_[i];
-    row.check->setChecked(read[i].selected);
+    row.check->setChecked(read[i].Selected);
     for (int k = 0; k < editCount_; ++k)
-      row.fields[size_t(k)]->setText(read[i].values[size_t(k)]);
+      row.fields[size_t(k)]->setText(read[i].Values[size_t(k)]);
     if (row.width)
-      row.width->SetLineWidth(read[i].width);
+      row.width->SetLineWidth(read[i].Width);
     if (row.color)
-      row.color->SetColor(read[i].color);
+      row.color->SetColor(read[i].Color);
   }
   if (OnLoad)
-    OnLoad(this, set);
+    OnLoad(this, copy.first_child());
   return true;
 }
 

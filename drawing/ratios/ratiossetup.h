@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text/colors.h"
+#include "drawing/ratios/ratiosetfile.h"
 
 class QCheckBox;
 class QLabel;
@@ -91,6 +92,9 @@ public:
   // file, or one holding a value that is no number, shows "Unable to open"
   // with the path and changes no row. True when rows were read.
   bool LoadFromFile(const QString& path);
+
+  // The table's shape as set files see it.
+  TRatioSetShape Shape() const;
 
   // Row access (rows from 0, fields from 0).
   bool RowSelected(int row) const;

@@ -174,8 +174,16 @@ TEST_F(RatiosSetupTest, SetFilesRoundTripAndRefuseBadFilesWhole)
     ASSERT_EQ(messages_.size(), 1u) << text;
     EXPECT_EQ(messages_[0], "Unable to open \"" + root_.FilePath("QvSets/bad.ga") + "\"");
   }
+  // Fields left empty are saved as they show and read back as 0.
+  TQvRatiosSetup blank;
+  Gann(blank);
+  ASSERT_TRUE(blank.SaveToFile(root_.FilePath("QvSets/blank.ga")));
+  ASSERT_TRUE(other.LoadFromFile(root_.FilePath("QvSets/blank.ga")));
+  EXPECT_EQ(other.FieldText(5, 1), "0");
+  other.LoadFromFile(path);
+  const QString before2 = Rows(other);
   EXPECT_FALSE(other.LoadFromFile(root_.FilePath("QvSets/none.ga")));
-  EXPECT_EQ(Rows(other), before);
+  EXPECT_EQ(Rows(other), before2);
 }
 
 TEST_F(RatiosSetupTest, EditsClearTheCurrentSetInsteadOfRaisingChange)
