@@ -176,6 +176,15 @@ void BM_PriceCountsRepaint(benchmark::State& state)
   QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state)
     b.Paint(image);
+  // How many of the levels fall on the chart's rows.
+  const auto* set = static_cast<const TLineSet*>(b.box->MainLineSet()->Item(0));
+  int shown = 0;
+  for (int i = 0; i < set->Count(); ++i) {
+    const int y = v->PriceToPixel(set->Item(i)->Price1());
+    shown += y >= 0 && y < 900;
+  }
+  state.counters["levels"] = set->Count();
+  state.counters["onChart"] = shown;
 }
 BENCHMARK(BM_PriceCountsRepaint)->Unit(benchmark::kMillisecond);
 
