@@ -222,8 +222,13 @@ TEST_F(RatiosSetupTest, ValidateMaxLooksAtTickedRowsOfTheRange)
   EXPECT_TRUE(e.ValidateMax(12, 17, 1));
   e.SetFieldText(13, 0, "1.001");
   EXPECT_FALSE(e.ValidateMax(12, 17, 1));
-  EXPECT_TRUE(e.Field(13)->hasFocus() || QApplication::focusWidget() == e.Field(13) ||
-              !e.isActiveWindow());
+  EXPECT_EQ(e.focusWidget(), e.Field(13)) << "the offending field takes the focus";
+  e.SetFieldText(13, 0, "1");
+  e.SetRowSelected(15, true);
+  e.SetFieldText(15, 0, "2");
+  e.Field(0)->setFocus();
+  EXPECT_FALSE(e.ValidateMax(12, 17, 1));
+  EXPECT_EQ(e.focusWidget(), e.Field(15));
 }
 
 TEST_F(RatiosSetupTest, NumberFieldsAcceptACommaAndWriteAPoint)
