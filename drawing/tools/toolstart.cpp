@@ -25,7 +25,9 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if (watched != box_)
+    // While the box is destroyed Qt still sends it events (a synthetic leave);
+    // by then it is no chart box any more.
+    if (watched != box_ || !qobject_cast<TQvChartBox*>(watched))
       return false;
     TLineTool* tool = CurrentLineTool();
     const bool drawing = box_->State().MouseMode() == mmDrawingTool && tool && tool->View() == box_->View();
