@@ -6,6 +6,7 @@
 #include "drawing/objects/labels.h"
 #include "drawing/objects/textobjects.h"
 #include "drawing/objects/regressionset.h"
+#include "drawing/objects/ptsquare.h"
 #include "drawing/objects/timeline.h"
 #include "drawing/objects/trend.h"
 
@@ -37,6 +38,8 @@ QHash<QString, TLineFactory>& Registry()
     // Line tools' sets.
     {QStringLiteral("regressionSet"),
      [](TChartView* v) { return std::make_unique<TRegressionLineSet>(v); }},
+    // Price-time squares.
+    {QStringLiteral("PTsqr"), [](TChartView* v) { return std::make_unique<TPTSqrLineSet>(v); }},
   };
   return kinds;
 }

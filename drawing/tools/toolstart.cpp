@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "chart/box/chartbox.h"
+#include "chart/box/chartboxpaint.h"
 #include "chart/view/chartview.h"
 #include "chart/view/qvstate.h"
 #include "chart/window/chartchildwindow.h"
@@ -24,7 +25,9 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if (watched != box_)
+    // While the box is destroyed Qt still sends it events (a synthetic leave);
+    // by then it is no chart box any more.
+    if (watched != box_ || !qobject_cast<TQvChartBox*>(watched))
       return false;
     TLineTool* tool = CurrentLineTool();
     const bool drawing = box_->State().MouseMode() == mmDrawingTool && tool && tool->View() == box_->View();
@@ -47,6 +50,8 @@ public:
     case QEvent::MouseMove: {
       const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
       tool->MouseMove(p.x(), p.y(), box_->SnapsToPivots());
+      if (tool->UsesCrosshair())  // the crosshair follows the mouse as overlay marks
+        MoveCrosshair(*box_, p.x(), p.y());
       return false;
     }
     case QEvent::ContextMenu:
@@ -73,6 +78,8 @@ private:
 
   void EndTool()
   {
+    if (box_->CrosshairDrawn())
+      EraseCrosshair(*box_);
     FreeCurrentLineTool();
     box_->State().SetMouseMode(mmDefault);
     box_->unsetCursor();

@@ -38,6 +38,7 @@
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/text/texttoolstart.h"
+#include "drawing/tools/square/squarebuttons.h"
 #include "drawing/tools/toolstart.h"
 #include "drawing/tools/lines/linebuttons.h"
 #include "feeds/feedconnect.h"
@@ -452,6 +453,8 @@ void TTessalineMainForm::BuildToolBars()
   AddTextToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
                      [this] { CancelTool(); });
   AddLineToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
+  AddSquareAndCountButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
+                           [this] { CancelTool(); });
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);

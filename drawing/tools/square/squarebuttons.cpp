@@ -1,0 +1,86 @@
+#include "drawing/tools/square/squarebuttons.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "chart/box/chartbox.h"
+#include "chart/view/qvstate.h"
+#include "drawing/tools/counts/pricecountstool.h"
+#include "drawing/tools/counts/pricetimecountsform.h"
+#include "drawing/tools/square/ptsquaretool.h"
+#include "drawing/tools/timetools.h"
+#include "drawing/tools/toolstart.h"
+
+namespace {
+
+using TMaker = std::function<std::unique_ptr<TLineTool>(TChartView*)>;
+
+// A right press on a tool button: the dialog first, the tool on OK.
+class TRightPress : public QObject {
+public:
+  TRightPress(QObject* parent, std::function<void()> run) : QObject(parent), run_(std::move(run)) {}
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() != QEvent::MouseButtonPress ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+      return false;
+    run_();
+    return true;
+  }
+
+private:
+  std::function<void()> run_;
+};
+
+}  // namespace
+
+void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
+                              std::function<void()> prepare, std::function<void()> cancel)
+{
+  if (!bar)
+    return;
+  auto start = [activeBox, prepare](const TMaker& make) {
+    TQvChartBox* box = activeBox ? activeBox() : nullptr;
+    if (!box || !box->Chart())
+      return;
+    if (prepare)
+      prepare();
+    StartLineTool(box, make(box->View()));
+  };
+  auto add = [bar, start](const char* name, const char* text, TMaker make) {
+    QAction* action = bar->addAction(QString::fromLatin1(text));
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, bar, [start, make] { start(make); });
+    return action;
+  };
+  const TMaker counts = [](TChartView* v) { return std::make_unique<TPriceCountsTool>(v); };
+  QAction* priceCounts = add("xcmdPriceCounts", "Price Counts", counts);
+  add("xcmdPTSquares", "Price Time Squares*",
+      [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, false); });
+  add("BoxButton", "Draw Box", [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, true); });
+
+  auto withDialog = [bar, start, cancel, activeBox](QAction* action, auto mode, TMaker make) {
+    QWidget* button = bar->widgetForAction(action);
+    if (!button)
+      return;
+    button->installEventFilter(new TRightPress(button, [=] {
+      TQvChartBox* box = activeBox ? activeBox() : nullptr;
+      TfrmPriceTimeCounts dialog(mode(box), bar->window());
+      if (dialog.exec() == QDialog::Accepted)
+        start(make);
+      else if (cancel)
+        cancel();
+    }));
+  };
+  withDialog(priceCounts, [](TQvChartBox*) { return TfrmPriceTimeCounts::kPriceCounts; }, counts);
+  // The time-counts button edits the calendar-day or the bar counts by the chart.
+  if (QAction* timeCounts = bar->findChild<QAction*>(QStringLiteral("TimeCountsTool")))
+    withDialog(timeCounts,
+               [](TQvChartBox* box) {
+                 return box && box->State().CalendarDays() ? TfrmPriceTimeCounts::kCalendarDayCounts
+                                                           : TfrmPriceTimeCounts::kBarCounts;
+               },
+               [](TChartView* v) { return std::make_unique<TTimeCountsTool>(v); });
+}
