@@ -53,7 +53,13 @@ THistogramAnalysis* HistogramOf(TQvTimeStudyBox* pane)
 
 TMainReportHost::TMainReportHost(TTessalineMainForm& main) : main_(main) {}
 
-TMainReportHost::~TMainReportHost() = default;
+TMainReportHost::~TMainReportHost()
+{
+  // The manager and the builder refer to the report window.
+  manager_.reset();
+  builder_.reset();
+  report_.reset();
+}
 
 TQvChartBox* TMainReportHost::ActiveChartBox() { return main_.ActiveChartBox(); }
 
@@ -69,9 +75,16 @@ void TMainReportHost::SetToolWindowMode(bool on)
 
 void TMainReportHost::SwitchToCalendarDays()
 {
+  TQvChartBox* box = ActiveChartBox();
   QAction* days = main_.Command(cmd::CalendarDays);
   if (days && !days->isChecked())
     days->trigger();
+  // What the pressed button does to the chart, also where no handler of the
+  // button is connected.
+  if (box && box->State().SetDayAxis(12))
+    box->Invalidate();
+  if (days)
+    days->setChecked(box && box->State().CalendarDays());
 }
 
 TTimeStudyManager* TMainReportHost::Panes()
@@ -151,17 +164,30 @@ void TMainReportHost::LoadCppHistogram(int32_t number)
   LogWarning(QStringLiteral("Custom price projection histogram %1 not loaded: not available yet").arg(number));
 }
 
+TfrmReportManager* TMainReportHost::Manager()
+{
+  if (!manager_) {
+    manager_ = std::make_unique<TfrmReportManager>(this, ReportWindow(), 0, &main_);
+    manager_->setObjectName(QStringLiteral("TfrmReportManager"));
+  }
+  return manager_.get();
+}
+
 TfrmRunReport* TMainReportHost::ReportWindow()
 {
-  if (!report_)
+  if (!report_) {
     report_ = std::make_unique<TfrmRunReport>(this, &main_);
+    report_->setObjectName(QStringLiteral("TfrmRunReport"));
+  }
   return report_.get();
 }
 
 TfrmCTPbuild* TMainReportHost::Builder()
 {
-  if (!builder_)
+  if (!builder_) {
     builder_ = std::make_unique<TfrmCTPbuild>(this, ReportWindow(), &main_);
+    builder_->setObjectName(QStringLiteral("TfrmCTPbuild"));
+  }
   return builder_.get();
 }
 
@@ -181,10 +207,10 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
     QAction* a = menu->addAction(QString::fromLatin1(item.caption));
     a->setStatusTip(QString::fromLatin1(item.hint));
     const int type = item.type;
-    QObject::connect(a, &QAction::triggered, menu, [&host, &main, type] {
+    QObject::connect(a, &QAction::triggered, menu, [&host, type] {
       if (type == 2)
         host.Builder();  // the builder takes the custom report tools' hand-off
-      RunReportsMenuItem(type, &host, host.ReportWindow(), &main);
+      RunReportsMenuItem(type, *host.Manager());
     });
   }
 }
