@@ -76,11 +76,10 @@ protected:
     box = Main().ActiveChartBox();
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->IntervalLetter(), 'D') << "the demo opens on its daily chart";
-    // Swings as the user switches them on: the auto swings button.
-    QAction* autoSwings = Main().findChild<QAction*>(QStringLiteral("AutoSwingsAction"));
-    ASSERT_NE(autoSwings, nullptr);
-    autoSwings->trigger();
+    // The demo's daily chart opens with its ATR swings shown.
     ASSERT_TRUE(box->HasPrimarySwings());
+    EXPECT_TRUE(box->State().SwingsShown());
+    Snap("0-swings");
   }
   void TearDown() override
   {
