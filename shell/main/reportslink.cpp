@@ -7,13 +7,17 @@
 
 #include "analysis/histograms/histogramanalysis.h"
 #include "chart/box/chartbox.h"
+#include "chart/box/pricestudybox.h"
 #include "chart/box/timestudybox.h"
 #include "chart/panes/panearea.h"
 #include "chart/panes/timestudymanager.h"
 #include "chart/window/chartchildwindow.h"
 #include "core/log/log.h"
+#include "drawing/cpp/cppgridform.h"
+#include "drawing/dialogs/fibpricecommands.h"
 #include "shell/main/commandstates.h"
 #include "shell/main/mainform.h"
+#include "shell/screen/screenmanager.h"
 #include "timing/reports/ctpbuildform.h"
 #include "timing/reports/reportmanagerform.h"
 #include "timing/reports/runreportform.h"
@@ -156,12 +160,26 @@ void TMainReportHost::ReplaceShownHistogram(int32_t oldNumber, int32_t newNumber
 
 void TMainReportHost::ShowCppPalette()
 {
-  LogWarning(QStringLiteral("Custom price projections are not available yet"));
+  // The main window's command that opens the Fib price palette on its custom
+  // price projection layout.
+  if (QAction* show = main_.findChild<QAction*>(QStringLiteral("ShowCppPalette")))
+    show->trigger();
+  else
+    LogWarning(QStringLiteral("The custom price projection palette is not available"));
 }
 
 void TMainReportHost::LoadCppHistogram(int32_t number)
 {
-  LogWarning(QStringLiteral("Custom price projection histogram %1 not loaded: not available yet").arg(number));
+  TQvChartBox* box = ActiveChartBox();
+  TCPPGridForm* form = CppGridFormOf(box);
+  if (!form)
+    return;
+  form->LoadHistogram(number);
+  // The strip beside the price scale shows it.
+  if (box->CppBox())
+    box->CppBox()->show();
+  form->ShowHistogram();
+  main_.ScreenManager()->RelayoutActiveChart();
 }
 
 TfrmReportManager* TMainReportHost::Manager()
@@ -202,6 +220,7 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
       {"Vantic Time Projection (VTP)", "Vantic Time Projection", 0},
       {"Fib Time Blitz (FTB)", "", 1},
       {"Custom Time Projection (CTP)", "Custom Time Projection", 2},
+      {"Custom Price Projection (CPP)", "Custom Price Projection", 3},
   };
   for (const TItem& item : items) {
     QAction* a = menu->addAction(QString::fromLatin1(item.caption));
