@@ -25,10 +25,12 @@
 
 namespace {
 
-// The pane a report shows its histogram in while the report is open.
+// The pane a report shows its histogram in while the report is open. It lives
+// in the pane, so a removed pane leaves the report without one and the next
+// "show below chart" makes a new pane.
 class TReportPane : public QObject {
 public:
-  TReportPane(TQvTimeStudyBox* pane, QObject* parent) : QObject(parent), pane_(pane) {}
+  explicit TReportPane(TQvTimeStudyBox* pane) : QObject(pane), pane_(pane) {}
   TQvTimeStudyBox* Pane() const { return pane_; }
 
 private:
@@ -110,7 +112,7 @@ QObject* TMainReportHost::ShowReportHistogram(int timeWindow, const std::vector<
     return nullptr;
   for (int i = 0; i < panes->PaneCount(); ++i)
     if (HistogramOf(panes->Pane(i)) == h)
-      return new TReportPane(panes->Pane(i), main_.ActiveChartWindow());
+      return new TReportPane(panes->Pane(i));
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -91,6 +92,12 @@ TEST_F(ReportsLinkTest, HistogramsGoToThePanesOfTheActiveChart)
   EXPECT_TRUE(replaced->IsHistogram(9));
   EXPECT_FALSE(host->HistogramInUse(7));
   EXPECT_TRUE(host->HistogramInUse(9));
+
+  // Removing the pane lets the report go of it.
+  QPointer<QObject> handle = pane;
+  Panes()->RemovePane(Panes()->Pane(0));
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_FALSE(host->HistogramInUse(9));
 }
 
 // Report type 3 belongs to the price projection tools: a new report opens the
