@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
@@ -114,9 +115,10 @@ protected:
     return nullptr;
   }
 
-  // Acts on the next modal dialog of the class once it is up.
+  // Acts on the next modal dialog of the class once it is up; the watch ends
+  // after two seconds or with the returned timer.
   template <class T>
-  static void WhenModal(std::function<void(T*)> act)
+  static QPointer<QTimer> WhenModal(std::function<void(T*)> act)
   {
     auto* timer = new QTimer;
     timer->setInterval(5);
@@ -131,13 +133,14 @@ protected:
         act(dialog);
     });
     timer->start();
+    return timer;
   }
 
   // Opens the manager from a Reports item and acts in it; the manager shown.
   TfrmReportManager* FromManager(const QString& item, std::function<void(TfrmReportManager*)> act)
   {
     TfrmReportManager* shown = nullptr;
-    WhenModal<TfrmReportManager>([&shown, act](TfrmReportManager* m) {
+    const QPointer<QTimer> watch = WhenModal<TfrmReportManager>([&shown, act](TfrmReportManager* m) {
       shown = m;
       act(m);
     });
@@ -145,6 +148,7 @@ protected:
     EXPECT_NE(a, nullptr) << item.toStdString();
     if (a)
       a->trigger();
+    delete watch.data();
     Settle();
     return shown;
   }
