@@ -797,11 +797,13 @@ uint8_t TTime2ForCustomPriceReportTool::FirstPoint(const TChartPoint& point)
   return tsSecondPoint;
 }
 
-uint8_t TTime2ForCustomPriceReportTool::SecondPoint(const TChartPoint&)
+uint8_t TTime2ForCustomPriceReportTool::SecondPoint(const TChartPoint& point)
 {
   TTimeLineSet* set = Set();
   if (!set || !start_ || !end_)
     return State();
+  // The clicked bar ends the projection, wherever the last mouse move left it.
+  UpdateFor(point);
   if (CompareTime(true, end_->Date1(), start_->Date1()) > 0 && set->Count() >= 2) {
     std::unique_ptr<TLine> first = set->Extract(set->Item(0));
     set->Insert(1, std::move(first));

@@ -15,8 +15,10 @@ TQv4Windows::TQv4Windows() = default;
 TQv4Windows::~TQv4Windows()
 {
   Main.reset();
-  while (!Tools.empty())
-    Tools.pop_back();
+  while (!Placeholders.empty())
+    Placeholders.pop_back();
+  FreeStartupToolWindowInstances();
+  Tools.clear();
 }
 
 std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
@@ -36,9 +38,20 @@ std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
   // The log window exists before anything that may log and is freed last.
   CreateLogForm(arguments);
   windows->Main = std::make_unique<TTessalineMainForm>();
-  for (const TToolWindowEntry& s : StartupToolWindows())
-    windows->Tools.push_back(std::make_unique<TStartupToolWindow>(
-        QString::fromLatin1(s.className), QString::fromLatin1(s.caption), nullptr));
+  for (const TToolWindowEntry& s : StartupToolWindows()) {
+    const QString className = QString::fromLatin1(s.className);
+    QWidget* w = s.create ? s.create(*windows->Main) : nullptr;
+    if (!w) {
+      windows->Placeholders.push_back(
+          std::make_unique<TStartupToolWindow>(className, QString::fromLatin1(s.caption), nullptr));
+      w = windows->Placeholders.back().get();
+    }
+    // The main window finds its tool windows by these names.
+    if (w->objectName().isEmpty())
+      w->setObjectName(className);
+    w->hide();
+    windows->Tools.push_back(w);
+  }
 
   splash.reset();
   QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 // The program block of Qv4: application title, splash, the main window and the
 // long-lived tool windows, the message loop and the order of freeing.
 
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -12,7 +13,11 @@ class TTessalineMainForm;
 // What start-up made, in the order it was made (the log window last).
 struct TQv4Windows {
   std::unique_ptr<TTessalineMainForm> Main;
-  std::vector<std::unique_ptr<QWidget>> Tools;
+  // The tool and report windows in the order of StartupToolWindows(). The
+  // real ones belong to the main window or their own instance; the
+  // placeholders to this block.
+  std::vector<QPointer<QWidget>> Tools;
+  std::vector<std::unique_ptr<QWidget>> Placeholders;
   TQv4Windows();
   ~TQv4Windows();  // frees the main window first, then the tool windows
 };

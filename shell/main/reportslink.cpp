@@ -7,13 +7,17 @@
 
 #include "analysis/histograms/histogramanalysis.h"
 #include "chart/box/chartbox.h"
+#include "chart/box/pricestudybox.h"
 #include "chart/box/timestudybox.h"
 #include "chart/panes/panearea.h"
 #include "chart/panes/timestudymanager.h"
 #include "chart/window/chartchildwindow.h"
 #include "core/log/log.h"
+#include "drawing/cpp/cppgridform.h"
+#include "drawing/dialogs/fibpricecommands.h"
 #include "shell/main/commandstates.h"
 #include "shell/main/mainform.h"
+#include "shell/screen/screenmanager.h"
 #include "timing/reports/ctpbuildform.h"
 #include "timing/reports/reportmanagerform.h"
 #include "timing/reports/runreportform.h"
@@ -21,10 +25,12 @@
 
 namespace {
 
-// The pane a report shows its histogram in while the report is open.
+// The pane a report shows its histogram in while the report is open. It lives
+// in the pane, so a removed pane leaves the report without one and the next
+// "show below chart" makes a new pane.
 class TReportPane : public QObject {
 public:
-  TReportPane(TQvTimeStudyBox* pane, QObject* parent) : QObject(parent), pane_(pane) {}
+  explicit TReportPane(TQvTimeStudyBox* pane) : QObject(pane), pane_(pane) {}
   TQvTimeStudyBox* Pane() const { return pane_; }
 
 private:
@@ -53,7 +59,13 @@ THistogramAnalysis* HistogramOf(TQvTimeStudyBox* pane)
 
 TMainReportHost::TMainReportHost(TTessalineMainForm& main) : main_(main) {}
 
-TMainReportHost::~TMainReportHost() = default;
+TMainReportHost::~TMainReportHost()
+{
+  // The manager and the builder refer to the report window.
+  manager_.reset();
+  builder_.reset();
+  report_.reset();
+}
 
 TQvChartBox* TMainReportHost::ActiveChartBox() { return main_.ActiveChartBox(); }
 
@@ -69,9 +81,16 @@ void TMainReportHost::SetToolWindowMode(bool on)
 
 void TMainReportHost::SwitchToCalendarDays()
 {
+  TQvChartBox* box = ActiveChartBox();
   QAction* days = main_.Command(cmd::CalendarDays);
   if (days && !days->isChecked())
     days->trigger();
+  // What the pressed button does to the chart, also where no handler of the
+  // button is connected.
+  if (box && box->State().SetDayAxis(12))
+    box->Invalidate();
+  if (days)
+    days->setChecked(box && box->State().CalendarDays());
 }
 
 TTimeStudyManager* TMainReportHost::Panes()
@@ -93,7 +112,7 @@ QObject* TMainReportHost::ShowReportHistogram(int timeWindow, const std::vector<
     return nullptr;
   for (int i = 0; i < panes->PaneCount(); ++i)
     if (HistogramOf(panes->Pane(i)) == h)
-      return new TReportPane(panes->Pane(i), main_.ActiveChartWindow());
+      return new TReportPane(panes->Pane(i));
   return nullptr;
 }
 
@@ -143,25 +162,52 @@ void TMainReportHost::ReplaceShownHistogram(int32_t oldNumber, int32_t newNumber
 
 void TMainReportHost::ShowCppPalette()
 {
-  LogWarning(QStringLiteral("Custom price projections are not available yet"));
+  // The main window's command that opens the Fib price palette on its custom
+  // price projection layout.
+  if (QAction* show = main_.findChild<QAction*>(QStringLiteral("ShowCppPalette")))
+    show->trigger();
+  else
+    LogWarning(QStringLiteral("The custom price projection palette is not available"));
 }
 
 void TMainReportHost::LoadCppHistogram(int32_t number)
 {
-  LogWarning(QStringLiteral("Custom price projection histogram %1 not loaded: not available yet").arg(number));
+  TQvChartBox* box = ActiveChartBox();
+  TCPPGridForm* form = CppGridFormOf(box);
+  if (!form)
+    return;
+  form->LoadHistogram(number);
+  // The strip beside the price scale shows it.
+  if (box->CppBox())
+    box->CppBox()->show();
+  form->ShowHistogram();
+  main_.ScreenManager()->RelayoutActiveChart();
+}
+
+TfrmReportManager* TMainReportHost::Manager()
+{
+  if (!manager_) {
+    manager_ = std::make_unique<TfrmReportManager>(this, ReportWindow(), 0, &main_);
+    manager_->setObjectName(QStringLiteral("TfrmReportManager"));
+  }
+  return manager_.get();
 }
 
 TfrmRunReport* TMainReportHost::ReportWindow()
 {
-  if (!report_)
+  if (!report_) {
     report_ = std::make_unique<TfrmRunReport>(this, &main_);
+    report_->setObjectName(QStringLiteral("TfrmRunReport"));
+  }
   return report_.get();
 }
 
 TfrmCTPbuild* TMainReportHost::Builder()
 {
-  if (!builder_)
+  if (!builder_) {
     builder_ = std::make_unique<TfrmCTPbuild>(this, ReportWindow(), &main_);
+    builder_->setObjectName(QStringLiteral("TfrmCTPbuild"));
+  }
   return builder_.get();
 }
 
@@ -176,15 +222,16 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
       {"Vantic Time Projection (VTP)", "Vantic Time Projection", 0},
       {"Fib Time Blitz (FTB)", "", 1},
       {"Custom Time Projection (CTP)", "Custom Time Projection", 2},
+      {"Custom Price Projection (CPP)", "Custom Price Projection", 3},
   };
   for (const TItem& item : items) {
     QAction* a = menu->addAction(QString::fromLatin1(item.caption));
     a->setStatusTip(QString::fromLatin1(item.hint));
     const int type = item.type;
-    QObject::connect(a, &QAction::triggered, menu, [&host, &main, type] {
+    QObject::connect(a, &QAction::triggered, menu, [&host, type] {
       if (type == 2)
         host.Builder();  // the builder takes the custom report tools' hand-off
-      RunReportsMenuItem(type, &host, host.ReportWindow(), &main);
+      RunReportsMenuItem(type, *host.Manager());
     });
   }
 }

@@ -10,6 +10,7 @@ class QMenu;
 class TTessalineMainForm;
 class TTimeStudyManager;
 class TfrmCTPbuild;
+class TfrmReportManager;
 class TfrmRunReport;
 
 class TMainReportHost : public TReportHost {
@@ -31,7 +32,9 @@ public:
   void ShowCppPalette() override;
   void LoadCppHistogram(int32_t number) override;
 
-  // The one report window and custom builder, made on first use.
+  // The one report manager, report window and custom builder: made at
+  // start-up, or on first use where start-up did not run.
+  TfrmReportManager* Manager();
   TfrmRunReport* ReportWindow();
   TfrmCTPbuild* Builder();
 
@@ -41,6 +44,7 @@ private:
   TTessalineMainForm& main_;
   std::unique_ptr<TfrmRunReport> report_;
   std::unique_ptr<TfrmCTPbuild> builder_;
+  std::unique_ptr<TfrmReportManager> manager_;
 };
 
 // Adds the Reports menu's items of the time projection reports.

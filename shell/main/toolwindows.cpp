@@ -4,15 +4,39 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/fibpriceform.h"
+#include "shell/main/mainform.h"
+#include "shell/main/reportslink.h"
+#include "timing/dialogs/swingupdateform.h"
+#include "timing/reports/ctpbuildform.h"
+#include "timing/reports/reportmanagerform.h"
+#include "timing/reports/runreportform.h"
+
+namespace {
+
+QWidget* SwingUpdate(TTessalineMainForm&) { return TfrmSwingUpdate::Instance(); }
+
+QWidget* FibPrice(TTessalineMainForm& main)
+{
+  return FibPricePalette(&main, [&main] { return main.ActiveChartBox(); });
+}
+
+QWidget* ReportManager(TTessalineMainForm& main) { return main.ReportHost()->Manager(); }
+QWidget* RunReport(TTessalineMainForm& main) { return main.ReportHost()->ReportWindow(); }
+QWidget* CtpBuild(TTessalineMainForm& main) { return main.ReportHost()->Builder(); }
+
+}  // namespace
+
 const std::vector<TToolWindowEntry>& StartupToolWindows()
 {
   static const std::vector<TToolWindowEntry> list = {
-      {"TfrmSwingUpdate", "Swing File Update Parameters:"},
-      {"TfrmFibPrice", "Fib Price"},
+      {"TfrmSwingUpdate", "Swing File Update Parameters:", SwingUpdate},
+      {"TfrmFibPrice", "Fib Price", FibPrice},
       {"TfrmPivotLabels", "Pivot Labels"},
-      {"TfrmReportManager", "Report  Manager"},
-      {"TfrmRunReport", "Time Projection Report"},
-      {"TfrmCTPbuild", "Custom Time Projection Builder"},
+      {"TfrmReportManager", "Report  Manager", ReportManager},
+      {"TfrmRunReport", "Time Projection Report", RunReport},
+      {"TfrmCTPbuild", "Custom Time Projection Builder", CtpBuild},
       {"TCompareTwoSwingsForm", "Compare Two Swings"},
       {"TTimeBetweenDatesForm", "Time Between Dates"},
       {"TfrmFuturePastDates", "Future and Past Dates"},
@@ -22,6 +46,8 @@ const std::vector<TToolWindowEntry>& StartupToolWindows()
   };
   return list;
 }
+
+void FreeStartupToolWindowInstances() { TfrmSwingUpdate::FreeInstance(); }
 
 TStartupToolWindow::TStartupToolWindow(const QString& className, const QString& caption, QWidget* owner)
     : QWidget(owner, Qt::Tool), className_(className)

@@ -319,7 +319,19 @@ TEST_F(TimeToolTest, ReportToolsHandTheirDrawingToTheCustomTimeReport)
   EXPECT_EQ(set->Item(0)->Color(), clRed);
   EXPECT_EQ(box_->MainLineSet()->Count(), 0);
 
+  // The second click ends the projection at its own bar, not where the mouse last moved.
   keep = false;
+  {
+    TTime2ForCustomPriceReportTool tool(view);
+    Click(tool, 3);
+    tool.MouseMove(X(12), Y(15.0f), false);
+    EXPECT_EQ(tool.MouseClick(X(7), Y(15.0f), false), tsFinished);
+  }
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].a, 3);
+  EXPECT_EQ(asked[1].b, 7);
+  asked.pop_back();
+
   {
     TTimeLineForCustomPriceReportTool tool(view, 9);
     Click(tool, 6);

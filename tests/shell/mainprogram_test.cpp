@@ -1,17 +1,28 @@
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "chart/window/chartchildwindow.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
 #include "core/widgets/postedmessage.h"
+#include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/fibpriceform.h"
 #include "drawing/linetool.h"
 #include "feeds/feedconnect.h"
 #include "shell/main/qv4program.h"
+#include "shell/main/reportslink.h"
 #include "shell/main/toolwindows.h"
 #include "tests/shell/shellfixture.h"
+#include "timing/dialogs/swingupdateform.h"
+#include "timing/reports/ctpbuildform.h"
+#include "timing/reports/reportmanagerform.h"
+#include "timing/reports/runreportform.h"
 
 namespace {
 
@@ -43,18 +54,52 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
   std::unique_ptr<TQv4Windows> w = StartQv4({QStringLiteral("Qv4")});
   ASSERT_TRUE(w->Main);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass ends with the splash";
-  ASSERT_EQ(w->Tools.size(), 12u);
+  const std::vector<TToolWindowEntry>& entries = StartupToolWindows();
+  ASSERT_EQ(w->Tools.size(), entries.size());
+  auto tool = [&w](const char* className) -> QWidget* {
+    for (const QPointer<QWidget>& t : w->Tools)
+      if (t && t->objectName() == QLatin1String(className))
+        return t;
+    return nullptr;
+  };
   for (size_t i = 0; i < w->Tools.size(); ++i) {
-    auto* tool = static_cast<TStartupToolWindow*>(w->Tools[i].get());
-    EXPECT_FALSE(tool->isVisible());
-    EXPECT_EQ(tool->ClassName(), QString::fromLatin1(StartupToolWindows()[i].className));
-    EXPECT_EQ(tool->windowTitle(), QString::fromLatin1(StartupToolWindows()[i].caption));
+    QWidget* t = w->Tools[i];
+    ASSERT_NE(t, nullptr) << entries[i].className;
+    EXPECT_FALSE(t->isVisible()) << entries[i].className;
+    EXPECT_EQ(t->objectName(), QString::fromLatin1(entries[i].className));
+    // A window built in the tree is the real one; only the others are stand-ins.
+    auto* placeholder = qobject_cast<TStartupToolWindow*>(t);
+    EXPECT_EQ(placeholder == nullptr, entries[i].create != nullptr) << entries[i].className;
+    if (placeholder)
+      EXPECT_EQ(t->windowTitle(), QString::fromLatin1(entries[i].caption));
+    else
+      EXPECT_STREQ(t->metaObject()->className(), entries[i].className);
   }
+  for (const char* real : {"TfrmSwingUpdate", "TfrmFibPrice", "TfrmReportManager", "TfrmRunReport", "TfrmCTPbuild"})
+    EXPECT_EQ(qobject_cast<TStartupToolWindow*>(tool(real)), nullptr) << real;
   ASSERT_NE(LogForm(), nullptr);
   EXPECT_EQ(ToolSnapWeight(), 9);
   EXPECT_EQ(w->Main->BarsToShow(), 263);
 
   TTessalineMainForm& main = *w->Main;
+  // The main window and its Reports menu use the windows of start-up.
+  TMainReportHost* reports = main.ReportHost();
+  EXPECT_EQ(tool("TfrmSwingUpdate"), TfrmSwingUpdate::Instance());
+  EXPECT_EQ(tool("TfrmFibPrice"), FibPricePalette(&main, {}));
+  EXPECT_EQ(tool("TfrmReportManager"), reports->Manager());
+  EXPECT_EQ(tool("TfrmRunReport"), reports->ReportWindow());
+  EXPECT_EQ(tool("TfrmCTPbuild"), reports->Builder());
+  QWidget* opened = nullptr;
+  QTimer::singleShot(0, [&opened] {
+    opened = QApplication::activeModalWidget();
+    if (auto* d = qobject_cast<QDialog*>(opened))
+      d->reject();
+  });
+  for (QAction* top : main.menuBar()->actions())
+    if (top->text() == "&Reports")
+      top->menu()->actions().first()->trigger();
+  EXPECT_EQ(opened, tool("TfrmReportManager"));
+
   // A new tool hides the palettes and closes the date windows.
   for (auto& t : w->Tools)
     t->show();
@@ -66,7 +111,8 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
   EXPECT_EQ(shown, QStringList({"TfrmSwingUpdate", "TfrmReportManager", "TfrmRunReport", "TfrmCTPbuild",
                                 "TCalendarForm", "TTradeBnd"}));
   for (auto& t : w->Tools)
-    t->hide();
+    t->close();
+  EXPECT_FALSE(main.ToolWindowOpen()) << "closing the report window ends tool-window mode";
   EXPECT_FALSE(main.DeferredStartDone());
   main.show();
   QApplication::processEvents();

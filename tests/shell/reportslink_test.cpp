@@ -2,13 +2,20 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include "analysis/histograms/histogramanalysis.h"
 #include "chart/box/timestudybox.h"
 #include "chart/panes/panearea.h"
 #include "chart/panes/timestudymanager.h"
+#include "chart/box/pricestudybox.h"
 #include "chart/window/chartchildwindow.h"
+#include "drawing/cpp/cppgridform.h"
+#include "drawing/cpp/cppstore.h"
+#include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/fibpriceform.h"
 #include "shell/main/reportslink.h"
 #include "shellfixture.h"
 #include "timing/reports/reportmanagerform.h"
@@ -85,6 +92,48 @@ TEST_F(ReportsLinkTest, HistogramsGoToThePanesOfTheActiveChart)
   EXPECT_TRUE(replaced->IsHistogram(9));
   EXPECT_FALSE(host->HistogramInUse(7));
   EXPECT_TRUE(host->HistogramInUse(9));
+
+  // Removing the pane lets the report go of it.
+  QPointer<QObject> handle = pane;
+  Panes()->RemovePane(Panes()->Pane(0));
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_FALSE(host->HistogramInUse(9));
+}
+
+// Report type 3 belongs to the price projection tools: a new report opens the
+// Fib price palette, a loaded one goes to the chart's price projection strip.
+TEST_F(ReportsLinkTest, CustomPriceProjectionItemOpensThePaletteAndLoadsIntoTheStrip)
+{
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  QAction* item = ReportsItem("Custom Price Projection (CPP)");
+  ASSERT_NE(item, nullptr);
+  int shownType = -1;
+  QTimer::singleShot(0, [&] {
+    if (auto* m = qobject_cast<TfrmReportManager*>(QApplication::activeModalWidget())) {
+      shownType = m->ReportType();
+      m->NewButton()->click();
+    }
+  });
+  item->trigger();
+  EXPECT_EQ(shownType, 3);
+  EXPECT_TRUE(FibPricePalette(&Main(), {})->isVisible());
+
+  TQvChartBox* box = Main().ActiveChartBox();
+  TCppList study;
+  for (const char* price : {"100", "101.5"}) {
+    TCppRow row;
+    row.RawPrice = QString::fromLatin1(price);
+    row.Cells[0] = row.RawPrice;
+    study.AddRow(row);
+  }
+  study.SetBinWidth(2.5);
+  const int32_t number = SaveCppStudy(study, "Saved study", box->Chart()->ChartNo());
+  ASSERT_GT(number, 0);
+  Main().ReportHost()->LoadCppHistogram(number);
+  EXPECT_EQ(CppGridFormOf(box)->List().Name(), "Saved study");
+  EXPECT_TRUE(box->CppBox()->isVisible());
+  EXPECT_NE(box->CppBox()->Analysis(), nullptr);
 }
 
 }  // namespace

@@ -68,9 +68,13 @@ TfrmReportManager::TfrmReportManager(TReportHost* host, TfrmRunReport* report, i
   connect(delete_, &QPushButton::clicked, this, &TfrmReportManager::DeleteSelected);
   connect(close, &QPushButton::clicked, this, &TfrmReportManager::reject);
 
-  type_ = std::clamp(ReadLastReportType(), 0, 3);
-  types_[size_t(type_)]->setChecked(true);
-  FilterList();
+  Prepare(timeWindow);
+}
+
+void TfrmReportManager::Prepare(int timeWindow)
+{
+  timeWindow_ = timeWindow;
+  SetType(std::clamp(ReadLastReportType(), 0, 3));
 }
 
 int32_t TfrmReportManager::ChartNo() const
@@ -174,14 +178,16 @@ void TfrmReportManager::done(int result)
   QDialog::done(result);
 }
 
-void OpenReportManager(TReportHost* host, TfrmRunReport* report, int timeWindow, QWidget* parent)
+void OpenReportManager(TfrmReportManager& manager, int timeWindow)
 {
-  TfrmReportManager manager(host, report, timeWindow, parent);
+  if (manager.isVisible())
+    return;
+  manager.Prepare(timeWindow);
   manager.exec();
 }
 
-void RunReportsMenuItem(int reportType, TReportHost* host, TfrmRunReport* report, QWidget* parent)
+void RunReportsMenuItem(int reportType, TfrmReportManager& manager)
 {
   SetLastReportType(reportType);
-  OpenReportManager(host, report, 0, parent);
+  OpenReportManager(manager, 0);
 }

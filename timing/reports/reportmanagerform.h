@@ -1,7 +1,8 @@
 #pragma once
 // The report manager: every time report starts here. The user picks a report
 // type, then makes a new report or loads or deletes a histogram saved for the
-// active chart.
+// active chart. The program keeps one, made at start-up, and opens it modally
+// for each use.
 
 #include <QDialog>
 #include <array>
@@ -22,6 +23,11 @@ class TfrmReportManager : public QDialog {
 public:
   // timeWindow: the time window a loaded histogram goes to (0 from the menu).
   TfrmReportManager(TReportHost* host, TfrmRunReport* report, int timeWindow, QWidget* parent = nullptr);
+
+  // Readies the manager for a use: the time window a loaded histogram goes
+  // to, the report type recorded last and the list of the active chart.
+  void Prepare(int timeWindow);
+  int TimeWindow() const { return timeWindow_; }
 
   int ReportType() const { return type_; }
   void SetType(int type);
@@ -60,7 +66,7 @@ private:
 };
 
 // Opens the manager for the report type recorded last, modally.
-void OpenReportManager(TReportHost* host, TfrmRunReport* report, int timeWindow, QWidget* parent = nullptr);
+void OpenReportManager(TfrmReportManager& manager, int timeWindow);
 // A Reports menu item: records its report type (0..3), then opens the manager
 // from the menu (time window 0).
-void RunReportsMenuItem(int reportType, TReportHost* host, TfrmRunReport* report, QWidget* parent = nullptr);
+void RunReportsMenuItem(int reportType, TfrmReportManager& manager);

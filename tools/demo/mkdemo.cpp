@@ -19,6 +19,7 @@
 #include "core/store/recordstore.h"
 #include "formulas/lists/demoformulas.h"
 #include "platform/dataset.h"
+#include "timing/reports/shippedsets.h"
 
 namespace {
 
@@ -128,6 +129,10 @@ int main(int argc, char** argv)
       !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n\r\n" + DemoToolSettingsText()) ||
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
     return 1;
+  if (!WriteShippedSets(root + QStringLiteral("sets/"))) {
+    std::fputs("mkdemo: the report sets could not be written\n", stderr);
+    return 1;
+  }
   if (!WriteDemoFormulas()) {
     std::fputs("mkdemo: the demo formulas could not be written\n", stderr);
     return 1;

@@ -632,7 +632,8 @@ TEST_F(TRunReportTest, ReportsMenuItemRecordsItsTypeAndOpensTheManager)
       m->reject();
     }
   });
-  RunReportsMenuItem(2, &host, window.get());
+  TfrmReportManager manager(&host, window.get(), 0);
+  RunReportsMenuItem(2, manager);
   EXPECT_EQ(shownType, 2);
   EXPECT_EQ(ReadLastReportType(), 2);
 }
