@@ -880,6 +880,70 @@ double TFuncClass::ValueAt(TFormula& call, int32_t back)
   }
 }
 
+bool TFuncClass::ColumnReady(const TFormula& call, uint64_t generation, int32_t& back) const
+{
+  if (call.Native != &OneOffRoutine || call.FunctionId - kOneOff != kind_ || literalCall_ != &call)
+    return false;
+  const TSeriesKind& k = Kinds()[size_t(kind_)];
+  if (k.Line < 0 || k.Value == 5 || call.ArgCount() != k.Params + 1)
+    return false;
+  if (dirty_ || !series_ || generation_ != generation)
+    return false;
+  const TFormula* a = call.ArgFormula(k.Params);
+  if (a->Native || a->DeadIndex >= 0 || a->Tokens().size() != 1 || a->Tokens()[0].Kind != tkLiteral)
+    return false;
+  const double v = a->Tokens()[0].Value;
+  if (!std::isfinite(v) || v > 2e9 || v < -2e9)
+    return false;
+  back = int32_t(std::trunc(v));
+  return true;
+}
+
+void TFuncClass::Column(int32_t back, int32_t from, int32_t count, int32_t lastIndex, double* values,
+                        uint8_t* invalid) const
+{
+  const TSeriesKind& k = Kinds()[size_t(kind_)];
+  const TCachedSeries& s = *series_;
+  const int d = k.Displacement >= 0 ? int(params_[size_t(k.Displacement)]) : 0;
+  const std::vector<float>& line = s.Lines[size_t(k.Line)];
+  const int32_t first = s.FirstValid[size_t(k.Line)];
+  const int32_t size = int32_t(line.size());
+  const std::vector<float>* minus = (k.Value == 1 || k.Value == 2) ? &s.Lines[1] : nullptr;
+  const int32_t minusFirst = minus ? s.FirstValid[1] : 0;
+  const int32_t minusSize = minus ? int32_t(minus->size()) : 0;
+  for (int32_t j = 0; j < count; ++j) {
+    const int64_t index = int64_t(from) + j - back;
+    const int64_t at = index + 1 - d;
+    if (index < 0 || index > lastIndex || at < first || at < 1 || at > size) {
+      invalid[j] = 1;
+      values[j] = 0.0;
+      continue;
+    }
+    const double v = line[size_t(at - 1)];
+    switch (k.Value) {
+    case 1:
+    case 2: {
+      double m = 0.0;
+      if (at < minusFirst || at > minusSize)
+        invalid[j] = 1;
+      else
+        m = (*minus)[size_t(at - 1)];
+      const double diff = v - m;
+      values[j] = (k.Value == 1 ? diff > 0 : diff < 0) ? 1.0 : 0.0;
+      break;
+    }
+    case 3:
+      values[j] = v == 1.0 ? 1.0 : 0.0;
+      break;
+    case 4:
+      values[j] = v == -1.0 ? 1.0 : 0.0;
+      break;
+    default:
+      values[j] = v;
+    }
+  }
+}
+
 // ---- registration ----
 
 namespace {
@@ -967,6 +1031,20 @@ void RegisterBuiltIns(TVariables* ns)
     ns->At(ns->Count() - 1)->AlwaysRecompute = always;
   });
 }
+
+int PriceReadCode(TNativeRoutine routine)
+{
+  static const std::pair<TNativeRoutine, int> kReads[] = {
+      {&FnPrice<0>, 0}, {&FnPrice<1>, 1}, {&FnPrice<2>, 2}, {&FnPrice<3>, 3},
+      {&FnPrice<4>, 4}, {&FnPrice<5>, 5}, {&FnPrice<8>, 8}, {&FnPrice<9>, 9},
+  };
+  for (const auto& r : kReads)
+    if (r.first == routine)
+      return r.second;
+  return -1;
+}
+
+bool IsSeriesCall(const TFormula& call) { return call.Native == &OneOffRoutine; }
 
 QStringList BuiltInNames()
 {

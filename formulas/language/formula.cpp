@@ -21,21 +21,138 @@ constexpr int kMaxEvaluationDepth = 1000;
 
 void EraseAll(std::vector<TFormula*>& v, TFormula* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
 
-[[noreturn]] void RaiseDivision() { throw EFormulaError(QStringLiteral("Division by zero")); }
+enum TApplyFault : uint8_t { afNone, afDivision, afMod, afNotFinite, afUnknown };
 
-double Finite(double v)
-{
-  if (!std::isfinite(v))
-    throw EFormulaError(QStringLiteral("formula error: the result is not a finite number."));
-  return v;
-}
-
-int64_t To64(double v)
+bool Fits64(double v)
 {
   const double t = std::trunc(v);
-  if (!std::isfinite(t) || t >= 9223372036854775807.0 || t < -9223372036854775808.0)
+  return std::isfinite(t) && t < 9223372036854775807.0 && t >= -9223372036854775808.0;
+}
+
+// A binary operator's result, or the fault where the operator raises.
+inline TApplyFault TryApply(TOpCode op, double l, double r, double& out)
+{
+  switch (op) {
+  case opMultiply:
+    out = l * r;
+    break;
+  case opDivide:
+    if (r == 0.0)
+      return afDivision;
+    out = l / r;
+    break;
+  case opRaise:
+    out = std::pow(l, r);
+    break;
+  case opMod: {
+    if (!Fits64(l) || !Fits64(r))
+      return afMod;
+    const int64_t a = int64_t(std::trunc(l)), b = int64_t(std::trunc(r));
+    if (b == 0)
+      return afDivision;
+    out = b == -1 ? 0.0 : double(a % b);
+    return afNone;
+  }
+  case opAdd:
+    out = l + r;
+    break;
+  case opSubtract:
+    out = l - r;
+    break;
+  case opEqual:
+    out = l == r ? 1.0 : 0.0;
+    return afNone;
+  case opNEQ:
+    out = l != r ? 1.0 : 0.0;
+    return afNone;
+  case opGT:
+    out = l > r ? 1.0 : 0.0;
+    return afNone;
+  case opGTEQ:
+    out = l >= r ? 1.0 : 0.0;
+    return afNone;
+  case opLT:
+    out = l < r ? 1.0 : 0.0;
+    return afNone;
+  case opLTEQ:
+    out = l <= r ? 1.0 : 0.0;
+    return afNone;
+  case opAnd:
+    out = (l != 0.0 && r != 0.0) ? 1.0 : 0.0;
+    return afNone;
+  case opOr:
+    out = (l != 0.0 || r != 0.0) ? 1.0 : 0.0;
+    return afNone;
+  case opXOr:
+    out = ((l != 0.0) != (r != 0.0)) ? 1.0 : 0.0;
+    return afNone;
+  default:
+    return afUnknown;
+  }
+  return std::isfinite(out) ? afNone : afNotFinite;
+}
+
+[[noreturn]] void RaiseFault(TApplyFault fault)
+{
+  switch (fault) {
+  case afDivision:
+    throw EFormulaError(QStringLiteral("Division by zero"));
+  case afMod:
     throw EFormulaError(QStringLiteral("formula error: Mod needs operands within 64-bit integers."));
-  return int64_t(t);
+  case afNotFinite:
+    throw EFormulaError(QStringLiteral("formula error: the result is not a finite number."));
+  default:
+    throw EFormulaError(QStringLiteral("formula error: unknown operator."));
+  }
+}
+
+inline double Apply(TOpCode op, double l, double r)
+{
+  double out = 0.0;
+  const TApplyFault fault = TryApply(op, l, r, out);
+  if (fault != afNone) [[unlikely]]
+    RaiseFault(fault);
+  return out;
+}
+
+[[noreturn]] void RaiseDeleted(TVariables* ns, int32_t dead)
+{
+  throw EFormulaError(
+      QStringLiteral("The formula %1 was deleted; change the formulas that use it.").arg(ns->DeadName(dead)));
+}
+
+inline double PriceAt(const TBar& b, int32_t code)
+{
+  switch (code) {
+  case 0:
+    return b.Open;
+  case 1:
+    return b.High;
+  case 2:
+    return b.Low;
+  case 3:
+    return b.Close;
+  case 4:
+    return b.OpenInterest;
+  case 5:
+    return b.Volume;
+  case 6:
+    return (double(b.High) + b.Low) / 2.0;
+  case 7:
+    return (double(b.High) + b.Low + b.Close) / 3.0;
+  case 8:
+    return b.Date;
+  case 9:
+    return b.Date - std::floor(b.Date);
+  default:
+    return 0.0;
+  }
+}
+
+// True when f is a lone number that Arg reads without evaluating it.
+bool IsLiteralArg(const TFormula* f)
+{
+  return !f->Native && f->DeadIndex < 0 && f->Tokens().size() == 1 && f->Tokens()[0].Kind == tkLiteral;
 }
 }  // namespace
 
@@ -59,51 +176,7 @@ int OperatorPrecedence(TOpCode op)
   }
 }
 
-double ApplyOperator(TOpCode op, double l, double r)
-{
-  switch (op) {
-  case opMultiply:
-    return Finite(l * r);
-  case opDivide:
-    if (r == 0.0)
-      RaiseDivision();
-    return Finite(l / r);
-  case opRaise:
-    return Finite(std::pow(l, r));
-  case opMod: {
-    const int64_t a = To64(l), b = To64(r);
-    if (b == 0)
-      RaiseDivision();
-    if (b == -1)
-      return 0.0;
-    return double(a % b);
-  }
-  case opAdd:
-    return Finite(l + r);
-  case opSubtract:
-    return Finite(l - r);
-  case opEqual:
-    return l == r ? 1.0 : 0.0;
-  case opNEQ:
-    return l != r ? 1.0 : 0.0;
-  case opGT:
-    return l > r ? 1.0 : 0.0;
-  case opGTEQ:
-    return l >= r ? 1.0 : 0.0;
-  case opLT:
-    return l < r ? 1.0 : 0.0;
-  case opLTEQ:
-    return l <= r ? 1.0 : 0.0;
-  case opAnd:
-    return (l != 0.0 && r != 0.0) ? 1.0 : 0.0;
-  case opOr:
-    return (l != 0.0 || r != 0.0) ? 1.0 : 0.0;
-  case opXOr:
-    return ((l != 0.0) != (r != 0.0)) ? 1.0 : 0.0;
-  default:
-    throw EFormulaError(QStringLiteral("formula error: unknown operator."));
-  }
-}
+double ApplyOperator(TOpCode op, double l, double r) { return Apply(op, l, r); }
 
 // ---- TFormula ----
 
@@ -124,7 +197,8 @@ void TFormula::ClearTokens()
   refersTo_.clear();
   tokens_.clear();
   owned_.clear();
-  stack_.clear();
+  program_.clear();
+  compiled_ = false;
 }
 
 QString TFormula::OwnerName() const { return ns_->NameOf(owner_); }
@@ -162,40 +236,141 @@ void TFormula::Evaluate()
   needsRecompute_ = false;
 }
 
+void TFormula::Compile()
+{
+  program_.clear();
+  program_.reserve(tokens_.size());
+  int32_t depth = 0;
+  maxStack_ = 0;
+  bool balanced = true;
+  for (const TToken& t : tokens_) {
+    TStep s;
+    switch (t.Kind) {
+    case tkLiteral:
+      s.Code = stConst;
+      s.Value = t.Value;
+      break;
+    case tkFormulaVar: {
+      s.Code = stCall;
+      s.Ref = t.Ref;
+      // A price read of a bar with no argument or a number of bars back is
+      // done in place; it keeps the steps and checks of a call.
+      TFormula* c = t.Ref;
+      const int code = c->isInstance_ && c->DeadIndex < 0 && !c->SeriesEntry ? PriceReadCode(c->Native) : -1;
+      if (code >= 0) {
+        if (c->tokens_.empty()) {
+          s.Code = stBar;
+          s.PriceCode = int8_t(code);
+        } else if (IsLiteralArg(c->tokens_[0].Ref)) {
+          const double back = c->tokens_[0].Ref->tokens_[0].Value;
+          if (std::isfinite(back) && back <= 2e9 && back >= -2e9) {
+            s.Code = stBar;
+            s.PriceCode = int8_t(code);
+            s.Back = int32_t(std::trunc(back));
+          }
+        }
+      }
+      break;
+    }
+    case tkOperator:
+      s.Code = stOperator;
+      s.Op = t.Op;
+      break;
+    case tkDeleted:
+      s.Code = stDeleted;
+      s.Dead = t.Dead;
+      break;
+    default:
+      s.Code = stUnexpected;
+      break;
+    }
+    if (balanced) {
+      if (s.Code == stOperator) {
+        if (depth < 2)
+          balanced = false;  // raises there; nothing beyond is reached
+        else
+          --depth;
+      } else if (s.Code != stDeleted && s.Code != stUnexpected) {
+        maxStack_ = std::max(maxStack_, ++depth);
+      }
+    }
+    program_.push_back(s);
+  }
+  compiled_ = true;
+}
+
+double TFormula::ReadBar(const TStep& step)
+{
+  // The checks of evaluating the call instance.
+  TVariables* ns = ns_;
+  if (++ns->steps_ > ns->budget_) [[unlikely]]
+    throw EFormulaError(QStringLiteral("formula error: the formula takes too long to evaluate."));
+  if (ns->depth_ + 1 > kMaxEvaluationDepth) [[unlikely]]
+    throw EFormulaError(QStringLiteral("formula error: formulas are nested too deeply."));
+  TSeriesManager* sm = ns->series_.get();
+  if (ns->depth_ == 0 && sm)
+    sm->ResetFirstValid();
+  if (!sm || !sm->Chart()) [[unlikely]]
+    throw EFormulaError(QStringLiteral("Chart Assignment needed first"));
+  sm->SetOffset(-step.Back);
+  const int64_t sum = int64_t(sm->CurrentIndex()) + sm->Offset();
+  sm->SetOffset(0);
+  if (sum < sm->FirstIndex() || sum > sm->LastIndex()) [[unlikely]] {
+    sm->SetInvalid(true);
+    throw EFormulaError(QStringLiteral("Series Bar Number out of Range: %1").arg(sum));
+  }
+  const double v = sm->Price(step.PriceCode, int32_t(sum) + 1);
+  step.Ref->value_ = v;
+  step.Ref->needsRecompute_ = false;
+  return v;
+}
+
 void TFormula::EvaluatePostfix()
 {
-  // A lone literal or reference needs no stack.
+  // A lone literal needs no stack.
   if (tokens_.size() == 1 && tokens_[0].Kind == tkLiteral) {
     value_ = tokens_[0].Value;
     return;
   }
-  stack_.clear();
-  for (const TToken& t : tokens_) {
-    switch (t.Kind) {
-    case tkLiteral:
-      stack_.push_back(t.Value);
+  if (!compiled_)
+    Compile();
+  constexpr int32_t kLocal = 32;
+  double local[kLocal];
+  std::vector<double> large;
+  double* stack = local;
+  if (maxStack_ > kLocal) {
+    large.resize(size_t(maxStack_));
+    stack = large.data();
+  }
+  int32_t sp = 0;
+  for (const TStep& s : program_) {
+    switch (s.Code) {
+    case stConst:
+      stack[sp++] = s.Value;
       break;
-    case tkFormulaVar:
-      stack_.push_back(t.Ref->GetValue());
+    case stBar:
+      stack[sp++] = ReadBar(s);
       break;
-    case tkOperator: {
-      if (stack_.size() < 2)
-        throw EFormulaError(QStringLiteral("formula error: an operator lacks an operand."));
-      const double r = stack_.back();
-      stack_.pop_back();
-      stack_.back() = ApplyOperator(t.Op, stack_.back(), r);
+    case stCall: {
+      const double v = s.Ref->GetValue();
+      stack[sp++] = v;
       break;
     }
-    case tkDeleted:
-      throw EFormulaError(QStringLiteral("The formula %1 was deleted; change the formulas that use it.")
-                              .arg(ns_->DeadName(t.Dead)));
+    case stOperator:
+      if (sp < 2) [[unlikely]]
+        throw EFormulaError(QStringLiteral("formula error: an operator lacks an operand."));
+      stack[sp - 2] = Apply(s.Op, stack[sp - 2], stack[sp - 1]);
+      --sp;
+      break;
+    case stDeleted:
+      RaiseDeleted(ns_, s.Dead);
     default:
       throw EFormulaError(QStringLiteral("formula error: unexpected token."));
     }
   }
-  if (stack_.size() != 1)
+  if (sp != 1)
     throw EFormulaError(QStringLiteral("formula error: Stack not empty."));
-  value_ = stack_.back();
+  value_ = stack[0];
   if (TSeriesManager* sm = ns_->Series())
     firstValidBar_ = std::max(1, sm->FirstValid());
 }
@@ -214,6 +389,7 @@ void TFormula::CollectReferences(std::vector<TFormula*>& out) const
 
 void TFormula::Repoint(TFormula* from, TFormula* to, int32_t deadIndex)
 {
+  compiled_ = false;
   for (TToken& t : tokens_)
     if (t.Kind == tkFormulaVar && t.Ref == from) {
       if (to)
@@ -301,34 +477,9 @@ int32_t TSeriesManager::ReadBarNumber()
   return int32_t(sum) + 1;
 }
 
-double TSeriesManager::Price(int32_t code, int32_t barNo) const
-{
-  const TBar& b = chart_->Bar(barNo);
-  switch (code) {
-  case 0:
-    return b.Open;
-  case 1:
-    return b.High;
-  case 2:
-    return b.Low;
-  case 3:
-    return b.Close;
-  case 4:
-    return b.OpenInterest;
-  case 5:
-    return b.Volume;
-  case 6:
-    return (double(b.High) + b.Low) / 2.0;
-  case 7:
-    return (double(b.High) + b.Low + b.Close) / 3.0;
-  case 8:
-    return b.Date;
-  case 9:
-    return b.Date - std::floor(b.Date);
-  default:
-    return 0.0;
-  }
-}
+double TSeriesManager::Price(int32_t code, int32_t barNo) const { return PriceOf(chart_->Bar(barNo), code); }
+
+double TSeriesManager::PriceOf(const TBar& b, int32_t code) { return PriceAt(b, code); }
 
 std::shared_ptr<TCachedSeries> TSeriesManager::Cached(const std::vector<double>& key) const
 {
@@ -454,6 +605,7 @@ void TVariables::ParseInto(TFormula* f, const QString& definition)
   }
   f->tokens_ = std::move(fresh.tokens_);
   f->owned_ = std::move(fresh.owned_);
+  f->compiled_ = false;
   std::vector<TFormula*> all;
   f->CollectReferences(all);
   for (TFormula* g : all)
@@ -724,6 +876,203 @@ QString TScanReport::Summary() const
   return QStringLiteral("%1 more bars raised errors while the formula was scanned.").arg(ErrorCount - 1);
 }
 
+// Scans a block of bars at a time for formulas made only of numbers, price
+// reads, "(" series calls with number arguments and operators: each step runs
+// over the whole block. A bar where an operator would raise is left to the
+// evaluation of that bar alone, so its error reads as it always does.
+class TColumnScan {
+public:
+  static constexpr int32_t kBlock = 256;
+
+  bool Prepare(TFormula* f, TSeriesManager* sm)
+  {
+    TVariables* ns = f->Namespace();
+    if (ns->depth_ != 0 || f->Native || f->DeadIndex >= 0 || f->tokens_.empty())
+      return false;
+    const TChart* chart = sm->Chart();
+    const int32_t n = chart ? chart->BarCount() : 0;
+    if (n <= 0 || sm->LastIndex() != n - 1 || sm->FirstIndex() != 0 || chart->TotalBarCount() < n)
+      return false;
+    if (!f->compiled_)
+      f->Compile();
+    int32_t depth = 0, top = 0;
+    int64_t evaluations = 1;
+    for (const TFormula::TStep& s : f->program_) {
+      TStepColumn c;
+      c.Code = s.Code;
+      c.Op = s.Op;
+      c.PriceCode = s.PriceCode;
+      c.Back = s.Back;
+      c.Value = s.Value;
+      switch (s.Code) {
+      case TFormula::stConst:
+        break;
+      case TFormula::stBar:
+        ++evaluations;
+        break;
+      case TFormula::stCall:
+        if (!s.Ref->isInstance_ || !IsSeriesCall(*s.Ref) || !s.Ref->Func ||
+            !s.Ref->Func->ColumnReady(*s.Ref, sm->Generation(), c.Back))
+          return false;
+        c.Func = s.Ref->Func.get();
+        ++evaluations;
+        break;
+      case TFormula::stOperator:
+        if (depth < 2)
+          return false;
+        --depth;
+        steps_.push_back(c);
+        continue;
+      default:
+        return false;
+      }
+      top = std::max(top, ++depth);
+      steps_.push_back(c);
+    }
+    if (depth != 1 || evaluations > ns->budget_)
+      return false;
+    columns_.assign(size_t(top) * kBlock, 0.0);
+    bars_ = &chart->Bar(1);
+    last_ = sm->LastIndex();
+    return true;
+  }
+
+  // Evaluates bar indexes from .. from + count - 1 (count up to kBlock).
+  void Run(int32_t from, int32_t count)
+  {
+    std::fill(invalid_, invalid_ + count, uint8_t(0));
+    std::fill(fault_, fault_ + count, uint8_t(0));
+    int32_t sp = 0;
+    for (const TStepColumn& s : steps_) {
+      double* out = columns_.data() + size_t(sp) * kBlock;
+      switch (s.Code) {
+      case TFormula::stConst:
+        std::fill(out, out + count, s.Value);
+        ++sp;
+        break;
+      case TFormula::stBar:
+        ReadBars(s.PriceCode, s.Back, from, count, out);
+        ++sp;
+        break;
+      case TFormula::stCall:
+        s.Func->Column(s.Back, from, count, last_, out, invalid_);
+        ++sp;
+        break;
+      default:
+        Operate(s.Op, columns_.data() + size_t(sp - 2) * kBlock, columns_.data() + size_t(sp - 1) * kBlock,
+                count);
+        --sp;
+        break;
+      }
+    }
+  }
+
+  const double* Values() const { return columns_.data(); }
+  const uint8_t* Invalid() const { return invalid_; }
+  const uint8_t* Fault() const { return fault_; }
+
+private:
+  struct TStepColumn {
+    TFormula::TStepCode Code = TFormula::stUnexpected;
+    TOpCode Op = opNone;
+    int8_t PriceCode = 0;
+    int32_t Back = 0;
+    double Value = 0.0;
+    const TFuncClass* Func = nullptr;
+  };
+
+  template <int Code>
+  void ReadCode(int32_t back, int32_t from, int32_t count, double* out)
+  {
+    // Bars before the first or after the last read as invalid.
+    const int64_t first = int64_t(from) - back;
+    const int32_t lo = int32_t(std::clamp<int64_t>(-first, 0, count));
+    const int32_t hi = int32_t(std::clamp<int64_t>(int64_t(last_) - first + 1, lo, count));
+    for (int32_t k = 0; k < lo; ++k) {
+      invalid_[k] = 1;
+      out[k] = 0.0;
+    }
+    const TBar* b = bars_ + first;
+    for (int32_t k = lo; k < hi; ++k)
+      out[k] = PriceAt(b[k], Code);
+    for (int32_t k = hi; k < count; ++k) {
+      invalid_[k] = 1;
+      out[k] = 0.0;
+    }
+  }
+
+  void ReadBars(int code, int32_t back, int32_t from, int32_t count, double* out)
+  {
+    switch (code) {
+    case 0:
+      return ReadCode<0>(back, from, count, out);
+    case 1:
+      return ReadCode<1>(back, from, count, out);
+    case 2:
+      return ReadCode<2>(back, from, count, out);
+    case 3:
+      return ReadCode<3>(back, from, count, out);
+    case 4:
+      return ReadCode<4>(back, from, count, out);
+    case 5:
+      return ReadCode<5>(back, from, count, out);
+    case 6:
+      return ReadCode<6>(back, from, count, out);
+    case 7:
+      return ReadCode<7>(back, from, count, out);
+    case 8:
+      return ReadCode<8>(back, from, count, out);
+    case 9:
+      return ReadCode<9>(back, from, count, out);
+    default:
+      return ReadCode<-1>(back, from, count, out);
+    }
+  }
+
+  template <typename TCompare>
+  static void Compare(double* l, const double* r, int32_t count, TCompare compare)
+  {
+    for (int32_t k = 0; k < count; ++k)
+      l[k] = compare(l[k], r[k]) ? 1.0 : 0.0;
+  }
+
+  void Operate(TOpCode op, double* l, const double* r, int32_t count)
+  {
+    switch (op) {
+    case opGT:
+      return Compare(l, r, count, [](double a, double b) { return a > b; });
+    case opGTEQ:
+      return Compare(l, r, count, [](double a, double b) { return a >= b; });
+    case opLT:
+      return Compare(l, r, count, [](double a, double b) { return a < b; });
+    case opLTEQ:
+      return Compare(l, r, count, [](double a, double b) { return a <= b; });
+    case opEqual:
+      return Compare(l, r, count, [](double a, double b) { return a == b; });
+    case opNEQ:
+      return Compare(l, r, count, [](double a, double b) { return a != b; });
+    case opAnd:
+      return Compare(l, r, count, [](double a, double b) { return a != 0.0 && b != 0.0; });
+    case opOr:
+      return Compare(l, r, count, [](double a, double b) { return a != 0.0 || b != 0.0; });
+    default:
+      for (int32_t k = 0; k < count; ++k) {
+        double v = 0.0;
+        if (TryApply(op, l[k], r[k], v) != afNone)
+          fault_[k] = 1;
+        l[k] = v;
+      }
+    }
+  }
+
+  std::vector<TStepColumn> steps_;
+  std::vector<double> columns_;
+  const TBar* bars_ = nullptr;
+  int32_t last_ = -1;
+  uint8_t invalid_[kBlock];
+  uint8_t fault_[kBlock];
+};
+
 bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report,
                  const std::function<bool(const QString&)>& askQuit)
 {
@@ -744,7 +1093,9 @@ bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report,
   }
   const int32_t start = std::max(sm->FirstValid(), 1) - 1;
   bool any = false;
-  for (int32_t i = start; i < n; ++i) {
+  bool asked = false;
+  // Evaluates bar i alone; false when the scan is to end.
+  auto scanBar = [&](int32_t i) {
     ns->SetBarNumber(i);
     try {
       const double v = formula->GetValue();
@@ -754,22 +1105,68 @@ bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report,
       }
     } catch (const std::exception& e) {
       if (sm->Invalid())
-        continue;
+        return true;
       ++r.ErrorCount;
       if (r.ErrorCount == 1) {
         const auto* fe = dynamic_cast<const EFormulaError*>(&e);
         r.FirstError = fe ? fe->Message() : QString::fromLocal8Bit(e.what());
         if (askQuit) {
+          asked = true;
           if (askQuit(r.FirstError)) {
             r.Quit = true;
-            break;
+            return false;
           }
         } else {
           LogError(r.FirstError);
         }
       }
     }
+    return true;
+  };
+  int32_t i = start;
+  bool going = true;
+  // All bars but the last go by blocks where the formula allows it; the last
+  // is evaluated alone, so the state after the scan is that of its evaluation.
+  // After a question the answerer may have changed anything: bars go one by one.
+  TColumnScan columns;
+  if (i < n - 1 && columns.Prepare(formula, sm)) {
+    while (going && !asked && i < n - 1) {
+      const int32_t count = std::min(TColumnScan::kBlock, n - 1 - i);
+      columns.Run(i, count);
+      const double* values = columns.Values();
+      const uint8_t* invalid = columns.Invalid();
+      const uint8_t* fault = columns.Fault();
+      bool faults = false;
+      for (int32_t k = 0; k < count; ++k)
+        faults |= fault[k] != 0;
+      if (!faults) {
+        // The hits of the block first, without a branch per bar.
+        int32_t at[TColumnScan::kBlock];
+        int32_t m = 0;
+        for (int32_t k = 0; k < count; ++k) {
+          at[m] = k;
+          m += (values[k] != 0.0) & (invalid[k] == 0);
+        }
+        for (int32_t h = 0; h < m; ++h)
+          AddHit(hits, i + at[h] + 1, 1);
+        any = any || m > 0;
+        i += count;
+        continue;
+      }
+      int32_t k = 0;
+      for (; k < count && going && !asked; ++k) {
+        if (fault[k]) {
+          going = scanBar(i + k);
+        } else if (!invalid[k] && values[k] != 0.0) {
+          AddHit(hits, i + k + 1, 1);
+          any = true;
+        }
+      }
+      i += k;
+    }
   }
+  for (; going && i < n; ++i)
+    going = scanBar(i);
   if (!report && r.ErrorCount > 1)
     LogError(r.Summary());
   sm->SetMoved(false);
