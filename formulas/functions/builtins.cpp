@@ -307,9 +307,11 @@ float F(const std::vector<double>& p, int k) { return float(p[size_t(k)]); }
 
 std::vector<float> Items(const TPriceArray& a, int32_t count)
 {
-  std::vector<float> v(static_cast<size_t>(count));
-  for (int32_t i = 1; i <= count; ++i)
-    v[size_t(i - 1)] = a.Item(i);
+  // Items beyond the array read as 0.
+  std::vector<float> v(static_cast<size_t>(std::max(count, 0)), 0.0f);
+  const int32_t held = std::min(count, a.Count());
+  if (held > 0)
+    std::copy_n(a.ItemAddress(1), held, v.begin());
   return v;
 }
 
@@ -1004,22 +1006,42 @@ const char* const kSeriesOrder[] = {"RD", "KRD", "OSRD", "OSKRD", "SD", "SBRD", 
                                     "QvSTOCK", "QvSTOCD", "MACrossover", "EMACrossover", "QvOSCCrossover2",
                                     "QvOSCCrossover1", "StocKDCrossover", "QvStocKDCrossover", "RSIMaCrossover"};
 
+struct TRegistration {
+  QString Name;
+  int First, Second;
+  TNativeRoutine Routine;
+  int Id;
+  bool Always;
+};
+
+// The registration list, built once.
+const std::vector<TRegistration>& Registrations()
+{
+  static const std::vector<TRegistration> list = [] {
+    std::vector<TRegistration> v;
+    for (const TDirect& d : kDirect)
+      v.push_back({QString::fromLatin1(d.Name), d.First, d.Second, d.Routine, -1, false});
+    for (const char* name : kSeriesOrder) {
+      const int kind = KindIndex(name);
+      v.push_back({QString::fromLatin1(name) + QStringLiteral("!("), Kinds()[size_t(kind)].FirstCount, 0,
+                   &SeriesCreateRoutine, kind, false});
+    }
+    for (const char* name : kSeriesOrder) {
+      if (qstrcmp(name, "MAOSC") == 0)
+        continue;  // no "(" form
+      const int kind = KindIndex(name);
+      v.push_back({QString::fromLatin1(name) + QStringLiteral("("), 0, 0, &OneOffRoutine, kind + kOneOff, true});
+    }
+    return v;
+  }();
+  return list;
+}
+
 template <typename TAdd>
 void ForEachBuiltIn(TAdd add)
 {
-  for (const TDirect& d : kDirect)
-    add(QString::fromLatin1(d.Name), d.First, d.Second, d.Routine, -1, false);
-  for (const char* name : kSeriesOrder) {
-    const int kind = KindIndex(name);
-    add(QString::fromLatin1(name) + QStringLiteral("!("), Kinds()[size_t(kind)].FirstCount, 0,
-        &SeriesCreateRoutine, kind, false);
-  }
-  for (const char* name : kSeriesOrder) {
-    if (qstrcmp(name, "MAOSC") == 0)
-      continue;  // no "(" form
-    const int kind = KindIndex(name);
-    add(QString::fromLatin1(name) + QStringLiteral("("), 0, 0, &OneOffRoutine, kind + kOneOff, true);
-  }
+  for (const TRegistration& r : Registrations())
+    add(r.Name, r.First, r.Second, r.Routine, r.Id, r.Always);
 }
 }  // namespace
 

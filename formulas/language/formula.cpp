@@ -537,6 +537,7 @@ TVariables::~TVariables()
     if (e.Formula)
       e.Formula->referrers_.clear();
   entries_.clear();
+  upperStale_ = true;
 }
 
 void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
@@ -550,6 +551,7 @@ void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t se
   f->CreatesSeries = createsSeries;
   f->KindMark = 0;
   entries_.push_back({name, std::move(f)});
+  upperStale_ = true;
   builtIns_ = int(entries_.size());
 }
 
@@ -639,6 +641,7 @@ TFormula* TVariables::AddFormula(const QString& name, const QString& definition)
   if (index < 0) {
     auto f = std::make_shared<TFormula>(this);
     entries_.push_back({name, f});
+    upperStale_ = true;
     index = int(entries_.size()) - 1;
   }
   TFormula* f = entries_[size_t(index)].Formula.get();
@@ -722,7 +725,26 @@ void TVariables::FreeEntryFormula(int index)
       e.Formula.reset();
 }
 
-void TVariables::RemoveEntry(int index) { entries_.erase(entries_.begin() + index); }
+void TVariables::RemoveEntry(int index)
+{
+  entries_.erase(entries_.begin() + index);
+  upperStale_ = true;
+}
+
+const QStringList& TVariables::UpperNames() const
+{
+  if (upperStale_) {
+    QStringList names;
+    names.reserve(qsizetype(entries_.size()) + constantNames_.size());
+    for (const TEntry& e : entries_)
+      names << e.Name.toUpper();
+    for (const QString& c : constantNames_)
+      names << c.toUpper();
+    upperNames_ = names;
+    upperStale_ = false;
+  }
+  return upperNames_;
+}
 
 void TVariables::DeleteFormula(TFormula* formula)
 {
@@ -760,6 +782,7 @@ void TVariables::ClearUserFormulas()
     if (entries_[size_t(i)].Formula)
       entries_[size_t(i)].Formula->referrers_.clear();
   entries_.erase(entries_.begin() + builtIns_, entries_.end());
+  upperStale_ = true;
   for (int i = 0; i < builtIns_; ++i) {
     entries_[size_t(i)].Formula->referrers_.clear();
     entries_[size_t(i)].Formula->ClearTokens();
@@ -864,6 +887,7 @@ TFormula* TVariables::MakeSeriesEntries(TFormula* owner, TFormula* call)
   entries_.push_back({base + QLatin1Char('('), s});
   if (s->SecondCount <= 0)
     entries_.push_back({base, s});
+  upperStale_ = true;
   return s.get();
 }
 

@@ -256,6 +256,8 @@ public:
   const QStringList& ConstantNames() const { return constantNames_; }
   double ConstantValue(int index) const { return constantValues_[size_t(index)]; }
   QString DeadName(int32_t index) const { return deadNames_.value(index); }
+  // The entry names upper-cased, in order, followed by the constant names.
+  const QStringList& UpperNames() const;
 
   // Formula evaluations allowed within one top-level evaluation; beyond it the
   // evaluation raises (nested look-backs grow with the power of their depth).
@@ -287,6 +289,8 @@ private:
   void RemoveEntry(int index);
 
   std::vector<TEntry> entries_;
+  mutable QStringList upperNames_;
+  mutable bool upperStale_ = true;
   int builtIns_ = 0;
   QStringList constantNames_;
   std::vector<double> constantValues_;

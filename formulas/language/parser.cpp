@@ -226,11 +226,8 @@ public:
       if (!c.isSpace())
         text_ += c;
     upper_ = text_.toUpper();
-    for (int i = 0; i < ns->Count(); ++i)
-      names_ << ns->Name(i).toUpper();
-    nsCount_ = int(names_.size());
-    for (const QString& c : ns->ConstantNames())
-      names_ << c.toUpper();
+    names_ = ns->UpperNames();
+    nsCount_ = ns->Count();
     scopeUpper_ = ns->ScopePrefix().toUpper();
   }
 
