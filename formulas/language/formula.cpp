@@ -917,45 +917,10 @@ public:
     const int32_t n = chart ? chart->BarCount() : 0;
     if (n <= 0 || sm->LastIndex() != n - 1 || sm->FirstIndex() != 0 || chart->TotalBarCount() < n)
       return false;
-    if (!f->compiled_)
-      f->Compile();
-    int32_t depth = 0, top = 0;
-    int64_t evaluations = 1;
-    for (const TFormula::TStep& s : f->program_) {
-      TStepColumn c;
-      c.Code = s.Code;
-      c.Op = s.Op;
-      c.PriceCode = s.PriceCode;
-      c.Back = s.Back;
-      c.Value = s.Value;
-      switch (s.Code) {
-      case TFormula::stConst:
-        break;
-      case TFormula::stBar:
-        ++evaluations;
-        break;
-      case TFormula::stCall:
-        if (!s.Ref->isInstance_ || !IsSeriesCall(*s.Ref) || !s.Ref->Func ||
-            !s.Ref->Func->ColumnReady(*s.Ref, sm->Generation(), c.Back))
-          return false;
-        c.Func = s.Ref->Func.get();
-        ++evaluations;
-        break;
-      case TFormula::stOperator:
-        if (depth < 2)
-          return false;
-        --depth;
-        steps_.push_back(c);
-        continue;
-      default:
-        return false;
-      }
-      top = std::max(top, ++depth);
-      steps_.push_back(c);
-    }
-    if (depth != 1 || evaluations > ns->budget_)
+    sm_ = sm;
+    if (!Expand(f, 0, 0) || evaluations_ > ns->budget_)
       return false;
-    columns_.assign(size_t(top) * kBlock, 0.0);
+    columns_.assign(size_t(top_) * kBlock, 0.0);
     bars_ = &chart->Bar(1);
     last_ = sm->LastIndex();
     return true;
@@ -1089,6 +1054,65 @@ private:
     }
   }
 
+  // Appends the steps of f, whose values go on the stack above base; a named
+  // formula it refers to is taken in place. False where a step would not
+  // evaluate as it does alone: its own stack short or left over, a call that
+  // is not a series read with number arguments, too deep or too many steps.
+  bool Expand(TFormula* f, int32_t base, int level)
+  {
+    if (level > kMaxLevels || f->Native || f->DeadIndex >= 0 || f->tokens_.empty())
+      return false;
+    ++evaluations_;
+    if (!f->compiled_)
+      f->Compile();
+    int32_t depth = 0;
+    for (const TFormula::TStep& s : f->program_) {
+      if (steps_.size() > kMaxSteps)
+        return false;
+      TStepColumn c;
+      c.Code = s.Code;
+      c.Op = s.Op;
+      c.PriceCode = s.PriceCode;
+      c.Back = s.Back;
+      c.Value = s.Value;
+      switch (s.Code) {
+      case TFormula::stConst:
+        break;
+      case TFormula::stBar:
+        ++evaluations_;
+        break;
+      case TFormula::stCall:
+        if (!s.Ref->isInstance_) {
+          if (!Expand(s.Ref, base + depth, level + 1))
+            return false;
+          top_ = std::max(top_, base + ++depth);
+          continue;
+        }
+        if (!IsSeriesCall(*s.Ref) || !s.Ref->Func || !s.Ref->Func->ColumnReady(*s.Ref, sm_->Generation(), c.Back))
+          return false;
+        c.Func = s.Ref->Func.get();
+        ++evaluations_;
+        break;
+      case TFormula::stOperator:
+        if (depth < 2)
+          return false;
+        --depth;
+        steps_.push_back(c);
+        continue;
+      default:
+        return false;
+      }
+      top_ = std::max(top_, base + ++depth);
+      steps_.push_back(c);
+    }
+    return depth == 1;
+  }
+
+  static constexpr int kMaxLevels = 50;
+  static constexpr size_t kMaxSteps = 4096;
+  TSeriesManager* sm_ = nullptr;
+  int32_t top_ = 0;
+  int64_t evaluations_ = 0;
   std::vector<TStepColumn> steps_;
   std::vector<double> columns_;
   const TBar* bars_ = nullptr;

@@ -213,6 +213,10 @@ TEST(FormulaScan, ScansMatchEvaluationBarByBar)
   TVariables ns;
   ns.SetChart(chart.get());
   ns.DefineFormula(QStringLiteral("Up = CL > OP"));
+  ns.DefineFormula(QStringLiteral("Slow = MA(30,C,0,0)"));
+  ns.DefineFormula(QStringLiteral("Mid = (HI + LO) / 2"));
+  ns.DefineFormula(QStringLiteral("Near = Mid > Slow AND Up"));
+  ns.DefineFormula(QStringLiteral("Odd = C(O)"));
   static const char* const texts[] = {
       "CL > OP",
       "CL(1) < CL AND HI(2) > LO",
@@ -228,6 +232,9 @@ TEST(FormulaScan, ScansMatchEvaluationBarByBar)
       "RSI(14,0) < 40 AND CL > OP",
       "DIUp(14,0) OR DIDn(14,0) AND CL <> OP",
       "Up AND CL > 100",
+      "Near OR CL(2) > Mid",
+      "1 / (Mid - CL) > 0 AND Near",
+      "Odd > 0 OR CL > OP",
       "2",
   };
   for (const char* text : texts) {
