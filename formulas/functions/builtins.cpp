@@ -1008,6 +1008,7 @@ const char* const kSeriesOrder[] = {"RD", "KRD", "OSRD", "OSKRD", "SD", "SBRD", 
 
 struct TRegistration {
   QString Name;
+  QString Upper;
   int First, Second;
   TNativeRoutine Routine;
   int Id;
@@ -1020,18 +1021,20 @@ const std::vector<TRegistration>& Registrations()
   static const std::vector<TRegistration> list = [] {
     std::vector<TRegistration> v;
     for (const TDirect& d : kDirect)
-      v.push_back({QString::fromLatin1(d.Name), d.First, d.Second, d.Routine, -1, false});
+      v.push_back({QString::fromLatin1(d.Name), QString(), d.First, d.Second, d.Routine, -1, false});
     for (const char* name : kSeriesOrder) {
       const int kind = KindIndex(name);
-      v.push_back({QString::fromLatin1(name) + QStringLiteral("!("), Kinds()[size_t(kind)].FirstCount, 0,
+      v.push_back({QString::fromLatin1(name) + QStringLiteral("!("), QString(), Kinds()[size_t(kind)].FirstCount, 0,
                    &SeriesCreateRoutine, kind, false});
     }
     for (const char* name : kSeriesOrder) {
       if (qstrcmp(name, "MAOSC") == 0)
         continue;  // no "(" form
       const int kind = KindIndex(name);
-      v.push_back({QString::fromLatin1(name) + QStringLiteral("("), 0, 0, &OneOffRoutine, kind + kOneOff, true});
+      v.push_back({QString::fromLatin1(name) + QStringLiteral("("), QString(), 0, 0, &OneOffRoutine, kind + kOneOff, true});
     }
+    for (TRegistration& r : v)
+      r.Upper = r.Name.toUpper();
     return v;
   }();
   return list;
@@ -1048,10 +1051,10 @@ void ForEachBuiltIn(TAdd add)
 void RegisterBuiltIns(TVariables* ns)
 {
   ns->SetSeriesMaker(&MakeSeries);
-  ForEachBuiltIn([ns](const QString& name, int first, int second, TNativeRoutine r, int id, bool always) {
-    ns->AddFunction(name, first, second, r, id, r == &SeriesCreateRoutine);
-    ns->At(ns->Count() - 1)->AlwaysRecompute = always;
-  });
+  for (const TRegistration& r : Registrations()) {
+    ns->AddFunction(r.Name, r.First, r.Second, r.Routine, r.Id, r.Routine == &SeriesCreateRoutine, r.Upper);
+    ns->At(ns->Count() - 1)->AlwaysRecompute = r.Always;
+  }
 }
 
 int PriceReadCode(TNativeRoutine routine)

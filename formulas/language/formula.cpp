@@ -506,24 +506,45 @@ TVariables::TDepthGuard::TDepthGuard(TVariables* ns) : ns_(ns)
   }
 }
 
+namespace {
+// The named constants of the language, the same for every namespace.
+struct TConstantTable {
+  QStringList Names, Upper;
+  std::vector<double> Values;
+};
+
+const TConstantTable& Constants()
+{
+  static const TConstantTable table = [] {
+    static const struct {
+      const char* Name;
+      double Value;
+    } kConstants[] = {
+        {"Open", 0},        {"High", 1},        {"Low", 2},     {"Close", 3},       {"Volume", 5},
+        {"OpenInterest", 4}, {"O", 0},          {"H", 1},       {"L", 2},           {"C", 3},
+        {"V", 5},           {"OPI", 4},         {"HL", 6},      {"HLC", 7},         {"HLAvg", 6},
+        {"HLCAvg", 7},      {"Date", 8},        {"Time", 9},    {"Today", 0},       {"Yesterday", -1},
+        {"Tomorrow", 1},    {"Simple", 0},      {"Exponential", 1}, {"SI", 0},      {"EX", 1},
+        {"Either", 0},      {"Up", 1},          {"Dn", 2},      {"Signed", 3},      {"Raw", 0},
+        {"Avg1", 1},        {"Avg2", 2},
+    };
+    TConstantTable t;
+    for (const auto& c : kConstants) {
+      t.Names << QString::fromLatin1(c.Name);
+      t.Upper << t.Names.back().toUpper();
+      t.Values.push_back(c.Value);
+    }
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
 TVariables::TVariables()
 {
-  static const struct {
-    const char* Name;
-    double Value;
-  } kConstants[] = {
-      {"Open", 0},        {"High", 1},        {"Low", 2},     {"Close", 3},       {"Volume", 5},
-      {"OpenInterest", 4}, {"O", 0},          {"H", 1},       {"L", 2},           {"C", 3},
-      {"V", 5},           {"OPI", 4},         {"HL", 6},      {"HLC", 7},         {"HLAvg", 6},
-      {"HLCAvg", 7},      {"Date", 8},        {"Time", 9},    {"Today", 0},       {"Yesterday", -1},
-      {"Tomorrow", 1},    {"Simple", 0},      {"Exponential", 1}, {"SI", 0},      {"EX", 1},
-      {"Either", 0},      {"Up", 1},          {"Dn", 2},      {"Signed", 3},      {"Raw", 0},
-      {"Avg1", 1},        {"Avg2", 2},
-  };
-  for (const auto& c : kConstants) {
-    constantNames_ << QString::fromLatin1(c.Name);
-    constantValues_.push_back(c.Value);
-  }
+  constantNames_ = Constants().Names;
+  constantValues_ = Constants().Values;
+  entries_.reserve(160);
   RegisterBuiltIns(this);
   edit_ = std::make_unique<TFormulaEdit>(this);
 }
@@ -541,7 +562,7 @@ TVariables::~TVariables()
 }
 
 void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
-                             int32_t functionId, bool createsSeries)
+                             int32_t functionId, bool createsSeries, const QString& upper)
 {
   auto f = std::make_shared<TFormula>(this);
   f->Native = native;
@@ -550,7 +571,7 @@ void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t se
   f->FunctionId = functionId;
   f->CreatesSeries = createsSeries;
   f->KindMark = 0;
-  entries_.push_back({name, std::move(f)});
+  entries_.push_back({name, std::move(f), upper});
   upperStale_ = true;
   builtIns_ = int(entries_.size());
 }
@@ -640,7 +661,7 @@ TFormula* TVariables::AddFormula(const QString& name, const QString& definition)
   int index = IndexOfName(name);
   if (index < 0) {
     auto f = std::make_shared<TFormula>(this);
-    entries_.push_back({name, f});
+    entries_.push_back({name, f, {}});
     upperStale_ = true;
     index = int(entries_.size()) - 1;
   }
@@ -734,12 +755,15 @@ void TVariables::RemoveEntry(int index)
 const QStringList& TVariables::UpperNames() const
 {
   if (upperStale_) {
+    const QStringList& constants = Constants().Upper;
     QStringList names;
-    names.reserve(qsizetype(entries_.size()) + constantNames_.size());
-    for (const TEntry& e : entries_)
-      names << e.Name.toUpper();
-    for (const QString& c : constantNames_)
-      names << c.toUpper();
+    names.reserve(qsizetype(entries_.size()) + constants.size());
+    for (const TEntry& e : entries_) {
+      if (e.Upper.isEmpty())
+        e.Upper = e.Name.toUpper();
+      names << e.Upper;
+    }
+    names << constants;
     upperNames_ = names;
     upperStale_ = false;
   }
@@ -874,19 +898,21 @@ TFormula* TVariables::MakeSeriesEntries(TFormula* owner, TFormula* call)
   for (int i = builtIns_; i < int(entries_.size()); ++i)
     if (entries_[size_t(i)].Formula.get() == owner)
       index = i;
-  if (index < 0)
-    entries_.push_back({base + QLatin1Char('#'), nullptr});
-  else
+  if (index < 0) {
+    entries_.push_back({base + QLatin1Char('#'), nullptr, {}});
+  } else {
     entries_[size_t(index)].Name = base + QLatin1Char('#');
+    entries_[size_t(index)].Upper.clear();
+  }
   s->Native = call->Native;  // replaced by the caller
   s->FirstCount = call->FirstCount;
   s->SecondCount = call->SecondCount;
   s->AlwaysRecompute = true;
   s->KindMark = 2;
   s->Series = call->Func;
-  entries_.push_back({base + QLatin1Char('('), s});
+  entries_.push_back({base + QLatin1Char('('), s, {}});
   if (s->SecondCount <= 0)
-    entries_.push_back({base, s});
+    entries_.push_back({base, s, {}});
   upperStale_ = true;
   return s.get();
 }

@@ -225,7 +225,7 @@ public:
   TVariables& operator=(const TVariables&) = delete;
 
   void AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
-                   int32_t functionId, bool createsSeries = false);
+                   int32_t functionId, bool createsSeries = false, const QString& upper = QString());
   // Defines or redefines; a failed redefinition keeps the old definition.
   TFormula* AddFormula(const QString& name, const QString& definition);
   TFormula* DefineFormula(const QString& line);
@@ -283,6 +283,7 @@ private:
   struct TEntry {
     QString Name;
     std::shared_ptr<TFormula> Formula;
+    mutable QString Upper;  // Name upper-cased, filled when first needed
   };
   void MarkForRecompute(TFormula* f);
   void FreeEntryFormula(int index);
