@@ -303,6 +303,8 @@ double TFormula::ReadBar(const TStep& step)
 {
   // The checks of evaluating the call instance.
   TVariables* ns = ns_;
+  if (ns->depth_ == 0)
+    ns->steps_ = 0;
   if (++ns->steps_ > ns->budget_) [[unlikely]]
     throw EFormulaError(QStringLiteral("formula error: the formula takes too long to evaluate."));
   if (ns->depth_ + 1 > kMaxEvaluationDepth) [[unlikely]]
