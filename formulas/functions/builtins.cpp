@@ -882,22 +882,37 @@ double TFuncClass::ValueAt(TFormula& call, int32_t back)
   }
 }
 
-bool TFuncClass::ColumnReady(const TFormula& call, uint64_t generation, int32_t& back) const
+bool TFuncClass::ColumnReady(const TFormula& call, uint64_t generation, const std::vector<double>& args,
+                             int32_t& back) const
 {
-  if (call.Native != &OneOffRoutine || call.FunctionId - kOneOff != kind_ || literalCall_ != &call)
+  if (call.Native != &OneOffRoutine || call.FunctionId - kOneOff != kind_)
     return false;
   const TSeriesKind& k = Kinds()[size_t(kind_)];
-  if (k.Line < 0 || k.Value == 5 || call.ArgCount() != k.Params + 1)
+  if (k.Line < 0 || k.Value == 5 || call.ArgCount() != k.Params + 1 || int(args.size()) != call.ArgCount())
     return false;
-  if (dirty_ || !series_ || generation_ != generation)
+  if (dirty_ || !series_ || generation_ != generation || params_.size() != k.Defaults.size())
     return false;
-  const TFormula* a = call.ArgFormula(k.Params);
-  if (a->Native || a->DeadIndex >= 0 || a->Tokens().size() != 1 || a->Tokens()[0].Kind != tkLiteral)
+  auto usable = [](double v) { return std::isfinite(v) && v <= 2e9 && v >= -2e9; };
+  // The parameters a setup would read from these arguments.
+  for (size_t i = 0; i < k.Defaults.size(); ++i) {
+    double v = k.Defaults[i].second;
+    if (int(i) < k.Params) {
+      v = args[i];
+      if (k.Defaults[i].first == ptInt) {
+        if (!usable(v))
+          return false;
+        v = std::trunc(v);
+      } else {
+        v = double(float(v));
+      }
+    }
+    if (v != params_[i])
+      return false;
+  }
+  const double b = args[size_t(k.Params)];
+  if (!usable(b))
     return false;
-  const double v = a->Tokens()[0].Value;
-  if (!std::isfinite(v) || v > 2e9 || v < -2e9)
-    return false;
-  back = int32_t(std::trunc(v));
+  back = int32_t(std::trunc(b));
   return true;
 }
 

@@ -39,8 +39,10 @@ public:
   void SetSetupCall(TFormula* call) { setupCall_ = call; }
 
   // True when the call's values at every bar follow from the series already
-  // computed (number arguments, a plain line); back is its bar offset.
-  bool ColumnReady(const TFormula& call, uint64_t generation, int32_t& back) const;
+  // computed: a plain line, and arguments (args, the same at every bar) that
+  // give the parameters it holds; back is its bar offset.
+  bool ColumnReady(const TFormula& call, uint64_t generation, const std::vector<double>& args,
+                   int32_t& back) const;
   // The call's values at bar indexes from .. from + count - 1, read `back` bars
   // before each, as ValueAt answers them; invalid[k] is set where the bar is.
   void Column(int32_t back, int32_t from, int32_t count, int32_t lastIndex, double* values,

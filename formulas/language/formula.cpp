@@ -1116,7 +1116,7 @@ private:
           top_ = std::max(top_, base + ++depth);
           continue;
         }
-        if (!IsSeriesCall(*s.Ref) || !s.Ref->Func || !s.Ref->Func->ColumnReady(*s.Ref, sm_->Generation(), c.Back))
+        if (!IsSeriesCall(*s.Ref) || !s.Ref->Func || !SeriesReady(*s.Ref, level, c.Back))
           return false;
         c.Func = s.Ref->Func.get();
         ++evaluations_;
@@ -1136,7 +1136,67 @@ private:
     return depth == 1;
   }
 
+  // A series call whose arguments are the same at every bar: numbers, or
+  // formulas of numbers and operators, evaluated here once.
+  bool SeriesReady(TFormula& call, int level, int32_t& back)
+  {
+    std::vector<double> args;
+    for (int i = 0; i < call.ArgCount(); ++i) {
+      TFormula* a = call.ArgFormula(i);
+      double v = 0.0;
+      if (IsLiteralArg(a))
+        v = a->tokens_[0].Value;
+      else if (!Constant(a, level + 2, v))
+        return false;
+      args.push_back(v);
+    }
+    return call.Func->ColumnReady(call, sm_->Generation(), args, back);
+  }
+
+  // The value of f when it reads no bar and calls nothing, counting its evaluations.
+  bool Constant(TFormula* f, int level, double& value)
+  {
+    if (level > kMaxLevels || f->Native || f->DeadIndex >= 0 || f->tokens_.empty())
+      return false;
+    ++evaluations_;
+    if (f->tokens_.size() == 1 && f->tokens_[0].Kind == tkLiteral) {
+      value = f->tokens_[0].Value;
+      return true;
+    }
+    if (!f->compiled_)
+      f->Compile();
+    std::vector<double> stack;
+    for (const TFormula::TStep& s : f->program_) {
+      if (++constantSteps_ > kMaxSteps)
+        return false;
+      double v = 0.0;
+      switch (s.Code) {
+      case TFormula::stConst:
+        stack.push_back(s.Value);
+        break;
+      case TFormula::stCall:
+        if (s.Ref->isInstance_ || !Constant(s.Ref, level + 1, v))
+          return false;
+        stack.push_back(v);
+        break;
+      case TFormula::stOperator:
+        if (stack.size() < 2 || TryApply(s.Op, stack[stack.size() - 2], stack.back(), v) != afNone)
+          return false;
+        stack.pop_back();
+        stack.back() = v;
+        break;
+      default:
+        return false;
+      }
+    }
+    if (stack.size() != 1)
+      return false;
+    value = stack[0];
+    return true;
+  }
+
   static constexpr int kMaxLevels = 50;
+  size_t constantSteps_ = 0;
   static constexpr size_t kMaxSteps = 4096;
   TSeriesManager* sm_ = nullptr;
   int32_t top_ = 0;

@@ -217,6 +217,9 @@ TEST(FormulaScan, ScansMatchEvaluationBarByBar)
   ns.DefineFormula(QStringLiteral("Mid = (HI + LO) / 2"));
   ns.DefineFormula(QStringLiteral("Near = Mid > Slow AND Up"));
   ns.DefineFormula(QStringLiteral("Odd = C(O)"));
+  ns.DefineFormula(QStringLiteral("Len = 5 + 5"));
+  ns.DefineFormula(QStringLiteral("Huge = 10 ^ 10"));
+  ns.DefineFormula(QStringLiteral("Zero = 0"));
   static const char* const texts[] = {
       "CL > OP",
       "CL(1) < CL AND HI(2) > LO",
@@ -235,6 +238,10 @@ TEST(FormulaScan, ScansMatchEvaluationBarByBar)
       "Near OR CL(2) > Mid",
       "1 / (Mid - CL) > 0 AND Near",
       "Odd > 0 OR CL > OP",
+      "CL > MA(Len,C,0,0)",
+      "MA(Len - 5,C,Len - 10,Len / 5) < CL",
+      "MA(Huge,C,0,0) > 0",
+      "MA(1 / Zero,C,0,0) > 0",
       "2",
   };
   for (const char* text : texts) {
