@@ -916,6 +916,25 @@ bool TFuncClass::ColumnReady(const TFormula& call, uint64_t generation, const st
   return true;
 }
 
+bool TFuncClass::EntryColumnReady(const TFormula& entry, uint64_t generation, const std::vector<double>& args,
+                                  int32_t& back) const
+{
+  if (entry.Native != &SeriesEntryRoutine || entry.Series.get() != this || params_.empty())
+    return false;
+  if (int(args.size()) != entry.ArgCount() || (entry.SecondCount > 0 && entry.ArgCount() != entry.SecondCount))
+    return false;
+  const TSeriesKind& k = Kinds()[size_t(kind_)];
+  if (k.Line < 0 || k.Value == 5 || dirty_ || !series_ || generation_ != generation)
+    return false;
+  back = 0;
+  if (!args.empty()) {
+    if (!std::isfinite(args[0]) || args[0] > 2e9 || args[0] < -2e9)
+      return false;
+    back = int32_t(std::trunc(args[0]));
+  }
+  return true;
+}
+
 void TFuncClass::Column(int32_t back, int32_t from, int32_t count, int32_t lastIndex, double* values,
                         uint8_t* invalid) const
 {
@@ -1085,6 +1104,8 @@ int PriceReadCode(TNativeRoutine routine)
 }
 
 bool IsSeriesCall(const TFormula& call) { return call.Native == &OneOffRoutine; }
+
+bool IsSeriesEntry(const TFormula& f) { return f.Native == &SeriesEntryRoutine; }
 
 QStringList BuiltInNames()
 {

@@ -1110,6 +1110,13 @@ private:
         ++evaluations_;
         break;
       case TFormula::stCall:
+        if (IsSeriesEntry(*s.Ref)) {
+          if (!SeriesReady(*s.Ref, level, c.Back))
+            return false;
+          c.Func = s.Ref->Series.get();
+          ++evaluations_;
+          break;
+        }
         if (!s.Ref->isInstance_) {
           if (!Expand(s.Ref, base + depth, level + 1))
             return false;
@@ -1140,6 +1147,8 @@ private:
   // formulas of numbers and operators, evaluated here once.
   bool SeriesReady(TFormula& call, int level, int32_t& back)
   {
+    if (level > kMaxLevels || call.DeadIndex >= 0)
+      return false;
     std::vector<double> args;
     for (int i = 0; i < call.ArgCount(); ++i) {
       TFormula* a = call.ArgFormula(i);
@@ -1150,6 +1159,8 @@ private:
         return false;
       args.push_back(v);
     }
+    if (IsSeriesEntry(call))
+      return call.Series && call.Series->EntryColumnReady(call, sm_->Generation(), args, back);
     return call.Func->ColumnReady(call, sm_->Generation(), args, back);
   }
 

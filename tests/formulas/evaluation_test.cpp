@@ -220,6 +220,7 @@ TEST(FormulaScan, ScansMatchEvaluationBarByBar)
   ns.DefineFormula(QStringLiteral("Len = 5 + 5"));
   ns.DefineFormula(QStringLiteral("Huge = 10 ^ 10"));
   ns.DefineFormula(QStringLiteral("Zero = 0"));
+  ns.DefineFormula(QStringLiteral("Avg = MA!(10,C,0)"));
   static const char* const texts[] = {
       "CL > OP",
       "CL(1) < CL AND HI(2) > LO",
@@ -242,6 +243,9 @@ TEST(FormulaScan, ScansMatchEvaluationBarByBar)
       "MA(Len - 5,C,Len - 10,Len / 5) < CL",
       "MA(Huge,C,0,0) > 0",
       "MA(1 / Zero,C,0,0) > 0",
+      "CL > Avg",
+      "Avg(2) < Avg AND CL > OP",
+      "Avg(Len - 13) > CL",
       "2",
   };
   for (const char* text : texts) {
