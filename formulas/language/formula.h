@@ -132,7 +132,6 @@ private:
     TFormula* Ref = nullptr;  // stCall: the formula evaluated; stBar: the call instance
   };
   void Compile();
-  void Uncompile() { compiled_ = false; }
   double ReadBar(const TStep& step);
   void EvaluatePostfix();
   void CollectReferences(std::vector<TFormula*>& out) const;
