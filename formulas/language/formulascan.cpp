@@ -101,9 +101,11 @@ private:
       invalid_[k] = 1;
       out[k] = 0.0;
     }
-    const TBar* b = bars_ + first;
-    for (int32_t k = lo; k < hi; ++k)
-      out[k] = PriceAt(b[k], Code);
+    if (lo < hi) {
+      const TBar* b = bars_ + (first + lo);
+      for (int32_t k = lo; k < hi; ++k)
+        out[k] = PriceAt(b[k - lo], Code);
+    }
     for (int32_t k = hi; k < count; ++k) {
       invalid_[k] = 1;
       out[k] = 0.0;
