@@ -91,6 +91,10 @@ BENCHMARK(BM_ScanTypical500Daily)->Unit(benchmark::kMillisecond);
 void BM_ScanCloseAboveOpen500Daily(benchmark::State& state) { ScanCharts(state, "CL > OP"); }
 BENCHMARK(BM_ScanCloseAboveOpen500Daily)->Unit(benchmark::kMillisecond);
 
+// A formula that is evaluated bar by bar (HH reads a range of bars).
+void BM_ScanBreakout500Daily(benchmark::State& state) { ScanCharts(state, "CL > HH(20,1) AND VO > 1050"); }
+BENCHMARK(BM_ScanBreakout500Daily)->Unit(benchmark::kMillisecond);
+
 // The hand-written loop that CL > OP stands for.
 void BM_HandLoopCloseAboveOpen500Daily(benchmark::State& state)
 {

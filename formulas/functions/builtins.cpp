@@ -307,9 +307,11 @@ float F(const std::vector<double>& p, int k) { return float(p[size_t(k)]); }
 
 std::vector<float> Items(const TPriceArray& a, int32_t count)
 {
-  std::vector<float> v(static_cast<size_t>(count));
-  for (int32_t i = 1; i <= count; ++i)
-    v[size_t(i - 1)] = a.Item(i);
+  // Items beyond the array read as 0.
+  std::vector<float> v(static_cast<size_t>(std::max(count, 0)), 0.0f);
+  const int32_t held = std::min(count, a.Count());
+  if (held > 0)
+    std::copy_n(a.ItemAddress(1), held, v.begin());
   return v;
 }
 
@@ -880,6 +882,104 @@ double TFuncClass::ValueAt(TFormula& call, int32_t back)
   }
 }
 
+bool TFuncClass::ColumnReady(const TFormula& call, uint64_t generation, const std::vector<double>& args,
+                             int32_t& back) const
+{
+  if (call.Native != &OneOffRoutine || call.FunctionId - kOneOff != kind_)
+    return false;
+  const TSeriesKind& k = Kinds()[size_t(kind_)];
+  if (k.Line < 0 || k.Value == 5 || call.ArgCount() != k.Params + 1 || int(args.size()) != call.ArgCount())
+    return false;
+  if (dirty_ || !series_ || generation_ != generation || params_.size() != k.Defaults.size())
+    return false;
+  auto usable = [](double v) { return std::isfinite(v) && v <= 2e9 && v >= -2e9; };
+  // The parameters a setup would read from these arguments.
+  for (size_t i = 0; i < k.Defaults.size(); ++i) {
+    double v = k.Defaults[i].second;
+    if (int(i) < k.Params) {
+      v = args[i];
+      if (k.Defaults[i].first == ptInt) {
+        if (!usable(v))
+          return false;
+        v = std::trunc(v);
+      } else {
+        v = double(float(v));
+      }
+    }
+    if (v != params_[i])
+      return false;
+  }
+  const double b = args[size_t(k.Params)];
+  if (!usable(b))
+    return false;
+  back = int32_t(std::trunc(b));
+  return true;
+}
+
+bool TFuncClass::EntryColumnReady(const TFormula& entry, uint64_t generation, const std::vector<double>& args,
+                                  int32_t& back) const
+{
+  if (entry.Native != &SeriesEntryRoutine || entry.Series.get() != this || params_.empty())
+    return false;
+  if (int(args.size()) != entry.ArgCount() || (entry.SecondCount > 0 && entry.ArgCount() != entry.SecondCount))
+    return false;
+  const TSeriesKind& k = Kinds()[size_t(kind_)];
+  if (k.Line < 0 || k.Value == 5 || dirty_ || !series_ || generation_ != generation)
+    return false;
+  back = 0;
+  if (!args.empty()) {
+    if (!std::isfinite(args[0]) || args[0] > 2e9 || args[0] < -2e9)
+      return false;
+    back = int32_t(std::trunc(args[0]));
+  }
+  return true;
+}
+
+void TFuncClass::Column(int32_t back, int32_t from, int32_t count, int32_t lastIndex, double* values,
+                        uint8_t* invalid) const
+{
+  const TSeriesKind& k = Kinds()[size_t(kind_)];
+  const TCachedSeries& s = *series_;
+  const int d = k.Displacement >= 0 ? int(params_[size_t(k.Displacement)]) : 0;
+  const std::vector<float>& line = s.Lines[size_t(k.Line)];
+  const int32_t first = s.FirstValid[size_t(k.Line)];
+  const int32_t size = int32_t(line.size());
+  const std::vector<float>* minus = (k.Value == 1 || k.Value == 2) ? &s.Lines[1] : nullptr;
+  const int32_t minusFirst = minus ? s.FirstValid[1] : 0;
+  const int32_t minusSize = minus ? int32_t(minus->size()) : 0;
+  for (int32_t j = 0; j < count; ++j) {
+    const int64_t index = int64_t(from) + j - back;
+    const int64_t at = index + 1 - d;
+    if (index < 0 || index > lastIndex || at < first || at < 1 || at > size) {
+      invalid[j] = 1;
+      values[j] = 0.0;
+      continue;
+    }
+    const double v = line[size_t(at - 1)];
+    switch (k.Value) {
+    case 1:
+    case 2: {
+      double m = 0.0;
+      if (at < minusFirst || at > minusSize)
+        invalid[j] = 1;
+      else
+        m = (*minus)[size_t(at - 1)];
+      const double diff = v - m;
+      values[j] = (k.Value == 1 ? diff > 0 : diff < 0) ? 1.0 : 0.0;
+      break;
+    }
+    case 3:
+      values[j] = v == 1.0 ? 1.0 : 0.0;
+      break;
+    case 4:
+      values[j] = v == -1.0 ? 1.0 : 0.0;
+      break;
+    default:
+      values[j] = v;
+    }
+  }
+}
+
 // ---- registration ----
 
 namespace {
@@ -940,33 +1040,72 @@ const char* const kSeriesOrder[] = {"RD", "KRD", "OSRD", "OSKRD", "SD", "SBRD", 
                                     "QvSTOCK", "QvSTOCD", "MACrossover", "EMACrossover", "QvOSCCrossover2",
                                     "QvOSCCrossover1", "StocKDCrossover", "QvStocKDCrossover", "RSIMaCrossover"};
 
+struct TRegistration {
+  QString Name;
+  QString Upper;
+  int First, Second;
+  TNativeRoutine Routine;
+  int Id;
+  bool Always;
+};
+
+// The registration list, built once.
+const std::vector<TRegistration>& Registrations()
+{
+  static const std::vector<TRegistration> list = [] {
+    std::vector<TRegistration> v;
+    for (const TDirect& d : kDirect)
+      v.push_back({QString::fromLatin1(d.Name), QString(), d.First, d.Second, d.Routine, -1, false});
+    for (const char* name : kSeriesOrder) {
+      const int kind = KindIndex(name);
+      v.push_back({QString::fromLatin1(name) + QStringLiteral("!("), QString(), Kinds()[size_t(kind)].FirstCount, 0,
+                   &SeriesCreateRoutine, kind, false});
+    }
+    for (const char* name : kSeriesOrder) {
+      if (qstrcmp(name, "MAOSC") == 0)
+        continue;  // no "(" form
+      const int kind = KindIndex(name);
+      v.push_back({QString::fromLatin1(name) + QStringLiteral("("), QString(), 0, 0, &OneOffRoutine, kind + kOneOff, true});
+    }
+    for (TRegistration& r : v)
+      r.Upper = r.Name.toUpper();
+    return v;
+  }();
+  return list;
+}
+
 template <typename TAdd>
 void ForEachBuiltIn(TAdd add)
 {
-  for (const TDirect& d : kDirect)
-    add(QString::fromLatin1(d.Name), d.First, d.Second, d.Routine, -1, false);
-  for (const char* name : kSeriesOrder) {
-    const int kind = KindIndex(name);
-    add(QString::fromLatin1(name) + QStringLiteral("!("), Kinds()[size_t(kind)].FirstCount, 0,
-        &SeriesCreateRoutine, kind, false);
-  }
-  for (const char* name : kSeriesOrder) {
-    if (qstrcmp(name, "MAOSC") == 0)
-      continue;  // no "(" form
-    const int kind = KindIndex(name);
-    add(QString::fromLatin1(name) + QStringLiteral("("), 0, 0, &OneOffRoutine, kind + kOneOff, true);
-  }
+  for (const TRegistration& r : Registrations())
+    add(r.Name, r.First, r.Second, r.Routine, r.Id, r.Always);
 }
 }  // namespace
 
 void RegisterBuiltIns(TVariables* ns)
 {
   ns->SetSeriesMaker(&MakeSeries);
-  ForEachBuiltIn([ns](const QString& name, int first, int second, TNativeRoutine r, int id, bool always) {
-    ns->AddFunction(name, first, second, r, id, r == &SeriesCreateRoutine);
-    ns->At(ns->Count() - 1)->AlwaysRecompute = always;
-  });
+  for (const TRegistration& r : Registrations()) {
+    ns->AddFunction(r.Name, r.First, r.Second, r.Routine, r.Id, r.Routine == &SeriesCreateRoutine, r.Upper);
+    ns->At(ns->Count() - 1)->AlwaysRecompute = r.Always;
+  }
 }
+
+int PriceReadCode(TNativeRoutine routine)
+{
+  static const std::pair<TNativeRoutine, int> kReads[] = {
+      {&FnPrice<0>, 0}, {&FnPrice<1>, 1}, {&FnPrice<2>, 2}, {&FnPrice<3>, 3},
+      {&FnPrice<4>, 4}, {&FnPrice<5>, 5}, {&FnPrice<8>, 8}, {&FnPrice<9>, 9},
+  };
+  for (const auto& r : kReads)
+    if (r.first == routine)
+      return r.second;
+  return -1;
+}
+
+bool IsSeriesCall(const TFormula& call) { return call.Native == &OneOffRoutine; }
+
+bool IsSeriesEntry(const TFormula& f) { return f.Native == &SeriesEntryRoutine; }
 
 QStringList BuiltInNames()
 {

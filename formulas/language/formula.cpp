@@ -8,6 +8,7 @@
 #include "core/data/chart.h"
 #include "core/log/log.h"
 #include "formulas/functions/builtins.h"
+#include "formulas/language/formulaops.h"
 #include "formulas/language/parser.h"
 #include "formulas/lists/formulafiles.h"
 
@@ -16,27 +17,42 @@ void ParseDefinition(TVariables* ns, const QString& definition, TFormula* target
 
 const std::vector<TFormula*>& RefersToOf(TFormula* f) { return f->refersTo_; }
 
+using namespace formulaops;
+
 namespace {
 constexpr int kMaxEvaluationDepth = 1000;
 
 void EraseAll(std::vector<TFormula*>& v, TFormula* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
 
-[[noreturn]] void RaiseDivision() { throw EFormulaError(QStringLiteral("Division by zero")); }
-
-double Finite(double v)
+[[noreturn]] void RaiseFault(TApplyFault fault)
 {
-  if (!std::isfinite(v))
-    throw EFormulaError(QStringLiteral("formula error: the result is not a finite number."));
-  return v;
-}
-
-int64_t To64(double v)
-{
-  const double t = std::trunc(v);
-  if (!std::isfinite(t) || t >= 9223372036854775807.0 || t < -9223372036854775808.0)
+  switch (fault) {
+  case afDivision:
+    throw EFormulaError(QStringLiteral("Division by zero"));
+  case afMod:
     throw EFormulaError(QStringLiteral("formula error: Mod needs operands within 64-bit integers."));
-  return int64_t(t);
+  case afNotFinite:
+    throw EFormulaError(QStringLiteral("formula error: the result is not a finite number."));
+  default:
+    throw EFormulaError(QStringLiteral("formula error: unknown operator."));
+  }
 }
+
+inline double Apply(TOpCode op, double l, double r)
+{
+  double out = 0.0;
+  const TApplyFault fault = TryApply(op, l, r, out);
+  if (fault != afNone) [[unlikely]]
+    RaiseFault(fault);
+  return out;
+}
+
+[[noreturn]] void RaiseDeleted(TVariables* ns, int32_t dead)
+{
+  throw EFormulaError(
+      QStringLiteral("The formula %1 was deleted; change the formulas that use it.").arg(ns->DeadName(dead)));
+}
+
 }  // namespace
 
 int OperatorPrecedence(TOpCode op)
@@ -59,51 +75,7 @@ int OperatorPrecedence(TOpCode op)
   }
 }
 
-double ApplyOperator(TOpCode op, double l, double r)
-{
-  switch (op) {
-  case opMultiply:
-    return Finite(l * r);
-  case opDivide:
-    if (r == 0.0)
-      RaiseDivision();
-    return Finite(l / r);
-  case opRaise:
-    return Finite(std::pow(l, r));
-  case opMod: {
-    const int64_t a = To64(l), b = To64(r);
-    if (b == 0)
-      RaiseDivision();
-    if (b == -1)
-      return 0.0;
-    return double(a % b);
-  }
-  case opAdd:
-    return Finite(l + r);
-  case opSubtract:
-    return Finite(l - r);
-  case opEqual:
-    return l == r ? 1.0 : 0.0;
-  case opNEQ:
-    return l != r ? 1.0 : 0.0;
-  case opGT:
-    return l > r ? 1.0 : 0.0;
-  case opGTEQ:
-    return l >= r ? 1.0 : 0.0;
-  case opLT:
-    return l < r ? 1.0 : 0.0;
-  case opLTEQ:
-    return l <= r ? 1.0 : 0.0;
-  case opAnd:
-    return (l != 0.0 && r != 0.0) ? 1.0 : 0.0;
-  case opOr:
-    return (l != 0.0 || r != 0.0) ? 1.0 : 0.0;
-  case opXOr:
-    return ((l != 0.0) != (r != 0.0)) ? 1.0 : 0.0;
-  default:
-    throw EFormulaError(QStringLiteral("formula error: unknown operator."));
-  }
-}
+double ApplyOperator(TOpCode op, double l, double r) { return Apply(op, l, r); }
 
 // ---- TFormula ----
 
@@ -124,7 +96,8 @@ void TFormula::ClearTokens()
   refersTo_.clear();
   tokens_.clear();
   owned_.clear();
-  stack_.clear();
+  program_.clear();
+  compiled_ = false;
 }
 
 QString TFormula::OwnerName() const { return ns_->NameOf(owner_); }
@@ -162,40 +135,143 @@ void TFormula::Evaluate()
   needsRecompute_ = false;
 }
 
+void TFormula::Compile()
+{
+  program_.clear();
+  program_.reserve(tokens_.size());
+  int32_t depth = 0;
+  maxStack_ = 0;
+  bool balanced = true;
+  for (const TToken& t : tokens_) {
+    TStep s;
+    switch (t.Kind) {
+    case tkLiteral:
+      s.Code = stConst;
+      s.Value = t.Value;
+      break;
+    case tkFormulaVar: {
+      s.Code = stCall;
+      s.Ref = t.Ref;
+      // A price read of a bar with no argument or a number of bars back is
+      // done in place; it keeps the steps and checks of a call.
+      TFormula* c = t.Ref;
+      const int code = c->isInstance_ && c->DeadIndex < 0 && !c->SeriesEntry ? PriceReadCode(c->Native) : -1;
+      if (code >= 0) {
+        if (c->tokens_.empty()) {
+          s.Code = stBar;
+          s.PriceCode = int8_t(code);
+        } else if (IsLiteralArg(c->tokens_[0].Ref)) {
+          const double back = c->tokens_[0].Ref->tokens_[0].Value;
+          if (std::isfinite(back) && back <= 2e9 && back >= -2e9) {
+            s.Code = stBar;
+            s.PriceCode = int8_t(code);
+            s.Back = int32_t(std::trunc(back));
+          }
+        }
+      }
+      break;
+    }
+    case tkOperator:
+      s.Code = stOperator;
+      s.Op = t.Op;
+      break;
+    case tkDeleted:
+      s.Code = stDeleted;
+      s.Dead = t.Dead;
+      break;
+    default:
+      s.Code = stUnexpected;
+      break;
+    }
+    if (balanced) {
+      if (s.Code == stOperator) {
+        if (depth < 2)
+          balanced = false;  // raises there; nothing beyond is reached
+        else
+          --depth;
+      } else if (s.Code != stDeleted && s.Code != stUnexpected) {
+        maxStack_ = std::max(maxStack_, ++depth);
+      }
+    }
+    program_.push_back(s);
+  }
+  compiled_ = true;
+}
+
+double TFormula::ReadBar(const TStep& step)
+{
+  // The checks of evaluating the call instance.
+  TVariables* ns = ns_;
+  if (ns->depth_ == 0)
+    ns->steps_ = 0;
+  if (++ns->steps_ > ns->budget_) [[unlikely]]
+    throw EFormulaError(QStringLiteral("formula error: the formula takes too long to evaluate."));
+  if (ns->depth_ + 1 > kMaxEvaluationDepth) [[unlikely]]
+    throw EFormulaError(QStringLiteral("formula error: formulas are nested too deeply."));
+  TSeriesManager* sm = ns->series_.get();
+  if (ns->depth_ == 0 && sm)
+    sm->ResetFirstValid();
+  if (!sm || !sm->Chart()) [[unlikely]]
+    throw EFormulaError(QStringLiteral("Chart Assignment needed first"));
+  sm->SetOffset(-step.Back);
+  const int64_t sum = int64_t(sm->CurrentIndex()) + sm->Offset();
+  sm->SetOffset(0);
+  if (sum < sm->FirstIndex() || sum > sm->LastIndex()) [[unlikely]] {
+    sm->SetInvalid(true);
+    throw EFormulaError(QStringLiteral("Series Bar Number out of Range: %1").arg(sum));
+  }
+  const double v = sm->Price(step.PriceCode, int32_t(sum) + 1);
+  step.Ref->value_ = v;
+  step.Ref->needsRecompute_ = false;
+  return v;
+}
+
 void TFormula::EvaluatePostfix()
 {
-  // A lone literal or reference needs no stack.
+  // A lone literal needs no stack.
   if (tokens_.size() == 1 && tokens_[0].Kind == tkLiteral) {
     value_ = tokens_[0].Value;
     return;
   }
-  stack_.clear();
-  for (const TToken& t : tokens_) {
-    switch (t.Kind) {
-    case tkLiteral:
-      stack_.push_back(t.Value);
+  if (!compiled_)
+    Compile();
+  constexpr int32_t kLocal = 32;
+  double local[kLocal];
+  std::vector<double> large;
+  double* stack = local;
+  if (maxStack_ > kLocal) {
+    large.resize(size_t(maxStack_));
+    stack = large.data();
+  }
+  int32_t sp = 0;
+  for (const TStep& s : program_) {
+    switch (s.Code) {
+    case stConst:
+      stack[sp++] = s.Value;
       break;
-    case tkFormulaVar:
-      stack_.push_back(t.Ref->GetValue());
+    case stBar:
+      stack[sp++] = ReadBar(s);
       break;
-    case tkOperator: {
-      if (stack_.size() < 2)
-        throw EFormulaError(QStringLiteral("formula error: an operator lacks an operand."));
-      const double r = stack_.back();
-      stack_.pop_back();
-      stack_.back() = ApplyOperator(t.Op, stack_.back(), r);
+    case stCall: {
+      const double v = s.Ref->GetValue();
+      stack[sp++] = v;
       break;
     }
-    case tkDeleted:
-      throw EFormulaError(QStringLiteral("The formula %1 was deleted; change the formulas that use it.")
-                              .arg(ns_->DeadName(t.Dead)));
+    case stOperator:
+      if (sp < 2) [[unlikely]]
+        throw EFormulaError(QStringLiteral("formula error: an operator lacks an operand."));
+      stack[sp - 2] = Apply(s.Op, stack[sp - 2], stack[sp - 1]);
+      --sp;
+      break;
+    case stDeleted:
+      RaiseDeleted(ns_, s.Dead);
     default:
       throw EFormulaError(QStringLiteral("formula error: unexpected token."));
     }
   }
-  if (stack_.size() != 1)
+  if (sp != 1)
     throw EFormulaError(QStringLiteral("formula error: Stack not empty."));
-  value_ = stack_.back();
+  value_ = stack[0];
   if (TSeriesManager* sm = ns_->Series())
     firstValidBar_ = std::max(1, sm->FirstValid());
 }
@@ -214,6 +290,7 @@ void TFormula::CollectReferences(std::vector<TFormula*>& out) const
 
 void TFormula::Repoint(TFormula* from, TFormula* to, int32_t deadIndex)
 {
+  compiled_ = false;
   for (TToken& t : tokens_)
     if (t.Kind == tkFormulaVar && t.Ref == from) {
       if (to)
@@ -301,34 +378,9 @@ int32_t TSeriesManager::ReadBarNumber()
   return int32_t(sum) + 1;
 }
 
-double TSeriesManager::Price(int32_t code, int32_t barNo) const
-{
-  const TBar& b = chart_->Bar(barNo);
-  switch (code) {
-  case 0:
-    return b.Open;
-  case 1:
-    return b.High;
-  case 2:
-    return b.Low;
-  case 3:
-    return b.Close;
-  case 4:
-    return b.OpenInterest;
-  case 5:
-    return b.Volume;
-  case 6:
-    return (double(b.High) + b.Low) / 2.0;
-  case 7:
-    return (double(b.High) + b.Low + b.Close) / 3.0;
-  case 8:
-    return b.Date;
-  case 9:
-    return b.Date - std::floor(b.Date);
-  default:
-    return 0.0;
-  }
-}
+double TSeriesManager::Price(int32_t code, int32_t barNo) const { return PriceOf(chart_->Bar(barNo), code); }
+
+double TSeriesManager::PriceOf(const TBar& b, int32_t code) { return PriceAt(b, code); }
 
 std::shared_ptr<TCachedSeries> TSeriesManager::Cached(const std::vector<double>& key) const
 {
@@ -355,24 +407,45 @@ TVariables::TDepthGuard::TDepthGuard(TVariables* ns) : ns_(ns)
   }
 }
 
+namespace {
+// The named constants of the language, the same for every namespace.
+struct TConstantTable {
+  QStringList Names, Upper;
+  std::vector<double> Values;
+};
+
+const TConstantTable& Constants()
+{
+  static const TConstantTable table = [] {
+    static const struct {
+      const char* Name;
+      double Value;
+    } kConstants[] = {
+        {"Open", 0},        {"High", 1},        {"Low", 2},     {"Close", 3},       {"Volume", 5},
+        {"OpenInterest", 4}, {"O", 0},          {"H", 1},       {"L", 2},           {"C", 3},
+        {"V", 5},           {"OPI", 4},         {"HL", 6},      {"HLC", 7},         {"HLAvg", 6},
+        {"HLCAvg", 7},      {"Date", 8},        {"Time", 9},    {"Today", 0},       {"Yesterday", -1},
+        {"Tomorrow", 1},    {"Simple", 0},      {"Exponential", 1}, {"SI", 0},      {"EX", 1},
+        {"Either", 0},      {"Up", 1},          {"Dn", 2},      {"Signed", 3},      {"Raw", 0},
+        {"Avg1", 1},        {"Avg2", 2},
+    };
+    TConstantTable t;
+    for (const auto& c : kConstants) {
+      t.Names << QString::fromLatin1(c.Name);
+      t.Upper << t.Names.back().toUpper();
+      t.Values.push_back(c.Value);
+    }
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
 TVariables::TVariables()
 {
-  static const struct {
-    const char* Name;
-    double Value;
-  } kConstants[] = {
-      {"Open", 0},        {"High", 1},        {"Low", 2},     {"Close", 3},       {"Volume", 5},
-      {"OpenInterest", 4}, {"O", 0},          {"H", 1},       {"L", 2},           {"C", 3},
-      {"V", 5},           {"OPI", 4},         {"HL", 6},      {"HLC", 7},         {"HLAvg", 6},
-      {"HLCAvg", 7},      {"Date", 8},        {"Time", 9},    {"Today", 0},       {"Yesterday", -1},
-      {"Tomorrow", 1},    {"Simple", 0},      {"Exponential", 1}, {"SI", 0},      {"EX", 1},
-      {"Either", 0},      {"Up", 1},          {"Dn", 2},      {"Signed", 3},      {"Raw", 0},
-      {"Avg1", 1},        {"Avg2", 2},
-  };
-  for (const auto& c : kConstants) {
-    constantNames_ << QString::fromLatin1(c.Name);
-    constantValues_.push_back(c.Value);
-  }
+  constantNames_ = Constants().Names;
+  constantValues_ = Constants().Values;
+  entries_.reserve(160);
   RegisterBuiltIns(this);
   edit_ = std::make_unique<TFormulaEdit>(this);
 }
@@ -386,10 +459,11 @@ TVariables::~TVariables()
     if (e.Formula)
       e.Formula->referrers_.clear();
   entries_.clear();
+  upperStale_ = true;
 }
 
 void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
-                             int32_t functionId, bool createsSeries)
+                             int32_t functionId, bool createsSeries, const QString& upper)
 {
   auto f = std::make_shared<TFormula>(this);
   f->Native = native;
@@ -398,7 +472,8 @@ void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t se
   f->FunctionId = functionId;
   f->CreatesSeries = createsSeries;
   f->KindMark = 0;
-  entries_.push_back({name, std::move(f)});
+  entries_.push_back({name, std::move(f), upper});
+  upperStale_ = true;
   builtIns_ = int(entries_.size());
 }
 
@@ -454,6 +529,7 @@ void TVariables::ParseInto(TFormula* f, const QString& definition)
   }
   f->tokens_ = std::move(fresh.tokens_);
   f->owned_ = std::move(fresh.owned_);
+  f->compiled_ = false;
   std::vector<TFormula*> all;
   f->CollectReferences(all);
   for (TFormula* g : all)
@@ -486,7 +562,8 @@ TFormula* TVariables::AddFormula(const QString& name, const QString& definition)
   int index = IndexOfName(name);
   if (index < 0) {
     auto f = std::make_shared<TFormula>(this);
-    entries_.push_back({name, f});
+    entries_.push_back({name, f, {}});
+    upperStale_ = true;
     index = int(entries_.size()) - 1;
   }
   TFormula* f = entries_[size_t(index)].Formula.get();
@@ -570,7 +647,29 @@ void TVariables::FreeEntryFormula(int index)
       e.Formula.reset();
 }
 
-void TVariables::RemoveEntry(int index) { entries_.erase(entries_.begin() + index); }
+void TVariables::RemoveEntry(int index)
+{
+  entries_.erase(entries_.begin() + index);
+  upperStale_ = true;
+}
+
+const QStringList& TVariables::UpperNames() const
+{
+  if (upperStale_) {
+    const QStringList& constants = Constants().Upper;
+    QStringList names;
+    names.reserve(qsizetype(entries_.size()) + constants.size());
+    for (const TEntry& e : entries_) {
+      if (e.Upper.isEmpty())
+        e.Upper = e.Name.toUpper();
+      names << e.Upper;
+    }
+    names << constants;
+    upperNames_ = names;
+    upperStale_ = false;
+  }
+  return upperNames_;
+}
 
 void TVariables::DeleteFormula(TFormula* formula)
 {
@@ -608,6 +707,7 @@ void TVariables::ClearUserFormulas()
     if (entries_[size_t(i)].Formula)
       entries_[size_t(i)].Formula->referrers_.clear();
   entries_.erase(entries_.begin() + builtIns_, entries_.end());
+  upperStale_ = true;
   for (int i = 0; i < builtIns_; ++i) {
     entries_[size_t(i)].Formula->referrers_.clear();
     entries_[size_t(i)].Formula->ClearTokens();
@@ -699,80 +799,21 @@ TFormula* TVariables::MakeSeriesEntries(TFormula* owner, TFormula* call)
   for (int i = builtIns_; i < int(entries_.size()); ++i)
     if (entries_[size_t(i)].Formula.get() == owner)
       index = i;
-  if (index < 0)
-    entries_.push_back({base + QLatin1Char('#'), nullptr});
-  else
+  if (index < 0) {
+    entries_.push_back({base + QLatin1Char('#'), nullptr, {}});
+  } else {
     entries_[size_t(index)].Name = base + QLatin1Char('#');
+    entries_[size_t(index)].Upper.clear();
+  }
   s->Native = call->Native;  // replaced by the caller
   s->FirstCount = call->FirstCount;
   s->SecondCount = call->SecondCount;
   s->AlwaysRecompute = true;
   s->KindMark = 2;
   s->Series = call->Func;
-  entries_.push_back({base + QLatin1Char('('), s});
+  entries_.push_back({base + QLatin1Char('('), s, {}});
   if (s->SecondCount <= 0)
-    entries_.push_back({base, s});
+    entries_.push_back({base, s, {}});
+  upperStale_ = true;
   return s.get();
-}
-
-// ---- scanning ----
-
-QString TScanReport::Summary() const
-{
-  if (ErrorCount <= 1)
-    return QString();
-  return QStringLiteral("%1 more bars raised errors while the formula was scanned.").arg(ErrorCount - 1);
-}
-
-bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report,
-                 const std::function<bool(const QString&)>& askQuit)
-{
-  TVariables* ns = formula->Namespace();
-  TSeriesManager* sm = ns->Series();
-  if (!sm || !sm->Chart())
-    return false;
-  TScanReport local;
-  TScanReport& r = report ? *report : local;
-  const int32_t n = sm->Chart()->BarCount();
-  if (n <= 0)
-    return false;
-  // The first valid bar of everything the formula reads decides the start.
-  ns->SetBarNumber(n - 1);
-  try {
-    formula->GetValue();
-  } catch (const std::exception&) {
-  }
-  const int32_t start = std::max(sm->FirstValid(), 1) - 1;
-  bool any = false;
-  for (int32_t i = start; i < n; ++i) {
-    ns->SetBarNumber(i);
-    try {
-      const double v = formula->GetValue();
-      if (v != 0.0 && !sm->Invalid()) {
-        AddHit(hits, i + 1, 1);
-        any = true;
-      }
-    } catch (const std::exception& e) {
-      if (sm->Invalid())
-        continue;
-      ++r.ErrorCount;
-      if (r.ErrorCount == 1) {
-        const auto* fe = dynamic_cast<const EFormulaError*>(&e);
-        r.FirstError = fe ? fe->Message() : QString::fromLocal8Bit(e.what());
-        if (askQuit) {
-          if (askQuit(r.FirstError)) {
-            r.Quit = true;
-            break;
-          }
-        } else {
-          LogError(r.FirstError);
-        }
-      }
-    }
-  }
-  if (!report && r.ErrorCount > 1)
-    LogError(r.Summary());
-  sm->SetMoved(false);
-  sm->SetInvalid(false);
-  return any;
 }

@@ -15,6 +15,7 @@
 
 class TChart;
 class THits;
+class TBar;
 class TFormula;
 class TVariables;
 class TFuncClass;
@@ -116,7 +117,22 @@ public:
 private:
   friend class TVariables;
   friend class TFormulaParser;
+  friend class TColumnScan;
   friend const std::vector<TFormula*>& RefersToOf(TFormula* f);
+
+  // The postfix list compiled into steps with their operands resolved.
+  enum TStepCode : uint8_t { stConst, stBar, stCall, stOperator, stDeleted, stUnexpected };
+  struct TStep {
+    TStepCode Code = stUnexpected;
+    TOpCode Op = opNone;
+    int8_t PriceCode = 0;   // stBar: the price read
+    int32_t Back = 0;       // stBar: bars before the current one
+    int32_t Dead = -1;      // stDeleted: the dead name
+    double Value = 0.0;     // stConst
+    TFormula* Ref = nullptr;  // stCall: the formula evaluated; stBar: the call instance
+  };
+  void Compile();
+  double ReadBar(const TStep& step);
   void EvaluatePostfix();
   void CollectReferences(std::vector<TFormula*>& out) const;
   void Repoint(TFormula* from, TFormula* to, int32_t deadIndex);
@@ -126,7 +142,9 @@ private:
   std::vector<std::unique_ptr<TFormula>> owned_;  // instances and argument formulas
   std::vector<TFormula*> referrers_;              // named formulas referring to this one
   std::vector<TFormula*> refersTo_;               // named formulas this one refers to
-  std::vector<double> stack_;
+  std::vector<TStep> program_;
+  int32_t maxStack_ = 0;
+  bool compiled_ = false;
   double value_ = 0.0;
   bool needsRecompute_ = true;
   bool isInstance_ = false;
@@ -145,6 +163,7 @@ public:
   TChart* Chart() const { return chart_; }
   void SetChart(TChart* chart);
   int32_t CurrentIndex() const { return current_; }
+  int32_t FirstIndex() const { return first_; }
   int32_t LastIndex() const { return last_; }
   int32_t Offset() const { return offset_; }
   void SetOffset(int32_t offset);
@@ -166,6 +185,7 @@ public:
   int32_t ReadBarNumber();
   // The price of a 1-based bar by price code.
   double Price(int32_t code, int32_t barNo) const;
+  static double PriceOf(const TBar& b, int32_t code);
 
   // Series of "(" calls, by function and parameters, until the next binding or
   // change of the bars.
@@ -204,7 +224,7 @@ public:
   TVariables& operator=(const TVariables&) = delete;
 
   void AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
-                   int32_t functionId, bool createsSeries = false);
+                   int32_t functionId, bool createsSeries = false, const QString& upper = QString());
   // Defines or redefines; a failed redefinition keeps the old definition.
   TFormula* AddFormula(const QString& name, const QString& definition);
   TFormula* DefineFormula(const QString& line);
@@ -235,6 +255,8 @@ public:
   const QStringList& ConstantNames() const { return constantNames_; }
   double ConstantValue(int index) const { return constantValues_[size_t(index)]; }
   QString DeadName(int32_t index) const { return deadNames_.value(index); }
+  // The entry names upper-cased, in order, followed by the constant names.
+  const QStringList& UpperNames() const;
 
   // Formula evaluations allowed within one top-level evaluation; beyond it the
   // evaluation raises (nested look-backs grow with the power of their depth).
@@ -256,15 +278,19 @@ public:
 
 private:
   friend class TFormula;
+  friend class TColumnScan;
   struct TEntry {
     QString Name;
     std::shared_ptr<TFormula> Formula;
+    mutable QString Upper;  // Name upper-cased, filled when first needed
   };
   void MarkForRecompute(TFormula* f);
   void FreeEntryFormula(int index);
   void RemoveEntry(int index);
 
   std::vector<TEntry> entries_;
+  mutable QStringList upperNames_;
+  mutable bool upperStale_ = true;
   int builtIns_ = 0;
   QStringList constantNames_;
   std::vector<double> constantValues_;

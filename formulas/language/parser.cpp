@@ -50,7 +50,7 @@ bool StartsWithAt(const QString& text, const QString& prefix, int length)
 int ExactIndex(const QStringList& names, const QString& text)
 {
   for (int i = 0; i < names.size(); ++i)
-    if (names[i] == text)
+    if (names[i].size() == text.size() && names[i] == text)
       return i;
   return -1;
 }
@@ -90,9 +90,15 @@ int LongestMatch(const QStringList& names, const QString& text)
   const int n = int(text.size());
   if (n == 0)
     return -1;
+  // Every probe below needs the first character to agree; checking it first
+  // spares most comparisons.
+  const QChar head = text.front();
+  auto sameHead = [head](const QString& name) { return !name.isEmpty() && name.front() == head; };
   // First probe: the first entry agreeing with the text over the shorter length.
   int first = -1;
   for (int i = 0; i < names.size(); ++i) {
+    if (!sameHead(names[i]))
+      continue;
     const int len = std::min(int(names[i].size()), n);
     if (len > 0 && StartsWithAt(text, names[i], len)) {
       first = i;
@@ -108,7 +114,7 @@ int LongestMatch(const QStringList& names, const QString& text)
     const QStringView prefix = QStringView(text).left(k);
     int found = -1;
     for (int i = 0; i < names.size(); ++i)
-      if (QStringView(names[i]).startsWith(prefix)) {
+      if (sameHead(names[i]) && QStringView(names[i]).startsWith(prefix)) {
         found = i;
         break;
       }
@@ -226,11 +232,8 @@ public:
       if (!c.isSpace())
         text_ += c;
     upper_ = text_.toUpper();
-    for (int i = 0; i < ns->Count(); ++i)
-      names_ << ns->Name(i).toUpper();
-    nsCount_ = int(names_.size());
-    for (const QString& c : ns->ConstantNames())
-      names_ << c.toUpper();
+    names_ = ns->UpperNames();
+    nsCount_ = ns->Count();
     scopeUpper_ = ns->ScopePrefix().toUpper();
   }
 

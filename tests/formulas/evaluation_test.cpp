@@ -156,6 +156,12 @@ TEST(FormulaEvaluation, EvaluationDepthIsBounded)
     ns.DefineFormula(QStringLiteral("F%1 = F%2 + 1").arg(i).arg(i - 1));
   EXPECT_EQ(ns.Find(QStringLiteral("F900"))->GetValue(), 901.0);
   EXPECT_THROW(ns.Find(QStringLiteral("F1500"))->GetValue(), EFormulaError);
+  // A bar read at the end of a chain counts as one level more.
+  ns.DefineFormula(QStringLiteral("G1 = CL"));
+  for (int i = 2; i <= 1000; ++i)
+    ns.DefineFormula(QStringLiteral("G%1 = G%2 + 0").arg(i).arg(i - 1));
+  EXPECT_EQ(ns.Find(QStringLiteral("G999"))->GetValue(), 105.0);
+  EXPECT_THROW(ns.Find(QStringLiteral("G1000"))->GetValue(), EFormulaError);
 }
 
 TEST(FormulaScan, MarksExactlyTheBarsThatHold)
@@ -193,6 +199,63 @@ TEST(FormulaScan, CachedSeriesEqualFreshComputationAtEveryBar)
     fresh.SetBarNumber(i);
     EXPECT_EQ(v, fresh.DefineFormula(QStringLiteral("F = RSI(14,0) + MA(5,C,0,1)"))->GetValue()) << i;
   }
+}
+
+float Wave(int i) { return 100.0f + std::round(20.0f * std::sin(float(i) * 0.3f)) / 2.0f; }
+float WaveLater(int i) { return Wave(i + 3); }
+
+// Scans take blocks of bars at once for some formulas; hits, invalid bars and
+// errors (division by zero where CL = OP, results beyond doubles, reads before
+// the data or after it) must come out as evaluating each bar gives them.
+TEST(FormulaScan, ScansMatchEvaluationBarByBar)
+{
+  auto chart = MakeChart(600, Wave, WaveLater);
+  TVariables ns;
+  ns.SetChart(chart.get());
+  ns.DefineFormula(QStringLiteral("Up = CL > OP"));
+  ns.DefineFormula(QStringLiteral("Slow = MA(30,C,0,0)"));
+  ns.DefineFormula(QStringLiteral("Mid = (HI + LO) / 2"));
+  ns.DefineFormula(QStringLiteral("Near = Mid > Slow AND Up"));
+  ns.DefineFormula(QStringLiteral("Odd = C(O)"));
+  ns.DefineFormula(QStringLiteral("Len = 5 + 5"));
+  ns.DefineFormula(QStringLiteral("Huge = 10 ^ 10"));
+  ns.DefineFormula(QStringLiteral("Zero = 0"));
+  ns.DefineFormula(QStringLiteral("Avg = MA!(10,C,0)"));
+  static const char* const texts[] = {
+      "CL > OP",
+      "CL(1) < CL AND HI(2) > LO",
+      "CL(-3) < CL",
+      "CL(700) > 0",
+      "1 / (CL - OP) > 0",
+      "CL > OP AND 10 / (CL - OP) > 4",
+      "(HI + LO) / 2 >= CL OR VO Mod 7 = 0",
+      "CL ^ 200 > 1",
+      "MA(10,C,0,0) > MA(30,C,0,0)",
+      "MA(5,C,3,1) < CL",
+      "MA(5,C,0,-4) > CL",
+      "RSI(14,0) < 40 AND CL > OP",
+      "DIUp(14,0) OR DIDn(14,0) AND CL <> OP",
+      "Up AND CL > 100",
+      "Near OR CL(2) > Mid",
+      "1 / (Mid - CL) > 0 AND Near",
+      "Odd > 0 OR CL > OP",
+      "CL > MA(Len,C,0,0)",
+      "MA(Len - 5,C,Len - 10,Len / 5) < CL",
+      "MA(Huge,C,0,0) > 0",
+      "MA(1 / Zero,C,0,0) > 0",
+      "CL > Avg",
+      "Avg(2) < Avg AND CL > OP",
+      "Avg(Len - 13) > CL",
+      "2",
+  };
+  for (const char* text : texts) {
+    const QString t = QString::fromLatin1(text);
+    ExpectScanAsBarByBar(ns, ns.DefineFormula(QStringLiteral("F = ") + t), t);
+  }
+  // The steps of bar reads count against the evaluation budget.
+  ns.SetEvaluationBudget(2);
+  ExpectScanAsBarByBar(ns, ns.DefineFormula(QStringLiteral("F = CL + OP")), QStringLiteral("budget"));
+  EXPECT_EQ(ScanBarByBar(ns, ns.Find(QStringLiteral("F"))).Errors, 600);
 }
 
 TEST(FormulaScan, FirstErrorIsAskedOnceAndTheRestCounted)

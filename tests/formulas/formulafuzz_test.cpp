@@ -39,6 +39,7 @@ TEST(FormulaSeededFuzz, TextsAndMarkupsNeverCrashOrHang)
         } catch (const EFormulaError&) {
         }
       }
+      ExpectScanAsBarByBar(ns, f, text);
     } catch (const EFormulaError&) {
     }
     // The same text with markup bytes spliced in.

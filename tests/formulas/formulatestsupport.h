@@ -2,8 +2,11 @@
 // Namespaces bound to small in-memory charts for the formula tests.
 
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "analysis/hits.h"
 #include "formulas/language/formula.h"
@@ -34,6 +37,51 @@ inline std::vector<int> ScanBars(TVariables& ns, const QString& text, TScanRepor
   for (int i = 0; i < hits.Count(); ++i)
     bars.push_back(hits.Item(i).Bar);
   return bars;
+}
+
+// What a scan marks and reports, worked out by evaluating the formula bar by bar.
+struct TBarByBar {
+  std::vector<int> Bars;
+  int Errors = 0;
+  QString FirstError;
+};
+
+inline TBarByBar ScanBarByBar(TVariables& ns, TFormula* f)
+{
+  TBarByBar out;
+  TSeriesManager* sm = ns.Series();
+  const int n = sm->Chart()->BarCount();
+  ns.SetBarNumber(n - 1);
+  try {
+    f->GetValue();
+  } catch (const EFormulaError&) {
+  }
+  for (int i = std::max(sm->FirstValid(), 1) - 1; i < n; ++i) {
+    ns.SetBarNumber(i);
+    try {
+      if (f->GetValue() != 0.0 && !sm->Invalid())
+        out.Bars.push_back(i + 1);
+    } catch (const EFormulaError& e) {
+      if (!sm->Invalid() && ++out.Errors == 1)
+        out.FirstError = e.Message();
+    }
+  }
+  return out;
+}
+
+// Scans f and expects exactly what evaluating it bar by bar gives.
+inline void ExpectScanAsBarByBar(TVariables& ns, TFormula* f, const QString& text)
+{
+  THits hits;
+  TScanReport report;
+  ScanFormula(f, hits, &report, [](const QString&) { return false; });
+  std::vector<int> bars;
+  for (int i = 0; i < hits.Count(); ++i)
+    bars.push_back(hits.Item(i).Bar);
+  const TBarByBar each = ScanBarByBar(ns, f);
+  EXPECT_EQ(bars, each.Bars) << text.toStdString();
+  EXPECT_EQ(report.ErrorCount, each.Errors) << text.toStdString();
+  EXPECT_EQ(report.FirstError, each.FirstError) << text.toStdString();
 }
 
 inline std::vector<int> Span(int first, int last)
