@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 #include <QToolBar>
 
 #include "chart/box/chartbox.h"
@@ -16,6 +19,22 @@
 namespace {
 
 TChartChildWindow* WindowOf(QObject* box);
+
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& EndListeners()
+{
+  static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+  return listeners;
+}
+
+void ToolEnded()
+{
+  auto& all = EndListeners();
+  all.erase(std::remove_if(all.begin(), all.end(), [](const auto& l) { return l.first.isNull(); }), all.end());
+  const auto copy = all;  // a listener may add another
+  for (const auto& [context, run] : copy)
+    if (context)
+      run();
+}
 
 // Sends the box's mouse and paint events to the current tool in drawing mode.
 class TLineToolRouter : public QObject {
@@ -77,6 +96,7 @@ private:
     box_->State().SetMouseMode(mmDefault);
     box_->unsetCursor();
     box_->Invalidate();
+    ToolEnded();
   }
 
   TQvChartBox* box_;
@@ -151,4 +171,10 @@ void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
       StartLineTool(box, make(box->View()));
     });
   }
+}
+
+void AddLineToolEndListener(QObject* context, std::function<void()> run)
+{
+  if (context && run)
+    EndListeners().emplace_back(context, std::move(run));
 }
