@@ -54,7 +54,9 @@
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"
 #include "chart/window/chartchildwindow.h"
+#include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/fibpriceform.h"
 
 namespace {
 
@@ -119,10 +121,7 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   BuildMenus();
   BuildToolBars();
   BuildStatusPanel();
-  AddFibPriceActions(this, [this]() -> TQvChartBox* {
-    TChartChildWindow* w = ActiveChartWindow();
-    return w ? w->ChartBox() : nullptr;
-  });
+  BuildFibPriceTools();
   FormCreate();
 }
 
@@ -668,6 +667,8 @@ void TTessalineMainForm::UpdateCommandStates()
 {
   if (toolWindowOpen_ || !screen_)
     return;
+  if (docLeft_)
+    EnableToolDocks();
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
   if (swingControls_)
@@ -879,6 +880,8 @@ void TTessalineMainForm::CancelTool()
   TQvChartBox* box = ActiveChartBox();
   if (!box)
     return;
+  if (auto* palette = findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")))
+    palette->ReleaseToolButtons();
   EndCrosshair();
   const uint8_t mode = box->State().MouseMode();
   box->State().SetMouseMode(MouseModeAfterToolRelease(mode));
@@ -933,6 +936,110 @@ void TTessalineMainForm::DisableToolDocks()
   for (QToolBar* dock : {docLeft_, docRight_})
     for (QAction* a : dock->actions())
       a->setEnabled(false);
+}
+
+void TTessalineMainForm::EnableToolDocks()
+{
+  // Buttons with a command state get theirs from ApplyCommandStates.
+  for (QToolBar* dock : {docLeft_, docRight_})
+    for (QAction* a : dock->actions())
+      if (commands_.value(a->objectName()) != a)
+        a->setEnabled(true);
+}
+
+// --- Price projections -----------------------------------------------------------
+
+void TTessalineMainForm::BuildFibPriceTools()
+{
+  auto activeBox = [this]() -> TQvChartBox* {
+    TChartChildWindow* w = ActiveChartWindow();
+    return w ? w->ChartBox() : nullptr;
+  };
+  const QList<QAction*> actions = AddFibPriceActions(
+    this, activeBox, [this] { return autoFib_ && autoFib_->isChecked(); },
+    [this](const QString& command) { PrepareFibPriceCommand(command); });
+  // "End Of Wave Price" on the left dock; the Ret, App and Exp buttons with
+  // their "Auto" box on the top bar.
+  auto* panel = new QWidget(topBar_);
+  panel->setObjectName(QStringLiteral("Panel2"));
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(2, 0, 2, 0);
+  row->setSpacing(1);
+  for (QAction* a : actions) {
+    if (a->objectName() == QLatin1String("End Of Wave Price")) {
+      docLeft_->addAction(a);
+    } else if (a->objectName() != QLatin1String("ShowCppPalette")) {
+      auto* button = new QToolButton(panel);
+      button->setDefaultAction(a);
+      button->setObjectName(a->objectName());
+      row->addWidget(button);
+    }
+  }
+  autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
+  autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
+  row->addWidget(autoFib_);
+  topBar_->addSeparator();
+  topBar_->addWidget(panel);
+
+  TfrmFibPrice* palette = FibPricePalette(this, activeBox);
+  palette->DisableToolDocks = [this] { DisableToolDocks(); };
+  palette->DetachChartPopup = [this] { screen_->DetachActiveChartPopup(); };
+  palette->HotPivotsCommand = [this](bool on) {
+    if (TQvChartBox* box = ActiveChartBox())
+      box->SetHotPivots(on);
+    UpdateCommandStates();
+  };
+  palette->Closed = [this] {
+    CancelTool();  // the default mouse mode
+    if (TChartChildWindow* w = ActiveChartWindow())
+      PostMessageTo(w, kMsgReattachPopup);
+  };
+  palette->Hidden = [this] {
+    if (cppPaletteOpen_)
+      EndToolWindow();
+  };
+  // A finished or cancelled tool gives the docks back, unless a palette holds the chart.
+  AddLineToolEndListener(this, [this] { UpdateCommandStates(); });
+}
+
+TfrmFibPrice* TTessalineMainForm::FibPrice()
+{
+  return FibPricePalette(this, nullptr);
+}
+
+void TTessalineMainForm::PrepareFibPriceCommand(const QString& command)
+{
+  if (command == QLatin1String("ShowCppPalette")) {
+    HideToolWindows();
+    BeginToolWindow();
+    if (TQvChartBox* box = ActiveChartBox())
+      box->setCursor(Qt::ArrowCursor);
+    cppPaletteOpen_ = true;
+    return;
+  }
+  if (command != QLatin1String("End Of Wave Price"))
+    CancelTool();  // the default-mouse-mode button goes down first
+  SetupForNewTool();
+}
+
+void TTessalineMainForm::ShowCppPalette(bool start)
+{
+  if (start) {
+    if (QAction* a = findChild<QAction*>(QStringLiteral("ShowCppPalette")))
+      a->trigger();
+    return;
+  }
+  PrepareFibPriceCommand(QStringLiteral("ShowCppPalette"));
+  ShowCppPaletteOf(FibPrice(), false);
+}
+
+void TTessalineMainForm::LoadCppHistogram(int32_t number)
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  CppGridFormOf(box)->LoadHistogram(number);
+  ShowCppBoxOf(box);
 }
 
 void TTessalineMainForm::EndCrosshair()

@@ -28,6 +28,7 @@ class TSwingControls;
 class QWidget;
 class TChartChildWindow;
 class TFormulaList;
+class TfrmFibPrice;
 class TMainReportHost;
 class TQvChartBox;
 class TQvState;
@@ -97,6 +98,14 @@ public:
   void EndToolWindow();
   void HideToolWindows();
   void DisableToolDocks();
+  // Price projections: the Fibonacci price palette in its CPP layout (a new
+  // study when start), a stored CPP histogram on the active chart, the
+  // palette itself (made on first use) and the "Auto" box of the Fibonacci
+  // buttons.
+  void ShowCppPalette(bool start);
+  void LoadCppHistogram(int32_t number);
+  TfrmFibPrice* FibPrice();
+  QCheckBox* AutoFibCheckBox() const { return autoFib_; }
   void EndCrosshair();
   void ToggleCrosshair();
   bool CrosshairOn() const { return crosshairOn_; }
@@ -145,6 +154,9 @@ private:
   void SetBarType(int type);
   void FormCreate();
   void FormDestroy();
+  void BuildFibPriceTools();
+  void PrepareFibPriceCommand(const QString& command);
+  void EnableToolDocks();
 
   QMdiArea* mdi_ = nullptr;
   QTabBar* chartsTab_ = nullptr;
@@ -168,6 +180,7 @@ private:
   QAction* cascade_ = nullptr;
   QComboBox* symbolBox_ = nullptr;
   QComboBox* intervalBox_ = nullptr;
+  QCheckBox* autoFib_ = nullptr;
 
   std::unique_ptr<TScreenManager> screen_;
   std::unique_ptr<TFormulaList> formulas_;

@@ -141,15 +141,9 @@ void TMainReportHost::ReplaceShownHistogram(int32_t oldNumber, int32_t newNumber
   }
 }
 
-void TMainReportHost::ShowCppPalette()
-{
-  LogWarning(QStringLiteral("Custom price projections are not available yet"));
-}
+void TMainReportHost::ShowCppPalette() { main_.ShowCppPalette(true); }
 
-void TMainReportHost::LoadCppHistogram(int32_t number)
-{
-  LogWarning(QStringLiteral("Custom price projection histogram %1 not loaded: not available yet").arg(number));
-}
+void TMainReportHost::LoadCppHistogram(int32_t number) { main_.LoadCppHistogram(number); }
 
 TfrmRunReport* TMainReportHost::ReportWindow()
 {
