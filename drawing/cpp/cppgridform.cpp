@@ -42,8 +42,11 @@ TCPPGridForm::TCPPGridForm(TChartView* view, TQvPriceStudyBox* strip, const QStr
   const int w = QFontMetrics(grid_->font()).horizontalAdvance(QLatin1Char('X'));
   const int widths[13] = {9 * w, 6 * w, 4 * w, 16 * w, 8 * w, 3 * w - 1, 16 * w - 2,
                           8 * w, 3 * w - 1, 16 * w - 2, 8 * w, 3 * w - 1, 0};
-  for (int c = 0; c < 13; ++c)
+  int total = 0;
+  for (int c = 0; c < 13; ++c) {
     grid_->setColumnWidth(c, widths[c]);
+    total += widths[c];
+  }
   grid_->setColumnHidden(12, true);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     if (column != 0)
@@ -73,6 +76,7 @@ TCPPGridForm::TCPPGridForm(TChartView* view, TQvPriceStudyBox* strip, const QStr
   connect(close, &QPushButton::clicked, this, &QWidget::close);
   connect(print_, &QPushButton::clicked, this, &TCPPGridForm::PrintTable);
   list_.OnChanged = [this] { Refill(); };
+  resize(total + 60, 420);  // every column in sight
   UpdateCaption();
   Refill();
 }

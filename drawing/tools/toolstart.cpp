@@ -129,7 +129,11 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   });
   if (!box || !tool)
     return;
-  if (!box->findChild<TLineToolRouter*>(QString(), Qt::FindDirectChildrenOnly)) {
+  // The router has no meta-object of its own, so findChild would take any child.
+  const QObjectList& children = box->children();
+  const bool routed = std::any_of(children.begin(), children.end(),
+                                  [](QObject* o) { return dynamic_cast<TLineToolRouter*>(o) != nullptr; });
+  if (!routed) {
     auto* router = new TLineToolRouter(box);
     box->installEventFilter(router);
     box->setMouseTracking(true);

@@ -952,7 +952,7 @@ void TTessalineMainForm::EnableToolDocks()
 void TTessalineMainForm::BuildFibPriceTools()
 {
   auto activeBox = [this]() -> TQvChartBox* {
-    TChartChildWindow* w = ActiveChartWindow();
+    TChartChildWindow* w = ToolChartWindow();
     return w ? w->ChartBox() : nullptr;
   };
   const QList<QAction*> actions = AddFibPriceActions(
@@ -960,7 +960,7 @@ void TTessalineMainForm::BuildFibPriceTools()
     [this](const QString& command) { PrepareFibPriceCommand(command); });
   // "End Of Wave Price" on the left dock; the Ret, App and Exp buttons with
   // their "Auto" box on the top bar.
-  auto* panel = new QWidget(topBar_);
+  auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("Panel2"));
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(2, 0, 2, 0);
@@ -978,8 +978,12 @@ void TTessalineMainForm::BuildFibPriceTools()
   autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
   autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
   row->addWidget(autoFib_);
-  topBar_->addSeparator();
-  topBar_->addWidget(panel);
+  // On a second row of the top, so the full first row does not hide it.
+  addToolBarBreak(Qt::TopToolBarArea);
+  QToolBar* fibBar = addToolBar(QStringLiteral("FibPanel"));
+  fibBar->setObjectName(QStringLiteral("FibPanel"));
+  fibBar->setMovable(false);
+  fibBar->addWidget(panel);
 
   TfrmFibPrice* palette = FibPricePalette(this, activeBox);
   palette->DisableToolDocks = [this] { DisableToolDocks(); };
@@ -1007,11 +1011,23 @@ TfrmFibPrice* TTessalineMainForm::FibPrice()
   return FibPricePalette(this, nullptr);
 }
 
+TChartChildWindow* TTessalineMainForm::ToolChartWindow() const
+{
+  // While a dialog of the program is active no MDI window is: the chart of
+  // the current tab is the one the tools work on.
+  if (TChartChildWindow* w = ActiveChartWindow())
+    return w;
+  return screen_ ? AsChartWindow(screen_->WindowOfTab(chartsTab_->currentIndex())) : nullptr;
+}
+
 void TTessalineMainForm::PrepareFibPriceCommand(const QString& command)
 {
   if (command == QLatin1String("ShowCppPalette")) {
     HideToolWindows();
+    TChartChildWindow* chart = ToolChartWindow();
     BeginToolWindow();
+    if (chart)
+      chart->setEnabled(true);  // the palette's chart stays in use
     if (TQvChartBox* box = ActiveChartBox())
       box->setCursor(Qt::ArrowCursor);
     cppPaletteOpen_ = true;
@@ -1035,7 +1051,8 @@ void TTessalineMainForm::ShowCppPalette(bool start)
 
 void TTessalineMainForm::LoadCppHistogram(int32_t number)
 {
-  TQvChartBox* box = ActiveChartBox();
+  TChartChildWindow* w = ToolChartWindow();
+  TQvChartBox* box = w ? w->ChartBox() : nullptr;
   if (!box)
     return;
   CppGridFormOf(box)->LoadHistogram(number);

@@ -156,6 +156,7 @@ private:
   void FormDestroy();
   void BuildFibPriceTools();
   void PrepareFibPriceCommand(const QString& command);
+  TChartChildWindow* ToolChartWindow() const;
   void EnableToolDocks();
 
   QMdiArea* mdi_ = nullptr;

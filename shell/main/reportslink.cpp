@@ -170,6 +170,7 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
       {"Vantic Time Projection (VTP)", "Vantic Time Projection", 0},
       {"Fib Time Blitz (FTB)", "", 1},
       {"Custom Time Projection (CTP)", "Custom Time Projection", 2},
+      {"Custom Price Projection (CPP)", "Custom Price Projection", 3},
   };
   for (const TItem& item : items) {
     QAction* a = menu->addAction(QString::fromLatin1(item.caption));

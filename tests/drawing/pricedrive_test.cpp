@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,7 @@
 #include "drawing/tools/price/pricetools.h"
 #include "drawing/wavebands/wavebands.h"
 #include "shell/main/reportslink.h"
+#include "timing/reports/reportmanagerform.h"
 #include "shell/swings/swingcontrols.h"
 #include "tests/shell/shellfixture.h"
 #include "timing/dialogs/newnameform.h"
@@ -147,9 +150,21 @@ TEST_F(PriceDriveTest, ProjectionsStudyWorkspaceAndBand)
   main.AutoFibCheckBox()->setChecked(false);
   main.CancelTool();
 
-  // A CPP study, as the report manager starts it: Ret and W5 rows, no chart lines.
+  // A CPP study from Reports, "Custom Price Projection (CPP)", a new report:
+  // Ret and W5 rows, no chart lines.
   answer = mrYes;
-  main.ReportHost()->ShowCppPalette();
+  QAction* cppItem = nullptr;
+  for (QAction* top : main.menuBar()->actions())
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == "Custom Price Projection (CPP)")
+          cppItem = a;
+  ASSERT_NE(cppItem, nullptr);
+  QTimer::singleShot(0, [] {
+    if (auto* m = qobject_cast<TfrmReportManager*>(QApplication::activeModalWidget()))
+      m->NewButton()->click();
+  });
+  cppItem->trigger();
   ASSERT_TRUE(palette->isVisible());
   ASSERT_TRUE(palette->CppMode());
   EXPECT_EQ(palette->RollBar()->Caption(), "Cust Price Proj.");

@@ -131,6 +131,7 @@ TEST_F(FibPriceFormTest, PickedColoursAreWrittenOnClosingAndComeBackOnShowing)
 
 TEST_F(FibPriceFormTest, AToolEndingOnTheChartRaisesItsButton)
 {
+  new QObject(box_.get());  // any child of the box, as the CPP list is: the tool still gets the clicks
   form->show();
   form->WaveButton(2)->click();
   ASSERT_NE(CurrentLineTool(), nullptr);
