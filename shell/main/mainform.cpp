@@ -987,19 +987,24 @@ void TTessalineMainForm::BuildFibPriceTools()
 
   TfrmFibPrice* palette = FibPricePalette(this, activeBox);
   palette->DisableToolDocks = [this] { DisableToolDocks(); };
-  palette->DetachChartPopup = [this] { screen_->DetachActiveChartPopup(); };
+  palette->DetachChartPopup = [this] {
+    if (screen_)
+      screen_->DetachActiveChartPopup();
+  };
   palette->HotPivotsCommand = [this](bool on) {
     if (TQvChartBox* box = ActiveChartBox())
       box->SetHotPivots(on);
     UpdateCommandStates();
   };
   palette->Closed = [this] {
+    if (!screen_)
+      return;  // the main window is going
     CancelTool();  // the default mouse mode
     if (TChartChildWindow* w = ActiveChartWindow())
       PostMessageTo(w, kMsgReattachPopup);
   };
   palette->Hidden = [this] {
-    if (cppPaletteOpen_)
+    if (cppPaletteOpen_ && screen_)
       EndToolWindow();
   };
   // A finished or cancelled tool gives the docks back, unless a palette holds the chart.
