@@ -206,6 +206,12 @@ TSwingControls::TSwingControls(QWidget* owner, std::function<TChartChildWindow*(
   UpdateCommandStates();
 }
 
+TSwingControls::~TSwingControls()
+{
+  if (menu_ && !menu_->parent())
+    delete menu_;  // made without an owner window
+}
+
 QAction* TSwingControls::NewAction(const QString& text, const QString& hint)
 {
   auto* a = new QAction(text, this);

@@ -47,6 +47,7 @@ public:
   // captions (whose states the main window sets); else it makes its own.
   TSwingControls(QWidget* owner, std::function<TChartChildWindow*()> activeWindow,
                  std::function<QAction*(const QString&)> commandOf = nullptr);
+  ~TSwingControls() override;
 
   QMenu* SwingsPopupMenu() const { return menu_; }
   QAction* ManualSwingsAction() const { return manual_; }
