@@ -109,6 +109,10 @@ TEST_F(PriceDriveTest, ProjectionsStudyWorkspaceAndBand)
   EXPECT_FALSE(palette->CppMode());
   EXPECT_EQ(palette->RollBar()->Caption(), "EOW");
   EXPECT_TRUE(palette->HotPivotsButton()->isVisible()) << "the chart has primary swings";
+  palette->RollBar()->ToggleRollUp();
+  eow->trigger();
+  EXPECT_FALSE(palette->RollBar()->IsRolledUp()) << "the command unrolls the palette";
+  EXPECT_EQ(palette->height(), 202);
 
   // W3 and Gartley: the docks are off while the tool runs and come back.
   const struct {
