@@ -158,6 +158,37 @@ void TQvGrid::PrintTo(QPagedPaintDevice& device, const QString& title) const
   }
 }
 
+void TQvGrid::PrintShownColumns(QPagedPaintDevice& device, const QString& title, bool borders) const
+{
+  std::vector<int> shown;
+  for (int c = 0; c < columnCount(); ++c)
+    if (!isColumnHidden(c))
+      shown.push_back(c);
+  QPainter p(&device);
+  const QFontMetrics fm(p.font());
+  const int line = fm.height() + 4;
+  const int width = device.width();
+  const int height = device.height();
+  const int colWidth = width / std::max(int(shown.size()), 1);
+  int y = 0;
+  p.drawText(QRect(0, y, width, line), Qt::AlignCenter, title);
+  y += 2 * line;
+  const std::vector<QStringList> rows = Rows(true);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (y + line > height) {
+      device.newPage();
+      y = 0;
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const QRect cell(int(i) * colWidth, y, colWidth, line);
+      p.drawText(cell, Qt::AlignCenter, rows[r].value(shown[i]));
+      if (borders)
+        p.drawRect(cell);
+    }
+    y += line;
+  }
+}
+
 bool TQvGrid::Print(const QString& title)
 {
   QPrinter printer;

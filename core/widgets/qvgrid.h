@@ -39,6 +39,9 @@ public:
   bool SaveCsv(const QString& path) const;
   // Paints the grid, titled, onto the pages of the device.
   void PrintTo(QPagedPaintDevice& device, const QString& title) const;
+  // The same for the shown columns only, the title centred, each cell framed
+  // when borders is set.
+  void PrintShownColumns(QPagedPaintDevice& device, const QString& title, bool borders) const;
   // Asks for a printer and prints; false when cancelled.
   bool Print(const QString& title);
 

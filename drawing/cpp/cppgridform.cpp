@@ -1,6 +1,9 @@
 #include "drawing/cpp/cppgridform.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -9,7 +12,10 @@
 
 #include "chart/box/pricestudybox.h"
 #include "core/log/messages.h"
+#include "core/widgets/busycursor.h"
 #include "core/widgets/controlhelpers.h"
+#include "core/widgets/qvgrid.h"
+#include "core/widgets/rollbar.h"
 #include "drawing/cpp/cppstore.h"
 #include "drawing/cpp/pricehistogram.h"
 
@@ -24,8 +30,10 @@ TCPPGridForm::TCPPGridForm(TChartView* view, TQvPriceStudyBox* strip, const QStr
                            int32_t chartNo, QWidget* parent)
   : QWidget(parent, Qt::Tool), view_(view), strip_(strip), chartName_(chartName), chartNo_(chartNo)
 {
+  rollBar_ = new TQvRollBar(this);
   auto* layout = new QVBoxLayout(this);
-  grid_ = new QTableWidget(0, 13, this);
+  grid_ = new TQvGrid(this);
+  grid_->setColumnCount(13);
   QStringList headers;
   for (const char* h : kHeaders)
     headers << QString::fromLatin1(h);
@@ -34,8 +42,11 @@ TCPPGridForm::TCPPGridForm(TChartView* view, TQvPriceStudyBox* strip, const QStr
   const int w = QFontMetrics(grid_->font()).horizontalAdvance(QLatin1Char('X'));
   const int widths[13] = {9 * w, 6 * w, 4 * w, 16 * w, 8 * w, 3 * w - 1, 16 * w - 2,
                           8 * w, 3 * w - 1, 16 * w - 2, 8 * w, 3 * w - 1, 0};
-  for (int c = 0; c < 13; ++c)
+  int total = 0;
+  for (int c = 0; c < 13; ++c) {
     grid_->setColumnWidth(c, widths[c]);
+    total += widths[c];
+  }
   grid_->setColumnHidden(12, true);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     if (column != 0)
@@ -52,6 +63,10 @@ TCPPGridForm::TCPPGridForm(TChartView* view, TQvPriceStudyBox* strip, const QStr
   remove_ = new QPushButton(QStringLiteral("Remove highlighted rows..."), this);
   keep_ = new QPushButton(QStringLiteral("Keep only highlighted rows..."), this);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
+  print_ = new QPushButton(QStringLiteral("Print Table..."), this);
+  borders_ = new QCheckBox(QStringLiteral("Print with col/row borders"), this);
+  buttons->addWidget(print_);
+  buttons->addWidget(borders_);
   buttons->addWidget(remove_);
   buttons->addWidget(keep_);
   buttons->addWidget(close);
@@ -59,7 +74,9 @@ TCPPGridForm::TCPPGridForm(TChartView* view, TQvPriceStudyBox* strip, const QStr
   connect(remove_, &QPushButton::clicked, this, &TCPPGridForm::RemoveHighlightedRows);
   connect(keep_, &QPushButton::clicked, this, &TCPPGridForm::KeepOnlyHighlightedRows);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
+  connect(print_, &QPushButton::clicked, this, &TCPPGridForm::PrintTable);
   list_.OnChanged = [this] { Refill(); };
+  resize(total + 60, 420);  // every column in sight
   UpdateCaption();
   Refill();
 }
@@ -120,6 +137,7 @@ void TCPPGridForm::UpdateCaption(const QString& name)
   if (!name.isEmpty())
     caption += QStringLiteral(" - ") + name;
   setWindowTitle(caption);
+  rollBar_->SetCaption(caption);
 }
 
 void TCPPGridForm::ShowHistogram()
@@ -161,6 +179,22 @@ void TCPPGridForm::LoadHistogram(int32_t number)
   if (TPriceHistogram* h = Histogram())
     h->SetHistogramNumber(number);
   UpdateCaption(list_.Name());
+}
+
+bool TCPPGridForm::PrintTable()
+{
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  PrintTableTo(printer);
+  return true;
+}
+
+void TCPPGridForm::PrintTableTo(QPagedPaintDevice& device) const
+{
+  const TBusyCursor busy;
+  grid_->PrintShownColumns(device, windowTitle(), borders_->isChecked());
 }
 
 bool TCPPGridForm::ConfirmDeleting(const QString& what)

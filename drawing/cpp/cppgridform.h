@@ -7,10 +7,14 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/widgets/qvgrid.h"
 #include "drawing/cpp/cpplist.h"
 
+class QCheckBox;
+class QPagedPaintDevice;
 class QPushButton;
 class QTableWidget;
+class TQvRollBar;
 class TChartView;
 class TPriceHistogram;
 class TQvPriceStudyBox;
@@ -35,6 +39,10 @@ public:
   // Asks the name (AskName) and stores the study; false when cancelled or failed.
   bool SaveAs();
   void LoadHistogram(int32_t number);
+  // "Print Table...": asks for a printer; PrintTableTo paints the list,
+  // columns 0 to 11, titled with the caption, onto any paged device.
+  bool PrintTable();
+  void PrintTableTo(QPagedPaintDevice& device) const;
   void RemoveHighlightedRows();
   void KeepOnlyHighlightedRows();
 
@@ -46,6 +54,9 @@ public:
   QTableWidget* HistogramGrid() const { return bins_; }
   QPushButton* RemoveButton() const { return remove_; }
   QPushButton* KeepButton() const { return keep_; }
+  QPushButton* PrintButton() const { return print_; }
+  QCheckBox* PrintBorders() const { return borders_; }
+  TQvRollBar* RollBar() const { return rollBar_; }
   TPriceHistogram* Histogram() const;
 
 private:
@@ -57,8 +68,11 @@ private:
   QString chartName_;
   int32_t chartNo_;
   TCppList list_;
-  QTableWidget* grid_ = nullptr;
+  TQvRollBar* rollBar_ = nullptr;
+  TQvGrid* grid_ = nullptr;
   QTableWidget* bins_ = nullptr;
   QPushButton* remove_ = nullptr;
   QPushButton* keep_ = nullptr;
+  QPushButton* print_ = nullptr;
+  QCheckBox* borders_ = nullptr;
 };

@@ -32,6 +32,9 @@ TPriceHistogram* TPriceHistogram::CreateFromXml(TChartView* view, TQvPriceStudyB
   h->number_ = XmlAttrInt(element, "histogramNumber", -1);
   if (h->number_ != -1 && list)
     LoadCppStudy(*list, h->number_);
+  // A stored study is shown again in its strip.
+  if (strip && h->number_ >= 0)
+    strip->show();
   return h;
 }
 

@@ -1,7 +1,6 @@
 #include "drawing/dialogs/eowratiosform.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -94,20 +93,16 @@ void CheckBoxesByValue(TEowRatioPanel& panel, const std::vector<double>& values)
   }
 }
 
-TfrmEOWRatios::TfrmEOWRatios(int wave, QWidget* parent) : QDialog(parent)
+TfrmEOWRatios::TfrmEOWRatios(int wave, QWidget* parent)
+  : TOptionDialog(parent, EowRatioDialogDef(wave).Caption)
 {
   const TEowRatioDialogDef& def = EowRatioDialogDef(wave);
-  setWindowTitle(def.Caption);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(def.Page, this));
+  SetDialogHelpContext(def.HelpContext);
+  Body()->addWidget(new QLabel(def.Page, this));
   tabs_ = new QTabWidget(this);
   for (const TEowRatioTab& tab : def.Tabs)
     tabs_->addTab(new TEowRatioPanel(tab, tabs_), tab.Caption);
-  layout->addWidget(tabs_);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &TfrmEOWRatios::Ok);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Body()->addWidget(tabs_);
 }
 
 int TfrmEOWRatios::TabCount() const { return tabs_->count(); }
@@ -117,9 +112,8 @@ TEowRatioPanel* TfrmEOWRatios::Panel(int i) const
   return qobject_cast<TEowRatioPanel*>(tabs_->widget(i));
 }
 
-void TfrmEOWRatios::Ok()
+void TfrmEOWRatios::SaveSettings()
 {
   for (int i = 0; i < TabCount(); ++i)
     Panel(i)->Save();
-  accept();
 }

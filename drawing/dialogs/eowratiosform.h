@@ -4,6 +4,8 @@
 // with "Defaults" and "Long List". Read when opened, written on OK only.
 
 #include <QDialog>
+
+#include "core/widgets/optiondialog.h"
 #include <array>
 #include <vector>
 
@@ -40,7 +42,7 @@ private:
 // number within 0.001 of a value; captions that are no number stay cleared.
 void CheckBoxesByValue(TEowRatioPanel& panel, const std::vector<double>& values);
 
-class TfrmEOWRatios : public QDialog {
+class TfrmEOWRatios : public TOptionDialog {
   Q_OBJECT
 public:
   // wave 2 .. 5, 6 for C, 7 for the Gartley dialog.
@@ -49,7 +51,10 @@ public:
   TEowRatioPanel* Panel(int i) const;
   QTabWidget* Tabs() const { return tabs_; }
   // OK: every tab written, then accepted.
-  void Ok();
+  void Ok() { accept(); }
+
+protected:
+  void SaveSettings() override;
 
 private:
   QTabWidget* tabs_ = nullptr;

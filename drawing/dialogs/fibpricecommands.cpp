@@ -1,13 +1,18 @@
 #include "drawing/dialogs/fibpricecommands.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QWidget>
 
 #include "chart/box/chartbox.h"
+#include "chart/box/pricestudybox.h"
+#include "chart/window/chartchildwindow.h"
+#include "core/widgets/rollbar.h"
 #include "core/data/chart.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/tools/price/pricetools.h"
+#include "drawing/tools/toolstart.h"
 #include "timing/dialogs/newnameform.h"
 
 TCPPGridForm* CppGridFormOf(TQvChartBox* box)
@@ -40,24 +45,64 @@ TfrmFibPrice* FibPricePalette(QWidget* mainWindow, std::function<TQvChartBox*()>
   palette->setObjectName(QStringLiteral("TfrmFibPrice"));
   palette->ActiveBox = activeBox;
   palette->ActiveGrid = [activeBox] { return CppGridFormOf(activeBox ? activeBox() : nullptr); };
+  palette->ShowCppStrip = [activeBox] { ShowCppBoxOf(activeBox ? activeBox() : nullptr); };
   return palette;
 }
 
+void ShowCppBoxOf(TQvChartBox* box)
+{
+  for (QObject* o = box; o; o = o->parent())
+    if (auto* window = qobject_cast<TChartChildWindow*>(o)) {
+      if (window->CppBox())
+        window->CppBox()->show();
+      window->LayoutBoxes();
+      return;
+    }
+}
+
+void PlaceFibPricePalette(TfrmFibPrice* palette)
+{
+  QWidget* main = palette->parentWidget();
+  QWidget* client = main ? main->findChild<QMdiArea*>() : nullptr;
+  if (!client)
+    client = main;
+  palette->move(client ? client->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
+  if (palette->RollBar()->IsRolledUp())
+    palette->RollBar()->ToggleRollUp();
+}
+
+void ShowCppPaletteOf(TfrmFibPrice* palette, bool start)
+{
+  PlaceFibPricePalette(palette);
+  if (start)
+    palette->StartCpp();
+  else
+    palette->ShowCppLayout();
+  palette->show();
+  palette->raise();
+}
+
 QList<QAction*> AddFibPriceActions(QWidget* mainWindow, std::function<TQvChartBox*()> activeBox,
-                                   std::function<bool()> autoMode)
+                                   std::function<bool()> autoMode,
+                                   std::function<void(const QString&)> prepare)
 {
   QList<QAction*> out;
   auto add = [&](const QString& text, std::function<void(TfrmFibPrice*)> run) {
     auto* a = new QAction(text, mainWindow);
     a->setObjectName(text);
-    QObject::connect(a, &QAction::triggered, mainWindow, [=] { run(FibPricePalette(mainWindow, activeBox)); });
+    QObject::connect(a, &QAction::triggered, mainWindow, [=] {
+      if (prepare)
+        prepare(text);
+      run(FibPricePalette(mainWindow, activeBox));
+    });
     mainWindow->addAction(a);
     out << a;
   };
   add(QStringLiteral("End Of Wave Price"), [](TfrmFibPrice* p) {
+    PlaceFibPricePalette(p);
     p->ShowEowLayout();
-    p->move(p->parentWidget() ? p->parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
     p->show();
+    p->raise();
   });
   const struct {
     const char* text;
@@ -74,9 +119,6 @@ QList<QAction*> AddFibPriceActions(QWidget* mainWindow, std::function<TQvChartBo
       p->StartFibTool(kind, up, kind != TFibPriceTool::kExp && autoMode && autoMode());
     });
   }
-  add(QStringLiteral("ShowCppPalette"), [](TfrmFibPrice* p) {
-    p->StartCpp();
-    p->show();
-  });
+  add(QStringLiteral("ShowCppPalette"), [](TfrmFibPrice* p) { ShowCppPaletteOf(p, true); });
   return out;
 }

@@ -4,13 +4,17 @@
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "chart/box/chartbox.h"
+#include "core/log/log.h"
 #include "core/log/messages.h"
+#include "core/widgets/colorbutton.h"
+#include "core/widgets/rollbar.h"
 #include "core/settings/vuzezoini.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/cpp/pricehistogram.h"
@@ -49,10 +53,15 @@ private:
 TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
   setWindowTitle(QStringLiteral("Fib Price"));
+  rollBar_ = new TQvRollBar(this);
   auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(4, 2, 4, 4);
+  grid->setVerticalSpacing(2);
   const char* names[6] = {"W2", "W3", "W4", "W5", "WC", "WG"};
   for (int i = 0; i < 6; ++i) {
     waves_[i] = new TWaveButton(QString::fromLatin1(names[i]), i + 2, this);
+    waves_[i]->setCheckable(true);
+    waves_[i]->setFixedHeight(22);
     grid->addWidget(waves_[i], 0, i);
     connect(waves_[i], &QPushButton::clicked, this, [this, i] { StartWaveTool(i + 2); });
   }
@@ -68,13 +77,32 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
   grid->addWidget(labels_, 2, 0, 1, 3);
   grid->addWidget(showAll_, 2, 3, 1, 3);
   grid->addWidget(showRefs_, 3, 0, 1, 6);
+  // The colours of the Ret, App and Exp tools.
+  auto* colours = new QHBoxLayout;
+  const struct {
+    const char* label;
+    TWin95ColorButton** button;
+    TColor color;
+  } picks[] = {{"Ret:", &ret_, 0xFF0000}, {"App:", &app_, 255}, {"Exp:", &exp_, 0x8000}};
+  for (const auto& pick : picks) {
+    colours->addWidget(new QLabel(QString::fromLatin1(pick.label), this));
+    *pick.button = new TWin95ColorButton(this);
+    (*pick.button)->SetColor(pick.color);
+    colours->addWidget(*pick.button);
+  }
   hotPivots_ = new QPushButton(QStringLiteral("HP"), this);
   hotPivots_->setToolTip(QStringLiteral("Hot pivots"));
   hotPivots_->setCheckable(true);
-  grid->addWidget(hotPivots_, 4, 0);
+  hotPivots_->setFixedSize(30, 22);
+  colours->addStretch();
+  colours->addWidget(hotPivots_);
+  grid->addLayout(colours, 4, 0, 1, 6);
   connect(hotPivots_, &QPushButton::clicked, this, [this](bool on) {
-    if (TQvChartBox* box = ActiveBox ? ActiveBox() : nullptr)
+    if (HotPivotsCommand)
+      HotPivotsCommand(on);
+    else if (TQvChartBox* box = ActiveBox ? ActiveBox() : nullptr)
       box->SetHotPivots(on);
+    ReleaseToolButtons();
   });
   binLabel_ = new QLabel(QStringLiteral("Bar width"), this);
   binSize_ = new QDoubleSpinBox(this);
@@ -95,6 +123,7 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
   grid->addWidget(details_, 6, 0, 1, 2);
   grid->addWidget(save_, 6, 2, 1, 2);
   grid->addWidget(clear_, 6, 4, 1, 2);
+  grid->setRowStretch(7, 1);
   connect(details_, &QPushButton::clicked, this, [this] {
     if (TCPPGridForm* g = ActiveGrid ? ActiveGrid() : nullptr)
       g->show();
@@ -108,9 +137,19 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     if (TCPPGridForm* g = ActiveGrid ? ActiveGrid() : nullptr)
       g->Clear();
   });
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
-  grid->addWidget(close, 7, 4, 1, 2);
-  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  // "Close" and "Help" lie outside the layout, 10 pixels above the bottom.
+  close_ = new QPushButton(QStringLiteral("Close"), this);
+  help_ = new QPushButton(QStringLiteral("Help"), this);
+  for (QPushButton* b : {close_, help_})
+    b->resize(64, 24);
+  grid->setContentsMargins(4, 2, 4, 24 + 12);
+  // The two layouts have fixed heights; the layout does not raise them.
+  grid->setSizeConstraint(QLayout::SetNoConstraint);
+  connect(close_, &QPushButton::clicked, this, &QWidget::close);
+  connect(help_, &QPushButton::clicked, this, [this] { LogInfo(QStringLiteral("Help topic %1").arg(helpContext_)); });
+  // A tool ended on the chart: its button goes up.
+  AddLineToolEndListener(this, [this] { ReleaseToolButtons(); });
+  resize(260, 202);
   LoadSettings();
   ShowEowLayout();
 }
@@ -120,35 +159,67 @@ QPushButton* TfrmFibPrice::WaveButton(int wave) const
   return wave >= 2 && wave <= 7 ? waves_[wave - 2] : nullptr;
 }
 
+TColor TfrmFibPrice::RetColor() const { return ret_->Color(); }
+TColor TfrmFibPrice::AppColor() const { return app_->Color(); }
+TColor TfrmFibPrice::ExpColor() const { return exp_->Color(); }
+
+TWin95ColorButton* TfrmFibPrice::ColorButton(int kind) const
+{
+  return kind == TFibPriceTool::kRet ? ret_ : kind == TFibPriceTool::kExp ? exp_ : app_;
+}
+
 void TfrmFibPrice::SetColors(TColor ret, TColor app, TColor exp)
 {
-  ret_ = ret;
-  app_ = app;
-  exp_ = exp;
+  ret_->SetColor(ret);
+  app_->SetColor(app);
+  exp_->SetColor(exp);
+}
+
+void TfrmFibPrice::PlaceBottomButtons()
+{
+  const int y = height() - 10 - close_->height();
+  close_->move(width() - 8 - close_->width(), y);
+  help_->move(close_->x() - 6 - help_->width(), y);
+}
+
+void TfrmFibPrice::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  PlaceBottomButtons();
 }
 
 void TfrmFibPrice::ShowEowLayout()
 {
   cppMode_ = false;
-  resize(width(), 202);
+  helpContext_ = 5110;
+  rollBar_->SetCaption(QStringLiteral("EOW"));
   labels_->setVisible(true);
   for (QWidget* w : {static_cast<QWidget*>(binLabel_), static_cast<QWidget*>(binSize_),
                      static_cast<QWidget*>(details_), static_cast<QWidget*>(save_),
                      static_cast<QWidget*>(clear_)})
     w->setVisible(false);
+  if (!rollBar_->IsRolledUp())
+    resize(width(), 202);
+  PlaceBottomButtons();
 }
 
 void TfrmFibPrice::ShowCppLayout()
 {
   cppMode_ = true;
-  resize(width(), 288);
+  helpContext_ = 8060;
+  rollBar_->SetCaption(QStringLiteral("Cust Price Proj."));
   labels_->setVisible(false);
   for (QWidget* w : {static_cast<QWidget*>(binLabel_), static_cast<QWidget*>(binSize_),
                      static_cast<QWidget*>(details_), static_cast<QWidget*>(save_),
                      static_cast<QWidget*>(clear_)})
     w->setVisible(true);
+  if (!rollBar_->IsRolledUp())
+    resize(width(), 288);
+  PlaceBottomButtons();
   if (TQvChartBox* box = ActiveBox ? ActiveBox() : nullptr)
     SetHotPivots(box->SnapsToPivots());
+  if (ShowCppStrip)
+    ShowCppStrip();
   ClearCppSet();
 }
 
@@ -181,15 +252,12 @@ void TfrmFibPrice::ClearCppSet()
 void TfrmFibPrice::LoadSettings()
 {
   const TVuZezoIni vz;
-  ret_ = TColor(vz.ReadInt(kSection, "RetColor", 0xFF0000));
-  app_ = TColor(vz.ReadInt(kSection, "AppColor", 255));
-  exp_ = TColor(vz.ReadInt(kSection, "ExpColor", 0x8000));
+  SetColors(TColor(vz.ReadInt(kSection, "RetColor", 0xFF0000)), TColor(vz.ReadInt(kSection, "AppColor", 255)),
+            TColor(vz.ReadInt(kSection, "ExpColor", 0x8000)));
   labels_->setChecked(vz.ReadSwitch(kSection, "LabelsOn", true));
   showAll_->setChecked(vz.ReadSwitch(kSection, "ShowAllProjections", false));
   showRefs_->setChecked(vz.ReadSwitch(kSection, "ShowReferenceLines", true));
-  for (QPushButton* b : waves_)
-    if (b)
-      b->setDown(false);
+  ReleaseToolButtons();
   const TQvChartBox* box = ActiveBox ? ActiveBox() : nullptr;
   const bool swings = box && box->SwingsManager() && box->SwingsManager()->HasPrimary();
   hotPivots_->setVisible(swings);
@@ -199,15 +267,22 @@ void TfrmFibPrice::LoadSettings()
 
 void TfrmFibPrice::SaveSettings() const
 {
-  TVuZezoIni().WriteKeys(kSection, {{"RetColor", QString::number(ret_)},
-                                    {"AppColor", QString::number(app_)},
-                                    {"ExpColor", QString::number(exp_)},
+  TVuZezoIni().WriteKeys(kSection, {{"RetColor", QString::number(RetColor())},
+                                    {"AppColor", QString::number(AppColor())},
+                                    {"ExpColor", QString::number(ExpColor())},
                                     {"LabelsOn", labels_->isChecked() ? "1" : "0"},
                                     {"ShowAllProjections", showAll_->isChecked() ? "1" : "0"},
                                     {"ShowReferenceLines", showRefs_->isChecked() ? "1" : "0"}});
 }
 
 void TfrmFibPrice::SetHotPivots(bool down) { hotPivots_->setChecked(down); }
+
+void TfrmFibPrice::ReleaseToolButtons()
+{
+  for (QPushButton* b : waves_)
+    if (b)
+      b->setChecked(false);
+}
 
 void TfrmFibPrice::StartFibTool(int kind, bool up, bool autoMode)
 {
@@ -220,30 +295,36 @@ void TfrmFibPrice::StartFibTool(int kind, bool up, bool autoMode)
   std::unique_ptr<TLineTool> tool;
   switch (kind) {
   case TFibPriceTool::kRet:
-    tool = up ? std::unique_ptr<TLineTool>(std::make_unique<TFibRetUpTool>(view, ret_, cppMode_, list, autoMode))
-              : std::make_unique<TFibRetDnTool>(view, ret_, cppMode_, list, autoMode);
+    tool = up ? std::unique_ptr<TLineTool>(std::make_unique<TFibRetUpTool>(view, RetColor(), cppMode_, list, autoMode))
+              : std::make_unique<TFibRetDnTool>(view, RetColor(), cppMode_, list, autoMode);
     break;
   case TFibPriceTool::kExp:
-    tool = up ? std::unique_ptr<TLineTool>(std::make_unique<TFibExpUpTool>(view, exp_, cppMode_, list))
-              : std::make_unique<TFibExpDnTool>(view, exp_, cppMode_, list);
+    tool = up ? std::unique_ptr<TLineTool>(std::make_unique<TFibExpUpTool>(view, ExpColor(), cppMode_, list))
+              : std::make_unique<TFibExpDnTool>(view, ExpColor(), cppMode_, list);
     break;
   default:
-    tool = up ? std::unique_ptr<TLineTool>(std::make_unique<TFibAppUpTool>(view, app_, cppMode_, list, autoMode))
-              : std::make_unique<TFibAppDnTool>(view, app_, cppMode_, list, autoMode);
+    tool = up ? std::unique_ptr<TLineTool>(std::make_unique<TFibAppUpTool>(view, AppColor(), cppMode_, list, autoMode))
+              : std::make_unique<TFibAppDnTool>(view, AppColor(), cppMode_, list, autoMode);
     break;
   }
+  if (DetachChartPopup)
+    DetachChartPopup();
   StartLineTool(box, std::move(tool));
 }
 
 void TfrmFibPrice::StartWaveTool(int wave)
 {
   TQvChartBox* box = ActiveBox ? ActiveBox() : nullptr;
-  if (!box)
+  if (!box) {
+    ReleaseToolButtons();
     return;
+  }
+  if (DisableToolDocks)
+    DisableToolDocks();
   TCPPGridForm* grid = cppMode_ && ActiveGrid ? ActiveGrid() : nullptr;
   TFibWave2Tool::TOptions o;
-  o.RetColor = ret_;
-  o.AppColor = app_;
+  o.RetColor = RetColor();
+  o.AppColor = AppColor();
   o.RemovePassed = !showAll_->isChecked();
   o.ShowLabels = labels_->isChecked();
   o.UseCloses = closes_->isChecked();
@@ -259,9 +340,12 @@ void TfrmFibPrice::StartWaveTool(int wave)
   case 7: tool = std::make_unique<TFibWaveGartleyTool>(view, o); break;
   default: tool = std::make_unique<TFibWave2Tool>(view, o); break;
   }
+  if (DetachChartPopup)
+    DetachChartPopup();
   StartLineTool(box, std::move(tool));
+  ReleaseToolButtons();
   if (QPushButton* b = WaveButton(wave))
-    b->setDown(true);
+    b->setChecked(true);
 }
 
 bool TfrmFibPrice::CloseRequested()
@@ -299,10 +383,20 @@ void TfrmFibPrice::closeEvent(QCloseEvent* event)
     event->ignore();
     return;
   }
+  ReleaseToolButtons();
   SaveSettings();
   if (cppMode_)
     ClearCppSet();
   cppMode_ = false;
   FreeCurrentLineTool();
   event->accept();
+  if (Closed)
+    Closed();
+}
+
+void TfrmFibPrice::hideEvent(QHideEvent* event)
+{
+  QWidget::hideEvent(event);
+  if (Hidden && !event->spontaneous())
+    Hidden();
 }

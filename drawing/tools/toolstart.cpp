@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 #include <QToolBar>
 
 #include "chart/box/chartbox.h"
@@ -17,6 +20,22 @@
 namespace {
 
 TChartChildWindow* WindowOf(QObject* box);
+
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& EndListeners()
+{
+  static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+  return listeners;
+}
+
+void ToolEnded()
+{
+  auto& all = EndListeners();
+  all.erase(std::remove_if(all.begin(), all.end(), [](const auto& l) { return l.first.isNull(); }), all.end());
+  const auto copy = all;  // a listener may add another
+  for (const auto& [context, run] : copy)
+    if (context)
+      run();
+}
 
 // Sends the box's mouse and paint events to the current tool in drawing mode.
 class TLineToolRouter : public QObject {
@@ -84,6 +103,7 @@ private:
     box_->State().SetMouseMode(mmDefault);
     box_->unsetCursor();
     box_->Invalidate();
+    ToolEnded();
   }
 
   TQvChartBox* box_;
@@ -116,7 +136,11 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   });
   if (!box || !tool)
     return;
-  if (!box->findChild<TLineToolRouter*>(QString(), Qt::FindDirectChildrenOnly)) {
+  // The router has no meta-object of its own, so findChild would take any child.
+  const QObjectList& children = box->children();
+  const bool routed = std::any_of(children.begin(), children.end(),
+                                  [](QObject* o) { return dynamic_cast<TLineToolRouter*>(o) != nullptr; });
+  if (!routed) {
     auto* router = new TLineToolRouter(box);
     box->installEventFilter(router);
     box->setMouseTracking(true);
@@ -158,4 +182,10 @@ void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
       StartLineTool(box, make(box->View()));
     });
   }
+}
+
+void AddLineToolEndListener(QObject* context, std::function<void()> run)
+{
+  if (context && run)
+    EndListeners().emplace_back(context, std::move(run));
 }

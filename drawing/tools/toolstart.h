@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QToolBar;
 class TLineTool;
 class TQvChartBox;
@@ -20,3 +21,7 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool);
 // chart box (or null); prepare runs before each tool starts.
 void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         std::function<void()> prepare);
+
+// Runs after a tool ends on its box (finished by a click or cancelled by a
+// right click), for as long as the context object lives.
+void AddLineToolEndListener(QObject* context, std::function<void()> run);

@@ -57,7 +57,9 @@
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"
 #include "chart/window/chartchildwindow.h"
+#include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/fibpriceform.h"
 
 namespace {
 
@@ -122,10 +124,7 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   BuildMenus();
   BuildToolBars();
   BuildStatusPanel();
-  AddFibPriceActions(this, [this]() -> TQvChartBox* {
-    TChartChildWindow* w = ActiveChartWindow();
-    return w ? w->ChartBox() : nullptr;
-  });
+  BuildFibPriceTools();
   FormCreate();
 }
 
@@ -676,6 +675,8 @@ void TTessalineMainForm::UpdateCommandStates()
 {
   if (toolWindowOpen_ || !screen_)
     return;
+  if (docLeft_)
+    EnableToolDocks();
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
   if (swingControls_)
@@ -894,6 +895,8 @@ void TTessalineMainForm::CancelTool()
   TQvChartBox* box = ActiveChartBox();
   if (!box)
     return;
+  if (auto* palette = findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")))
+    palette->ReleaseToolButtons();
   EndCrosshair();
   const uint8_t mode = box->State().MouseMode();
   box->State().SetMouseMode(MouseModeAfterToolRelease(mode));
@@ -962,6 +965,132 @@ void TTessalineMainForm::DisableToolDocks()
   for (QToolBar* dock : {docLeft_, docRight_})
     for (QAction* a : dock->actions())
       a->setEnabled(false);
+}
+
+void TTessalineMainForm::EnableToolDocks()
+{
+  // Buttons with a command state get theirs from ApplyCommandStates.
+  for (QToolBar* dock : {docLeft_, docRight_})
+    for (QAction* a : dock->actions())
+      if (commands_.value(a->objectName()) != a)
+        a->setEnabled(true);
+}
+
+// --- Price projections -----------------------------------------------------------
+
+void TTessalineMainForm::BuildFibPriceTools()
+{
+  auto activeBox = [this]() -> TQvChartBox* {
+    TChartChildWindow* w = ToolChartWindow();
+    return w ? w->ChartBox() : nullptr;
+  };
+  const QList<QAction*> actions = AddFibPriceActions(
+    this, activeBox, [this] { return autoFib_ && autoFib_->isChecked(); },
+    [this](const QString& command) { PrepareFibPriceCommand(command); });
+  // "End Of Wave Price" on the left dock; the Ret, App and Exp buttons with
+  // their "Auto" box on the top bar.
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("Panel2"));
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(2, 0, 2, 0);
+  row->setSpacing(1);
+  for (QAction* a : actions) {
+    if (a->objectName() == QLatin1String("End Of Wave Price")) {
+      docLeft_->addAction(a);
+    } else if (a->objectName() != QLatin1String("ShowCppPalette")) {
+      auto* button = new QToolButton(panel);
+      button->setDefaultAction(a);
+      button->setObjectName(a->objectName());
+      row->addWidget(button);
+    }
+  }
+  autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
+  autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
+  row->addWidget(autoFib_);
+  // On a second row of the top, so the full first row does not hide it.
+  addToolBarBreak(Qt::TopToolBarArea);
+  QToolBar* fibBar = addToolBar(QStringLiteral("FibPanel"));
+  fibBar->setObjectName(QStringLiteral("FibPanel"));
+  fibBar->setMovable(false);
+  fibBar->addWidget(panel);
+
+  TfrmFibPrice* palette = FibPricePalette(this, activeBox);
+  palette->DisableToolDocks = [this] { DisableToolDocks(); };
+  palette->DetachChartPopup = [this] {
+    if (screen_)
+      screen_->DetachActiveChartPopup();
+  };
+  palette->HotPivotsCommand = [this](bool on) {
+    if (TQvChartBox* box = ActiveChartBox())
+      box->SetHotPivots(on);
+    UpdateCommandStates();
+  };
+  palette->Closed = [this] {
+    if (!screen_)
+      return;  // the main window is going
+    CancelTool();  // the default mouse mode
+    if (TChartChildWindow* w = ActiveChartWindow())
+      PostMessageTo(w, kMsgReattachPopup);
+  };
+  palette->Hidden = [this] {
+    if (cppPaletteOpen_ && screen_)
+      EndToolWindow();
+  };
+  // A finished or cancelled tool gives the docks back, unless a palette holds the chart.
+  AddLineToolEndListener(this, [this] { UpdateCommandStates(); });
+}
+
+TfrmFibPrice* TTessalineMainForm::FibPrice()
+{
+  return FibPricePalette(this, nullptr);
+}
+
+TChartChildWindow* TTessalineMainForm::ToolChartWindow() const
+{
+  // While a dialog of the program is active no MDI window is: the chart of
+  // the current tab is the one the tools work on.
+  if (TChartChildWindow* w = ActiveChartWindow())
+    return w;
+  return screen_ ? AsChartWindow(screen_->WindowOfTab(chartsTab_->currentIndex())) : nullptr;
+}
+
+void TTessalineMainForm::PrepareFibPriceCommand(const QString& command)
+{
+  if (command == QLatin1String("ShowCppPalette")) {
+    HideToolWindows();
+    TChartChildWindow* chart = ToolChartWindow();
+    BeginToolWindow();
+    if (chart)
+      chart->setEnabled(true);  // the palette's chart stays in use
+    if (TQvChartBox* box = ActiveChartBox())
+      box->setCursor(Qt::ArrowCursor);
+    cppPaletteOpen_ = true;
+    return;
+  }
+  if (command != QLatin1String("End Of Wave Price"))
+    CancelTool();  // the default-mouse-mode button goes down first
+  SetupForNewTool();
+}
+
+void TTessalineMainForm::ShowCppPalette(bool start)
+{
+  if (start) {
+    if (QAction* a = findChild<QAction*>(QStringLiteral("ShowCppPalette")))
+      a->trigger();
+    return;
+  }
+  PrepareFibPriceCommand(QStringLiteral("ShowCppPalette"));
+  ShowCppPaletteOf(FibPrice(), false);
+}
+
+void TTessalineMainForm::LoadCppHistogram(int32_t number)
+{
+  TChartChildWindow* w = ToolChartWindow();
+  TQvChartBox* box = w ? w->ChartBox() : nullptr;
+  if (!box)
+    return;
+  CppGridFormOf(box)->LoadHistogram(number);
+  ShowCppBoxOf(box);
 }
 
 void TTessalineMainForm::EndCrosshair()

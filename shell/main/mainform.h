@@ -29,6 +29,7 @@ class TSwingControls;
 class QWidget;
 class TChartChildWindow;
 class TFormulaList;
+class TfrmFibPrice;
 class TMainReportHost;
 class TQvChartBox;
 class TQvState;
@@ -98,6 +99,14 @@ public:
   void EndToolWindow();
   void HideToolWindows();
   void DisableToolDocks();
+  // Price projections: the Fibonacci price palette in its CPP layout (a new
+  // study when start), a stored CPP histogram on the active chart, the
+  // palette itself (made on first use) and the "Auto" box of the Fibonacci
+  // buttons.
+  void ShowCppPalette(bool start);
+  void LoadCppHistogram(int32_t number);
+  TfrmFibPrice* FibPrice();
+  QCheckBox* AutoFibCheckBox() const { return autoFib_; }
   void EndCrosshair();
   // The eraser in mode 0 (one object), 1 (a group) or 3 (the rest of a group);
   // mode 2 asks and erases every object of the active chart.
@@ -152,6 +161,10 @@ private:
   void SetBarType(int type);
   void FormCreate();
   void FormDestroy();
+  void BuildFibPriceTools();
+  void PrepareFibPriceCommand(const QString& command);
+  TChartChildWindow* ToolChartWindow() const;
+  void EnableToolDocks();
 
   QMdiArea* mdi_ = nullptr;
   QTabBar* chartsTab_ = nullptr;
@@ -175,6 +188,7 @@ private:
   QAction* cascade_ = nullptr;
   QComboBox* symbolBox_ = nullptr;
   QComboBox* intervalBox_ = nullptr;
+  QCheckBox* autoFib_ = nullptr;
 
   std::unique_ptr<TScreenManager> screen_;
   std::unique_ptr<TFormulaList> formulas_;

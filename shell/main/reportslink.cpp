@@ -160,29 +160,9 @@ void TMainReportHost::ReplaceShownHistogram(int32_t oldNumber, int32_t newNumber
   }
 }
 
-void TMainReportHost::ShowCppPalette()
-{
-  // The main window's command that opens the Fib price palette on its custom
-  // price projection layout.
-  if (QAction* show = main_.findChild<QAction*>(QStringLiteral("ShowCppPalette")))
-    show->trigger();
-  else
-    LogWarning(QStringLiteral("The custom price projection palette is not available"));
-}
+void TMainReportHost::ShowCppPalette() { main_.ShowCppPalette(true); }
 
-void TMainReportHost::LoadCppHistogram(int32_t number)
-{
-  TQvChartBox* box = ActiveChartBox();
-  TCPPGridForm* form = CppGridFormOf(box);
-  if (!form)
-    return;
-  form->LoadHistogram(number);
-  // The strip beside the price scale shows it.
-  if (box->CppBox())
-    box->CppBox()->show();
-  form->ShowHistogram();
-  main_.ScreenManager()->RelayoutActiveChart();
-}
+void TMainReportHost::LoadCppHistogram(int32_t number) { main_.LoadCppHistogram(number); }
 
 TfrmReportManager* TMainReportHost::Manager()
 {

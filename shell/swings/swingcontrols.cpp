@@ -8,10 +8,13 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "chart/box/chartbox.h"
 #include "chart/window/chartchildwindow.h"
 #include "core/log/messagebox.h"
+#include "drawing/wavebands/wavebandoptionsform.h"
+#include "drawing/wavebands/wavebands.h"
 #include "shell/main/commandstates.h"
 #include "timing/dialogs/deleteswingsform.h"
 #include "timing/swings/swingsmanager.h"
@@ -58,8 +61,7 @@ TSwingCommandStates SwingCommandStates(const TChartFacts& f)
   s.manualPrimaryDown = f.ManualSwings && f.Primary;
   s.manualReferenceEnabled = f.ManualSwings && f.Primary;
   s.manualReferenceDown = f.ManualSwings && f.Reference;
-  // No wave bands exist yet: their buttons stay disabled.
-  s.bandsEnabled = false;
+  s.bandsEnabled = f.Primary;
   s.loadPrimaryEnabled = true;
   s.loadReferenceEnabled = f.Primary;
   s.unloadPrimaryEnabled = f.ManualSwings && f.Primary;
@@ -193,7 +195,21 @@ TSwingControls::TSwingControls(QWidget* owner, std::function<TChartChildWindow*(
     bands_[size_t(n)] = NewAction(bandTexts[n]);
   bands_[5]->setToolTip(QStringLiteral("Gartley Band"));
   bands_[6]->setToolTip(QStringLiteral("Butterfly Band"));
+  for (int n = 0; n < 7; ++n)
+    connect(bands_[size_t(n)], &QAction::triggered, this, [this, n] {
+      if (TQvChartBox* b = Box(); b && b->WaveBands()) {
+        b->WaveBands()->ToggleBand(n);
+        b->Invalidate();
+      }
+      Changed();
+    });
   UpdateCommandStates();
+}
+
+TSwingControls::~TSwingControls()
+{
+  if (menu_ && !menu_->parent())
+    delete menu_;  // made without an owner window
 }
 
 QAction* TSwingControls::NewAction(const QString& text, const QString& hint)
@@ -241,8 +257,20 @@ void TSwingControls::AddToToolBar(QToolBar* bar)
   bar->addAction(manualPrimary_);
   bar->addAction(manualReference_);
   bar->addWidget(new QLabel(QStringLiteral("Wave Bands"), bar));
-  for (QAction* a : bands_)
+  for (QAction* a : bands_) {
     bar->addAction(a);
+    if (QWidget* button = bar->widgetForAction(a)) {
+      button->installEventFilter(this);
+      bandButtons_.push_back(button);
+    }
+  }
+}
+
+void TSwingControls::BandRightPressed()
+{
+  TQvChartBox* b = Box();
+  if (b && b->WaveBands() && TWaveBandOptionsForm::Execute(b->WaveBands(), owner_))
+    b->Invalidate();
 }
 
 bool TSwingControls::eventFilter(QObject* watched, QEvent* event)
@@ -250,6 +278,11 @@ bool TSwingControls::eventFilter(QObject* watched, QEvent* event)
   if (watched == autoButton_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     AutoSwingsRightPressed();
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+      std::find(bandButtons_.begin(), bandButtons_.end(), watched) != bandButtons_.end()) {
+    BandRightPressed();
     return true;
   }
   return QObject::eventFilter(watched, event);
@@ -281,9 +314,10 @@ void TSwingControls::UpdateCommandStates(const TChartFacts& facts)
   manualReference_->setVisible(s.manualButtonsVisible);
   manualReference_->setEnabled(s.manualReferenceEnabled);
   manualReference_->setChecked(s.manualReferenceDown);
-  for (QAction* a : bands_) {
-    a->setEnabled(s.bandsEnabled);
-    a->setChecked(false);
+  const TQvChartBox* box = Box();
+  for (int n = 0; n < 7; ++n) {
+    bands_[size_t(n)]->setEnabled(s.bandsEnabled);
+    bands_[size_t(n)]->setChecked(s.bandsEnabled && box && box->WaveBands() && box->WaveBands()->IsSelected(n));
   }
   if (!ownsMenuStates_)
     return;  // the main window sets the menu's states

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -46,6 +47,7 @@ public:
   // captions (whose states the main window sets); else it makes its own.
   TSwingControls(QWidget* owner, std::function<TChartChildWindow*()> activeWindow,
                  std::function<QAction*(const QString&)> commandOf = nullptr);
+  ~TSwingControls() override;
 
   QMenu* SwingsPopupMenu() const { return menu_; }
   QAction* ManualSwingsAction() const { return manual_; }
@@ -76,6 +78,8 @@ public:
   // The auto-swings button: a click, and a press with the right button.
   void AutoSwingsClicked();
   void AutoSwingsRightPressed();
+  // A right press on a band button: "Wave Band Options" on the chart's bands.
+  void BandRightPressed();
   // "Delete Swing File...": refused while a chart window is open.
   static void DeleteSwingFile(bool anyChartOpen, QWidget* parent);
 
@@ -103,5 +107,6 @@ private:
   QAction* editPrimary_ = nullptr;
   QAction* editReference_ = nullptr;
   QWidget* autoButton_ = nullptr;
+  std::vector<QObject*> bandButtons_;
   bool ownsMenuStates_ = true;
 };

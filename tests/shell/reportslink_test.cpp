@@ -47,7 +47,8 @@ TEST_F(ReportsLinkTest, MenuItemsRecordTheirTypeAndOpenTheManager)
   ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
   Settle();
   for (const auto& [caption, type] :
-       {std::pair{"Fib Time Blitz (FTB)", 1}, std::pair{"Vantic Time Projection (VTP)", 0}}) {
+       {std::pair{"Fib Time Blitz (FTB)", 1}, std::pair{"Vantic Time Projection (VTP)", 0},
+        std::pair{"Custom Price Projection (CPP)", 3}}) {
     QAction* item = ReportsItem(caption);
     ASSERT_NE(item, nullptr) << caption;
     int shownType = -1;

@@ -9,6 +9,7 @@
 
 class TFibWave2Tool : public TPriceLineTool {
 public:
+  bool MarksMousePrice() const override { return false; }
   struct TOptions {
     TColor RetColor = 0xFF0000;
     TColor AppColor = 0x8000;

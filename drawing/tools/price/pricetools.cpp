@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "chart/box/chartbox.h"
+#include "chart/box/overlays.h"
+#include "chart/box/pricebox.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
 #include "core/log/messages.h"
@@ -43,12 +45,18 @@ void TPriceLineTool::TrackBeforeFirst(const TChartPoint& point)
   const float price = ToolPoint(point).Price;
   SetLabelTexts(chart ? chart->FormatPrice(false, false, price) : QString::number(double(price)),
                 QString());
+  // The price the tool would take, marked in the price axis (an overlay that repaints itself).
+  if (TQvChartBox* box = View() && MarksMousePrice() ? View()->Box() : nullptr)
+    box->ShowPriceMarker(price);
 }
 
 uint8_t TPriceLineTool::FirstPoint(const TChartPoint& point)
 {
   if (AfterLastBar(point))
     return State();
+  if (TQvChartBox* box = View() ? View()->Box() : nullptr)
+    if (box->PriceBox())
+      box->PriceBox()->ClearOverlays(olPriceTag);
   auto level = std::make_unique<TPrice>(View(), ToolPoint(point));
   level->SetLabelType(LevelLabel());
   SetElement(std::move(level));

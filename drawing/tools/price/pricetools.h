@@ -53,6 +53,8 @@ protected:
   // The point with the price this tool takes from the bar (the mouse price here).
   virtual TChartPoint ToolPoint(const TChartPoint& point) const { return point; }
   virtual uint8_t LevelLabel() const { return 1; }
+  // The price lines mark the mouse price in the price axis until the first click.
+  virtual bool MarksMousePrice() const { return true; }
   bool AfterLastBar(const TChartPoint& point) const;
   // The CPP hand-over: the question, then either rows to the list and the
   // set to the box's projection set, or the set freed.
@@ -103,6 +105,9 @@ public:
   uint8_t SecondPoint(const TChartPoint& point) override;
   void TrackAfterFirst(const TChartPoint& point) override;
 
+protected:
+  bool MarksMousePrice() const override { return false; }
+
 private:
   // Every percent level to base -/+ base x p / 100 by the side of the price.
   void Place(float price);
@@ -114,6 +119,7 @@ private:
 class TFibPriceTool : public TPriceLineTool {
 public:
   enum TKind { kRet, kExp, kApp };
+  bool MarksMousePrice() const override { return false; }
 
   uint8_t FirstPoint(const TChartPoint& point) override;
   uint8_t SecondPoint(const TChartPoint& point) override;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -78,6 +82,38 @@ TEST_F(CppGridFormTest, SaveAsNamesTheStudyAndTheStripShowsIt)
 }  // namespace
 
 namespace {
+
+// "Print Table..." to PDF: the rows run over pages, and the border switch
+// frames every cell.
+TEST_F(CppGridFormTest, PrintTableWritesEveryRowToPages)
+{
+  TCPPGridForm form(view, nullptr, "Test Chart", chartNo_);
+  EXPECT_EQ(form.PrintButton()->text(), "Print Table...");
+  EXPECT_EQ(form.PrintBorders()->text(), "Print with col/row borders");
+  auto print = [&](int rows, bool borders) {
+    form.Clear();
+    for (int i = 0; i < rows; ++i)
+      Add(form, QString::number(100 + i), QString::number(100 + i));
+    form.PrintBorders()->setChecked(borders);
+    const QString path = root_.FilePath(QStringLiteral("cpp%1%2.pdf").arg(rows).arg(borders));
+    {
+      QPdfWriter pdf(path);
+      form.PrintTableTo(pdf);
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  };
+  const QByteArray one = print(3, false);
+  ASSERT_TRUE(one.startsWith("%PDF"));
+  auto pages = [](const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return QString::fromLatin1(pdf).count(page);
+  };
+  EXPECT_EQ(pages(one), 1);
+  EXPECT_GT(pages(print(400, false)), 1) << "a long list runs over pages";
+  EXPECT_GT(print(3, true).size(), one.size()) << "the borders add the cell frames";
+}
 
 TEST_F(CppGridFormTest, AStudyWithoutANameIsNotStored)
 {

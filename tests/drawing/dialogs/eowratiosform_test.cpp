@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <set>
 
+#include "core/log/messages.h"
 #include "core/settings/vuzezoini.h"
 #include "drawing/dialogs/eowratiosform.h"
 #include "support/testsupport.h"
@@ -108,15 +109,17 @@ TEST(EowRatioDialogs, OkWritesEveryTabAndCancelNothing)
     form.Panel(0)->Box(1)->setChecked(true);
     form.Panel(1)->Field(12)->setValue(1.414);
     form.Panel(1)->Box(12)->setChecked(true);
-    form.reject();
+    form.CancelButton()->click();
+    EXPECT_EQ(form.result(), mrCancel);
   }
   EXPECT_FALSE(QFile::exists(root.FilePath("VuZezo.Ini"))) << "Cancel writes nothing";
 
   TfrmEOWRatios form(4);
+  EXPECT_EQ(form.HelpContext(), 5111);
   form.Panel(0)->Box(1)->setChecked(true);
   form.Panel(1)->Field(12)->setValue(1.414);
   form.Panel(1)->Box(12)->setChecked(true);
-  form.Ok();
+  form.OkButton()->click();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   const TRatioList w3 = TRatioList::CreatePrice("FibWave4RetW3");
   EXPECT_TRUE(w3.Row(1).Selected);

@@ -1,3 +1,5 @@
+#include "chart/box/overlays.h"
+#include "chart/box/pricebox.h"
 #include <gtest/gtest.h>
 
 #include "drawing/cpp/cpplist.h"
@@ -228,8 +230,18 @@ TEST_F(PriceToolTest, CppRowsCarryTheSixLetterTriples)
 
 TEST_F(PriceToolTest, BarPriceLinesTakeTheBarsPrices)
 {
+  TQvPriceBox axis;
+  axis.resize(80, 300);
+  axis.SetChartBox(box_.get());
+  box_->SetPriceBox(&axis);
   THighLineTool high(view);
+  // Before the first click the axis marks the price the tool would take.
+  high.MouseMove(X(4), Y(120), false);
+  ASSERT_TRUE(axis.Overlays().HasLayer(olPriceTag));
+  EXPECT_EQ(axis.Overlays().Items().back().text, axis.PriceTagText(130.5f));
+  EXPECT_EQ(high.LabelText1(), box_->Chart()->FormatPrice(false, false, 130.5f));
   ASSERT_EQ(Click(high, 4, 120), tsSecondPoint);
+  EXPECT_FALSE(axis.Overlays().HasLayer(olPriceTag)) << "the first click ends the marker";
   ASSERT_EQ(Click(high, 8, 100), tsFirstPoint);
   auto* level = dynamic_cast<TPrice*>(box_->MainLineSet()->Item(0));
   ASSERT_NE(level, nullptr);
@@ -243,6 +255,10 @@ TEST_F(PriceToolTest, BarPriceLinesTakeTheBarsPrices)
   TLineSet* set = LastSet();
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(LevelPrices(*set), (std::vector<float>{90.0f, 50.0f}));
+  TFibRetDnTool ret(view, 255, false, nullptr, false);
+  ret.MouseMove(X(4), Y(120), false);
+  EXPECT_FALSE(axis.Overlays().HasLayer(olPriceTag)) << "only the price lines mark the axis";
+  box_->SetPriceBox(nullptr);
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 
 #include "chart/window/chartchildwindow.h"
 #include "core/data/chart.h"
+#include "drawing/wavebands/wavebandoptionsform.h"
+#include "drawing/wavebands/wavebands.h"
 #include "shell/swings/swingcontrols.h"
 #include "support/chartfixtures.h"
 #include "support/testsupport.h"
@@ -87,8 +94,9 @@ TEST_F(SwingControlsTest, CommandStatesFollowTheActiveChart)
     EXPECT_EQ(controls_->ManualPrimaryAction()->isVisible(), c.manualDown);
     EXPECT_EQ(controls_->ManualPrimaryAction()->isChecked(), c.manualPrimaryDown);
     EXPECT_EQ(controls_->ManualReferenceAction()->isEnabled(), c.manualReferenceEnabled);
+    const bool primary = window_ && Box()->SwingsManager() && Box()->SwingsManager()->HasPrimary();
     for (int n = 0; n < 7; ++n)
-      EXPECT_FALSE(controls_->BandAction(n)->isEnabled());
+      EXPECT_EQ(controls_->BandAction(n)->isEnabled(), primary) << "bands need primary swings";
     EXPECT_EQ(controls_->MenuAction(QStringLiteral("Unload Primary Swings"))->isEnabled(), c.manualPrimaryDown);
   }
 }
@@ -110,6 +118,37 @@ TEST_F(SwingControlsTest, PressingTheDownDegreeButtonClearsItsDegree)
   controls_->ReferenceAction(2)->trigger();
   EXPECT_EQ(m->ReferenceSeries(), 2);
   EXPECT_TRUE(controls_->ReferenceAction(2)->isChecked());
+}
+
+TEST_F(SwingControlsTest, BandButtonsToggleTheirBandAndARightPressOpensItsOptions)
+{
+  OpenWindow();
+  QToolBar bar;
+  controls_->AddToToolBar(&bar);
+  TWaveBands* bands = Box()->WaveBands();
+  QAction* gartley = controls_->BandAction(5);
+  ASSERT_TRUE(gartley->isEnabled());
+  gartley->trigger();
+  EXPECT_TRUE(bands->IsSelected(5));
+  EXPECT_TRUE(gartley->isChecked());
+  EXPECT_FALSE(controls_->BandAction(0)->isChecked());
+  gartley->trigger();
+  EXPECT_FALSE(bands->IsSelected(5));
+  EXPECT_FALSE(gartley->isChecked());
+
+  ASSERT_TRUE(bands->IsRangeSelected(0, 0));
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* form = qobject_cast<TWaveBandOptionsForm*>(QApplication::activeModalWidget())) {
+      opened = true;
+      form->Box(0, 0)->setChecked(false);
+      form->Ok();
+    }
+  });
+  QTest::mouseClick(bar.widgetForAction(controls_->BandAction(2)), Qt::RightButton);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(bands->IsRangeSelected(0, 0)) << "OK applies the dialog";
+  EXPECT_FALSE(bands->IsSelected(2)) << "a right press toggles nothing";
 }
 
 TEST_F(SwingControlsTest, AutoSwingsButtonSwitchesThenHidesThenShows)
