@@ -64,7 +64,7 @@ protected:
   static bool DocksEnabled(TTessalineMainForm& main)
   {
     for (QAction* a : main.DocLeft()->actions())
-      if (!a->isSeparator() && !a->isEnabled())
+      if (!a->isSeparator() && a->isVisible() && !a->isEnabled())
         return false;
     return true;
   }
