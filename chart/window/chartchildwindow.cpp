@@ -572,10 +572,6 @@ void TChartChildWindow::SaveContent(pugi::xml_node& element)
   if (const auto* cpp = cppBox_ ? dynamic_cast<const TPriceHistogram*>(cppBox_->Analysis()) : nullptr;
       cpp && cpp->IsValid())
     cpp->SaveToXML(element);
-  if (cppBox_->Analysis()) {
-    pugi::xml_node cpp = element.append_child("cpp");
-    cppBox_->Analysis()->WriteElementAttributes(cpp);
-  }
   pugi::xml_node update = element.append_child("update");
   XmlSetAttrBool(update, "autoUpdate", autoUpdate_);
   XmlSetAttrInt(update, "frequency", frequency_);

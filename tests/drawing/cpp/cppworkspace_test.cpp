@@ -72,6 +72,7 @@ TEST_F(CppWorkspaceTest, AStoredStudyReturnsWithTheWorkspace)
   ASSERT_TRUE(w->SaveToXml(root));
   const pugi::xml_node e = root.child("chart");
   ASSERT_TRUE(e.child("cpp"));
+  EXPECT_FALSE(e.child("cpp").next_sibling("cpp")) << "one histogram element";
 
   TChartChildWindow* back = OpenWindow(0);
   QString reason;
