@@ -547,6 +547,37 @@ TEST(Indicalc, InPlaceEqualsOutOfPlace)
   }
 }
 
+// Bollinger bands written over their own closes, into each output in turn, equal
+// the bands into new series; long enough for the window to reach back past
+// items already written.
+TEST(Indicalc, BollingerInPlaceEqualsOutOfPlace)
+{
+  constexpr int32_t n = 3000;
+  TWalk w(n);
+  for (int32_t code : {MktMaSimple, MktMaExponential}) {
+    std::vector<float> out[5];
+    for (auto& o : out)
+      o = Fresh(n);
+    ASSERT_EQ(MktBollinger(w.h.data(), w.l.data(), w.c.data(), out[0].data(), out[1].data(),
+                           out[2].data(), out[3].data(), out[4].data(), n, 0, code, 20, 2, 1.5f,
+                           20, 3), MktSuccess);
+    for (int j = 0; j < 5; ++j) {
+      SCOPED_TRACE("code " + std::to_string(code) + ", closes as output " + std::to_string(j));
+      std::vector<float> closes = w.c, alias[5];
+      float* o[5];
+      for (int k = 0; k < 5; ++k) {
+        alias[k] = Fresh(n);
+        o[k] = k == j ? closes.data() : alias[k].data();
+      }
+      ASSERT_EQ(MktBollinger(w.h.data(), w.l.data(), closes.data(), o[0], o[1], o[2], o[3], o[4],
+                             n, 0, code, 20, 2, 1.5f, 20, 3), MktSuccess);
+      for (int k = 0; k < 5; ++k)
+        for (int32_t i = 22; i < n; ++i)
+          ASSERT_TRUE(SameBits(out[k][i], o[k][i])) << "output " << k << " item " << i;
+    }
+  }
+}
+
 // The fused oscillator, signal and histogram equal kind 9, kind 8 and operator 3.
 TEST(Indicalc, FusedMacdEqualsTheThreeCalls)
 {
