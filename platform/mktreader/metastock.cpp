@@ -176,6 +176,24 @@ double Pow10(int d)
   return std::fabs(s - whole) <= s * 1e-7;
 }
 
+#if defined(__SSE2__)
+// WholeAtDecimals on four float lanes: bit k set where lane k is whole.
+inline int WholeLanesAtDecimals(__m128 v, int d)
+{
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d scale = _mm_set1_pd(Pow10(d)), round = _mm_set1_pd(6755399441055744.0),
+                limit = _mm_set1_pd(2251799813685248.0), tolerance = _mm_set1_pd(1e-7);
+  auto whole = [&](__m128d x) {
+    const __m128d s = _mm_mul_pd(_mm_and_pd(x, magnitude), scale);
+    const __m128d nearest = _mm_sub_pd(_mm_add_pd(s, round), round);
+    const __m128d off = _mm_and_pd(_mm_sub_pd(s, nearest), magnitude);
+    return _mm_movemask_pd(
+        _mm_or_pd(_mm_cmple_pd(off, _mm_mul_pd(s, tolerance)), _mm_cmpnlt_pd(s, limit)));
+  };
+  return whole(_mm_cvtps_pd(v)) | whole(_mm_cvtps_pd(_mm_movehl_ps(v, v))) << 2;
+}
+#endif
+
 // Decimals of a float price, at least from: the fewest that write it, at most 4.
 int PriceDecimals(float price, int from)
 {
@@ -304,6 +322,10 @@ TMsLayout MsLayoutOf(uint8_t fieldBits)
   place(msVolume, l.volume);
   place(msOpenInterest, l.openInterest);
   l.length = at;
+  l.prices = l.open >= 0 ? l.open : l.high;
+  l.tailKept[0] = l.volume >= 0 ? ~0u : 0u;
+  l.tailKept[1] = l.volume >= 0 && l.openInterest >= 0 ? ~0u : 0u;
+  l.tailMoved[1] = l.volume < 0 && l.openInterest >= 0 ? ~0u : 0u;
   return l;
 }
 
@@ -361,51 +383,66 @@ bool MsRecordDate(const TMsLayout& layout, const uint8_t* record, double& date)
   return RecordDate(layout, record, date);
 }
 
-TMsDataFile ReadMsDataFile(const std::string& path, const TMsLayout& layout)
+void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFile& f)
 {
-  TMsDataFile f;
   f.layout = layout;
+  f.records = 0;
+  f.dates.clear();
+  f.priceFormat = 0;
   const size_t length = static_cast<size_t>(layout.length);
   // The header's record number is 16 bits: no more records than that are read.
-  f.result = ReadRegularFile(path, 65536 * length, f.bytes);
+  f.result = f.bytes.Read(path, 65536 * length);
   if (f.result != mktSuccessful)
-    return f;
-  if (length == 0 || f.bytes.size() < length) {
+    return;
+  if (length == 0 || f.bytes.Size() < length) {
     f.result = mktFileRead;
-    return f;
+    return;
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(f.bytes.data());
+  const uint8_t* p = f.bytes.Data();
   const size_t lastRecord = U16(p + 2);
   const size_t stored = lastRecord > 1 ? lastRecord - 1 : 0;
-  const size_t present = std::min(stored, f.bytes.size() / length - 1);
+  const size_t present = std::min(stored, f.bytes.Size() / length - 1);
   int decimals = 0;
   size_t good = 0;
-  f.dates.resize(present);
+  f.dates.reserve(present);
   // Records of one month follow each other: their day counts come from the
   // month's first day, checked against its length.
   int32_t month = -1, monthDays = 0;
   double monthStart = 0.0;
+#if defined(__SSE2__)
+  // The price lanes of a record that count: open, high, low, close, or the
+  // three from the high.
+  const int priceLanes = layout.open >= 0 ? 0xF : 0x7;
+#endif
   for (; good < present; ++good) {
     const uint8_t* r = p + (good + 1) * length;
     const int32_t v = layout.time < 0 ? WholeValue(Mbf(r + layout.date)) : -1;
+    double date = 0.0;
     if (v >= 0 && v / 100 == month && v % 100 >= 1 && v % 100 <= monthDays) {
-      f.dates[good] = monthStart + (v % 100 - 1);
-    } else if (RecordDate(layout, r, f.dates[good])) {
+      date = monthStart + (v % 100 - 1);
+    } else if (RecordDate(layout, r, date)) {
       if (v >= 0) {
         month = v / 100;
         monthDays = DaysOfMonth(month / 100 + 1900, month % 100);
-        monthStart = f.dates[good] - (v % 100 - 1);
+        monthStart = date - (v % 100 - 1);
       }
     } else {
       break;
     }
+    f.dates.push_back(date);
     if (decimals < 4) {
       // Tested at the decimals found so far, and only a record that needs more
       // looks further: the test is then no chain from record to record.
+#if defined(__SSE2__)
+      const __m128i prices =
+          MbfLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + layout.prices)));
+      const bool fits = (WholeLanesAtDecimals(_mm_castsi128_ps(prices), decimals) & priceLanes) == priceLanes;
+#else
       const bool fits = WholeAtDecimals(Mbf(r + layout.high), decimals) &
                         WholeAtDecimals(Mbf(r + layout.low), decimals) &
                         WholeAtDecimals(Mbf(r + layout.close), decimals) &
                         (layout.open < 0 || WholeAtDecimals(Mbf(r + layout.open), decimals));
+#endif
       if (!fits) {
         const int8_t prices[4] = {layout.open, layout.high, layout.low, layout.close};
         for (int8_t at : prices)
@@ -418,11 +455,9 @@ TMsDataFile ReadMsDataFile(const std::string& path, const TMsLayout& layout)
     qWarning("MetaStock data file %s: record %zu has no valid date; reading ends before it",
              path.c_str(), good + 1);
   f.records = good;
-  f.dates.resize(good);
   f.priceFormat = decimals;
   if (good == 0)
     f.result = present > 0 ? mktFileRead : mktRecordNotFound;
-  return f;
 }
 
 char MsIntervalOf(char timeFrame)

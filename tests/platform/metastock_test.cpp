@@ -139,6 +139,38 @@ TEST(MetaStockTest, DatesAndTimes)
   }
 }
 
+// A record of every set of the optional fields converts each field where it
+// belongs, whatever bytes follow the record in its buffer.
+TEST(MetaStockTest, RecordsOfEveryFieldSetConvert)
+{
+  constexpr uint8_t kNeeded = msDate | msHigh | msLow | msClose;
+  for (uint8_t optional = 0; optional < 16; ++optional) {
+    const uint8_t bits = kNeeded | (optional & 1 ? msTime : 0) | (optional & 2 ? msOpen : 0) |
+                         (optional & 4 ? msVolume : 0) | (optional & 8 ? msOpenInterest : 0);
+    SCOPED_TRACE(int(bits));
+    const TMsLayout l = MsLayoutOf(bits);
+    for (uint8_t fill : {0x00, 0xFF}) {
+      std::vector<uint8_t> buffer(size_t(l.length) + 32, fill);
+      // Field k holds k + 1.5 (the date and time are not converted here).
+      const int8_t at[] = {l.date, l.time, l.open, l.high, l.low, l.close, l.volume, l.openInterest};
+      for (int k = 0; k < 8; ++k)
+        if (at[k] >= 0) {
+          ASSERT_TRUE(FloatToMbf(k + 1.5f, buffer.data() + at[k]));
+        }
+      TMktBarRecord bar{};
+      bar.date = 7;
+      MsConvertPrices(l, buffer.data(), bar);
+      EXPECT_EQ(bar.date, 7);
+      EXPECT_EQ(bar.open, bits & msOpen ? 3.5f : 6.5f);
+      EXPECT_EQ(bar.high, 4.5f);
+      EXPECT_EQ(bar.low, 5.5f);
+      EXPECT_EQ(bar.close, 6.5f);
+      EXPECT_EQ(bar.volume, bits & msVolume ? 7.5f : 0.0f);
+      EXPECT_EQ(bar.openInterest, bits & msOpenInterest ? 8.5f : 0.0f);
+    }
+  }
+}
+
 TEST(MetaStockTest, FieldBitsOfCounts)
 {
   EXPECT_EQ(MsFieldBitsForCount(5, false), msDate | msHigh | msLow | msClose | msVolume);
