@@ -432,6 +432,37 @@ void WriteBytes(const std::string& path, const std::string& bytes)
   f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
+// One price written with more decimals anywhere in a long file raises the
+// format; a volume never does, nor a field after the close when there is no open.
+TEST_F(MetaStockFolderTest, OnePriceSetsTheDecimals)
+{
+  const struct {
+    int fields;
+    size_t record;   // 1-based
+    int field;       // 0 open, 1 high, 2 low, 3 close, 4 volume
+    float value;
+    int32_t format;
+  } cases[] = {
+      {7, 1100, 3, 12.345f, 3}, {7, 3, 0, 12.3456f, 4}, {7, 1200, 1, 99.5f, 2},
+      {5, 700, 4, 0.125f, 2},   {5, 1200, 1, 99.125f, 3}, {6, 513, 2, 7.0625f, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fields) + " fields, record " + std::to_string(c.record));
+    const std::string dir = Write("d" + std::to_string(&c - cases), {Security(1, c.fields, 'D', 1200)});
+    const TMsLayout l = MsLayoutOf(MsFieldBitsForCount(c.fields, false));
+    const int8_t at[] = {l.open, l.high, l.low, l.close, l.volume};
+    ASSERT_GE(at[c.field], 0);
+    std::string bytes = ReadBytes(dir + "F1.DAT");
+    ASSERT_EQ(bytes.size(), 1201 * size_t(l.length));
+    ASSERT_TRUE(FloatToMbf(c.value, reinterpret_cast<uint8_t*>(bytes.data()) + c.record * l.length + at[c.field]));
+    WriteBytes(dir + "F1.DAT", bytes);
+    TMktRequest req{};
+    int32_t rc = 0;
+    EXPECT_EQ(ReadAll("MS", dir, "F1.DAT", rc, req).size(), 1200u);
+    EXPECT_EQ(req.priceFormat, c.format);
+  }
+}
+
 TEST_F(MetaStockFolderTest, IndexesThatDisagree)
 {
   const std::string dir = Write("ms", {Security(1), Security(2), Security(3), Security(300)});
