@@ -625,10 +625,85 @@ int32_t BandsWide(TBands& bands, int32_t i, int32_t end)
 #pragma GCC pop_options
 #endif
 
+bool gNarrowVectors = false;
+
 bool HasWideVectors()
 {
   static const bool has = __builtin_cpu_supports("avx512f");
-  return has;
+  return has && !gNarrowVectors;
+}
+#endif
+
+#if defined(__SSE2__)
+inline void StorePair(float* at, __m128d v)
+{
+  _mm_storel_pi(reinterpret_cast<__m64*>(at), _mm_cvtpd_ps(v));
+}
+
+// BandsEight in pairs, for processors without 512-bit vectors.
+inline void BandsEightPaired(const TBands& b, int32_t i, const double* sum, const double* sumSq)
+{
+  const __m128d inv = _mm_set1_pd(b.inv), up = _mm_set1_pd(b.up), lo = _mm_set1_pd(b.lo),
+                hundred = _mm_set1_pd(100.0), fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd();
+  for (int t = 0; t < 8; t += 2) {
+    const int32_t j = i + t;
+    const __m128d mean = _mm_mul_pd(_mm_load_pd(sum + t), inv);
+    const __m128d var = _mm_max_pd(
+        _mm_sub_pd(_mm_mul_pd(_mm_load_pd(sumSq + t), inv), _mm_mul_pd(mean, mean)), zero);
+    const __m128d m =
+        b.avg ? _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.avg + j))))
+              : mean;
+    const __m128d d = _mm_sqrt_pd(var);
+    const __m128d u = _mm_add_pd(m, _mm_mul_pd(up, d));
+    const __m128d l = _mm_sub_pd(m, _mm_mul_pd(lo, d));
+    const __m128d span = _mm_sub_pd(u, l);
+    const __m128d x =
+        _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.price + j))));
+    const __m128d pos = _mm_div_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), span);
+    const __m128d open = _mm_cmpgt_pd(u, l);
+    StorePair(b.middle + j, m);
+    StorePair(b.upper + j, u);
+    StorePair(b.lower + j, l);
+    StorePair(b.position + j, _mm_or_pd(_mm_and_pd(open, pos), _mm_andnot_pd(open, fifty)));
+    StorePair(b.width + j, _mm_and_pd(_mm_cmpneq_pd(m, zero), _mm_div_pd(span, m)));
+  }
+}
+
+// BandsWide in pairs: the same chain, one group ahead of the outputs.
+int32_t BandsPaired(TBands& bands, int32_t i, int32_t end)
+{
+  const TBands b = bands;
+  alignas(16) double sum[3][8], sumSq[3][8];
+  double s = b.sum, q = b.sumSq;
+  int32_t at[3] = {-1, -1, -1};
+  int slot = 0;
+  for (; i + 8 <= end; i += 8) {
+    double* S = sum[slot];
+    double* Q = sumSq[slot];
+    for (int t = 0; t < 8; ++t) {
+      const double x = b.price[i + t], o = b.price[i + t - b.len];
+      S[t] = x - o;
+      Q[t] = x * x - o * o;
+    }
+    for (int t = 0; t < 8; ++t) {
+      s += S[t];
+      q += Q[t];
+      S[t] = s;
+      Q[t] = q;
+    }
+    at[slot] = i;
+    slot = slot == 2 ? 0 : slot + 1;
+    if (at[slot] >= 0)
+      BandsEightPaired(b, at[slot], sum[slot], sumSq[slot]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    slot = slot == 2 ? 0 : slot + 1;
+    if (at[slot] >= 0)
+      BandsEightPaired(b, at[slot], sum[slot], sumSq[slot]);
+  }
+  bands.sum = s;
+  bands.sumSq = q;
+  return i;
 }
 #endif
 
@@ -646,10 +721,22 @@ void Bands(TBands& b, int32_t first, int32_t n)
   if (HasWideVectors())
     i = BandsWide(b, i, n);
 #endif
+#if defined(__SSE2__)
+  i = BandsPaired(b, i, n);
+#endif
   BandsScalar(b, i, n);
 }
 
 }  // namespace
+
+void MktUseNarrowVectors(bool narrow)
+{
+#if defined(TESS_BANDS_WIDE)
+  gNarrowVectors = narrow;
+#else
+  (void)narrow;
+#endif
+}
 
 int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t kind,
                       int32_t param1, const int32_t* param2, const int32_t* extra,

@@ -578,6 +578,37 @@ TEST(Indicalc, BollingerInPlaceEqualsOutOfPlace)
   }
 }
 
+// The bands have the same bits whatever vector width computes them.
+TEST(Indicalc, BollingerSameBitsAtEveryVectorWidth)
+{
+  constexpr int32_t n = 1000;
+  TWalk w(n);
+  const struct {
+    int32_t priceType, code, length, devLength, start;
+  } cases[] = {{0, MktMaSimple, 20, 20, 0},  {1, MktMaSimple, 10, 25, 7},
+               {2, MktMaExponential, 14, 9, 3}, {0, MktMaSimple, 1, 1, 0},
+               {2, MktMaSimple, 33, 33, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.priceType) + ", lengths " + std::to_string(c.length) +
+                 "/" + std::to_string(c.devLength));
+    std::vector<float> out[2][5];
+    for (int narrow = 0; narrow < 2; ++narrow) {
+      for (auto& o : out[narrow])
+        o = Fresh(n);
+      MktUseNarrowVectors(narrow == 1);
+      const int32_t rc = MktBollinger(w.h.data(), w.l.data(), w.c.data(), out[narrow][0].data(),
+                                      out[narrow][1].data(), out[narrow][2].data(),
+                                      out[narrow][3].data(), out[narrow][4].data(), n, c.priceType,
+                                      c.code, c.length, 2.5f, 1.5f, c.devLength, c.start);
+      MktUseNarrowVectors(false);
+      ASSERT_EQ(rc, MktSuccess);
+    }
+    for (int k = 0; k < 5; ++k)
+      for (int32_t i = 0; i < n; ++i)
+        ASSERT_TRUE(SameBits(out[0][k][i], out[1][k][i])) << "output " << k << " item " << i;
+  }
+}
+
 // The fused oscillator, signal and histogram equal kind 9, kind 8 and operator 3.
 TEST(Indicalc, FusedMacdEqualsTheThreeCalls)
 {
