@@ -444,6 +444,22 @@ inline int32_t WholeValue(float f)
   return static_cast<float>(v) == f ? v : -1;
 }
 
+// WholeValue of an MBF single, by its bits alone: the value is M * 2^(e - 152)
+// with M the mantissa and its leading 1, e the MBF exponent, so a positive
+// whole value below 2^24 is M shifted right by 152 - e (0 to 23) with no bits
+// lost.
+inline int32_t MbfWholeValue(const uint8_t* b)
+{
+  const uint32_t w = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  if ((w >> 24) <= 2)
+    return 0;   // MBF exponents 0 to 2 are 0
+  const uint32_t shift = 152u - (w >> 24);
+  const uint32_t m = (w & 0x7FFFFFu) | 0x800000u;
+  if ((w & 0x800000u) || shift > 23u || (m & ((1u << shift) - 1u)))
+    return -1;
+  return static_cast<int32_t>(m >> shift);
+}
+
 // Day count of a stored date (checked) and seconds of a stored time.
 inline double DayCount(int32_t v)
 {
@@ -522,7 +538,7 @@ void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFil
       const uint8_t* r = p + (good + 1) * length;
       double date = 0.0;
       if (layout.time < 0) {
-        const int32_t v = WholeValue(Mbf(r + layout.date));
+        const int32_t v = MbfWholeValue(r + layout.date);
         if (v > monthBase && v - monthBase <= monthDays) {
           date = monthStart + (v - monthBase - 1);
         } else if (RecordDate(layout, r, date)) {

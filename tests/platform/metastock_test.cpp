@@ -538,6 +538,14 @@ TEST_F(MetaStockFolderTest, DamagedDataFiles)
   EXPECT_EQ(count(bad, rc), 3u);
   EXPECT_EQ(rc, 1);
   EXPECT_TRUE(warnings.Contains("record 4 has no valid date"));
+  // Dates near the month of the records before them that are no dates.
+  const float before = MbfToFloat(reinterpret_cast<const uint8_t*>(good.data()) + 3 * len);
+  const float monthBase = std::floor(before / 100) * 100;
+  for (float date : {monthBase + 32, monthBase, before + 0.5f, -before, monthBase + 100 + 32}) {
+    bad = good;
+    ASSERT_TRUE(FloatToMbf(date, reinterpret_cast<uint8_t*>(bad.data()) + 4 * len));
+    EXPECT_EQ(count(bad, rc), 3u) << date;
+  }
   bad = good;
   std::memset(&bad[len], 0, 4);
   EXPECT_EQ(count(bad, rc), 0u);
