@@ -640,6 +640,11 @@ inline void StorePair(float* at, __m128d v)
   _mm_storel_pi(reinterpret_cast<__m64*>(at), _mm_cvtpd_ps(v));
 }
 
+inline __m128d LoadPair(const float* at)
+{
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+}
+
 // BandsEight in pairs, for processors without 512-bit vectors.
 inline void BandsEightPaired(const TBands& b, int32_t i, const double* sum, const double* sumSq)
 {
@@ -650,15 +655,12 @@ inline void BandsEightPaired(const TBands& b, int32_t i, const double* sum, cons
     const __m128d mean = _mm_mul_pd(_mm_load_pd(sum + t), inv);
     const __m128d var = _mm_max_pd(
         _mm_sub_pd(_mm_mul_pd(_mm_load_pd(sumSq + t), inv), _mm_mul_pd(mean, mean)), zero);
-    const __m128d m =
-        b.avg ? _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.avg + j))))
-              : mean;
+    const __m128d m = b.avg ? LoadPair(b.avg + j) : mean;
     const __m128d d = _mm_sqrt_pd(var);
     const __m128d u = _mm_add_pd(m, _mm_mul_pd(up, d));
     const __m128d l = _mm_sub_pd(m, _mm_mul_pd(lo, d));
     const __m128d span = _mm_sub_pd(u, l);
-    const __m128d x =
-        _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.price + j))));
+    const __m128d x = LoadPair(b.price + j);
     const __m128d pos = _mm_div_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), span);
     const __m128d open = _mm_cmpgt_pd(u, l);
     StorePair(b.middle + j, m);
