@@ -682,10 +682,10 @@ int32_t BandsPaired(TBands& bands, int32_t i, int32_t end)
   for (; i + 8 <= end; i += 8) {
     double* S = sum[slot];
     double* Q = sumSq[slot];
-    for (int t = 0; t < 8; ++t) {
-      const double x = b.price[i + t], o = b.price[i + t - b.len];
-      S[t] = x - o;
-      Q[t] = x * x - o * o;
+    for (int t = 0; t < 8; t += 2) {
+      const __m128d x = LoadPair(b.price + i + t), o = LoadPair(b.price + i + t - b.len);
+      _mm_store_pd(S + t, _mm_sub_pd(x, o));
+      _mm_store_pd(Q + t, _mm_sub_pd(_mm_mul_pd(x, x), _mm_mul_pd(o, o)));
     }
     for (int t = 0; t < 8; ++t) {
       s += S[t];
