@@ -181,8 +181,9 @@ void BM_MetaStockConversion(benchmark::State& state)
     state.SkipWithError("no data file");
     return;
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t records = bytes.size() / 28 - 1;
+  bytes.append(TFileBytes::kPad, '\0');   // the conversion reads whole 32-byte spans
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   std::vector<double> dates(records + 1);
   for (size_t i = 1; i <= records; ++i)
     MsRecordDate(layout, p + i * 28, dates[i]);

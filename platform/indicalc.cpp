@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -489,7 +492,253 @@ void Candles(const float* o, const float* h, const float* l, const float* c, flo
   }
 }
 
+// Bollinger bands of a price series: the running window sum and sum of squares
+// (one serial chain of additions each), and from them the middle (the window's
+// mean, or the given average), the deviation and the series derived from them.
+struct TBands {
+  const float* price;
+  const float* avg;   // null: the middle is the window's mean
+  float* upper;
+  float* middle;
+  float* lower;
+  float* position;
+  float* width;
+  int32_t len;
+  double inv, up, lo;
+  double sum = 0, sumSq = 0;   // window sums at the last item done
+};
+
+// The outputs of item i from its window sums. The wide form below takes the
+// same steps in the same order, so every item has the same bits either way.
+inline void BandsItem(const TBands& b, int32_t i, double sum, double sumSq)
+{
+  const double mean = sum * b.inv;
+  const double var = std::max(0.0, sumSq * b.inv - mean * mean);
+  const double m = b.avg ? double(b.avg[i]) : mean;
+  const double d = std::sqrt(var);
+  const double u = m + b.up * d, l = m - b.lo * d;
+  const double span = u - l;
+  b.middle[i] = float(m);
+  b.upper[i] = float(u);
+  b.lower[i] = float(l);
+  b.position[i] = u > l ? float(100.0 * (double(b.price[i]) - l) / span) : 50.0f;
+  b.width[i] = m != 0 ? float(span / m) : 0.0f;
+}
+
+// Items [i, end), each after the item before. The item leaving the window and
+// the one entering are netted first, so each sum takes one addition per item.
+void BandsScalar(TBands& b, int32_t i, int32_t end)
+{
+  for (; i < end; ++i) {
+    const double x = b.price[i], o = b.price[i - b.len];
+    b.sum += x - o;
+    b.sumSq += x * x - o * o;
+    BandsItem(b, i, b.sum, b.sumSq);
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TESS_BANDS_WIDE 1
+// Multiplies and adds stay apart (no fused steps), as in the scalar form.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#pragma STDC FP_CONTRACT OFF
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#pragma GCC optimize("fp-contract=off")
+// The compiler's own headers leave lanes "undefined" in a way it then warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+inline void StoreFloats(float* at, __m512d v) { _mm256_storeu_ps(at, _mm512_cvtpd_ps(v)); }
+
+inline __m512d LoadDoubles(const float* at) { return _mm512_cvtps_pd(_mm256_loadu_ps(at)); }
+
+// The outputs of the eight items from i on, from their window sums.
+inline void BandsEight(const TBands& b, int32_t i, const double* sum, const double* sumSq)
+{
+  const __m512d inv = _mm512_set1_pd(b.inv), zero = _mm512_setzero_pd();
+  const __m512d mean = _mm512_mul_pd(_mm512_loadu_pd(sum), inv);
+  const __m512d var = _mm512_max_pd(
+      _mm512_sub_pd(_mm512_mul_pd(_mm512_loadu_pd(sumSq), inv), _mm512_mul_pd(mean, mean)), zero);
+  const __m512d m = b.avg ? LoadDoubles(b.avg + i) : mean;
+  const __m512d d = _mm512_sqrt_pd(var);
+  const __m512d u = _mm512_add_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.up), d));
+  const __m512d l = _mm512_sub_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.lo), d));
+  const __m512d span = _mm512_sub_pd(u, l);
+  const __m512d x = LoadDoubles(b.price + i);
+  const __m512d pos =
+      _mm512_div_pd(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)), span);
+  const __m512d wid = _mm512_div_pd(span, m);
+  StoreFloats(b.middle + i, m);
+  StoreFloats(b.upper + i, u);
+  StoreFloats(b.lower + i, l);
+  StoreFloats(b.position + i, _mm512_mask_blend_pd(_mm512_cmp_pd_mask(u, l, _CMP_GT_OQ),
+                                                   _mm512_set1_pd(50.0), pos));
+  StoreFloats(b.width + i, _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(m, zero, _CMP_NEQ_UQ), wid));
+}
+
+// Items from i on, eight at a time; returns the first item left. The chain of
+// sums runs one group ahead of the outputs, so the processor works on both at
+// once.
+int32_t BandsWide(TBands& bands, int32_t i, int32_t end)
+{
+  // A copy that no output can alias, so its fields stay in registers.
+  const TBands b = bands;
+  alignas(64) double sum[3][8], sumSq[3][8];
+  double s = b.sum, q = b.sumSq;
+  int32_t at[3] = {-1, -1, -1};
+  int slot = 0;
+  for (; i + 8 <= end; i += 8) {
+    double* S = sum[slot];
+    double* Q = sumSq[slot];
+    const __m512d x = LoadDoubles(b.price + i), o = LoadDoubles(b.price + i - b.len);
+    _mm512_store_pd(S, _mm512_sub_pd(x, o));
+    _mm512_store_pd(Q, _mm512_sub_pd(_mm512_mul_pd(x, x), _mm512_mul_pd(o, o)));
+    for (int t = 0; t < 8; ++t) {
+      s += S[t];
+      q += Q[t];
+      S[t] = s;
+      Q[t] = q;
+    }
+    at[slot] = i;
+    slot = slot == 2 ? 0 : slot + 1;
+    if (at[slot] >= 0)
+      BandsEight(b, at[slot], sum[slot], sumSq[slot]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    slot = slot == 2 ? 0 : slot + 1;
+    if (at[slot] >= 0)
+      BandsEight(b, at[slot], sum[slot], sumSq[slot]);
+  }
+  bands.sum = s;
+  bands.sumSq = q;
+  return i;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
+
+bool gNarrowVectors = false;
+
+bool HasWideVectors()
+{
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has && !gNarrowVectors;
+}
+#endif
+
+#if defined(__SSE2__)
+inline void StorePair(float* at, __m128d v)
+{
+  _mm_storel_pi(reinterpret_cast<__m64*>(at), _mm_cvtpd_ps(v));
+}
+
+inline __m128d LoadPair(const float* at)
+{
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+}
+
+// BandsEight in pairs, for processors without 512-bit vectors.
+inline void BandsEightPaired(const TBands& b, int32_t i, const double* sum, const double* sumSq)
+{
+  const __m128d inv = _mm_set1_pd(b.inv), up = _mm_set1_pd(b.up), lo = _mm_set1_pd(b.lo),
+                hundred = _mm_set1_pd(100.0), fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd();
+  for (int t = 0; t < 8; t += 2) {
+    const int32_t j = i + t;
+    const __m128d mean = _mm_mul_pd(_mm_load_pd(sum + t), inv);
+    const __m128d var = _mm_max_pd(
+        _mm_sub_pd(_mm_mul_pd(_mm_load_pd(sumSq + t), inv), _mm_mul_pd(mean, mean)), zero);
+    const __m128d m = b.avg ? LoadPair(b.avg + j) : mean;
+    const __m128d d = _mm_sqrt_pd(var);
+    const __m128d u = _mm_add_pd(m, _mm_mul_pd(up, d));
+    const __m128d l = _mm_sub_pd(m, _mm_mul_pd(lo, d));
+    const __m128d span = _mm_sub_pd(u, l);
+    const __m128d x = LoadPair(b.price + j);
+    const __m128d pos = _mm_div_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), span);
+    const __m128d open = _mm_cmpgt_pd(u, l);
+    StorePair(b.middle + j, m);
+    StorePair(b.upper + j, u);
+    StorePair(b.lower + j, l);
+    StorePair(b.position + j, _mm_or_pd(_mm_and_pd(open, pos), _mm_andnot_pd(open, fifty)));
+    StorePair(b.width + j, _mm_and_pd(_mm_cmpneq_pd(m, zero), _mm_div_pd(span, m)));
+  }
+}
+
+// BandsWide in pairs: the same chain, one group ahead of the outputs.
+int32_t BandsPaired(TBands& bands, int32_t i, int32_t end)
+{
+  const TBands b = bands;
+  alignas(16) double sum[3][8], sumSq[3][8];
+  double s = b.sum, q = b.sumSq;
+  int32_t at[3] = {-1, -1, -1};
+  int slot = 0;
+  for (; i + 8 <= end; i += 8) {
+    double* S = sum[slot];
+    double* Q = sumSq[slot];
+    for (int t = 0; t < 8; t += 2) {
+      const __m128d x = LoadPair(b.price + i + t), o = LoadPair(b.price + i + t - b.len);
+      _mm_store_pd(S + t, _mm_sub_pd(x, o));
+      _mm_store_pd(Q + t, _mm_sub_pd(_mm_mul_pd(x, x), _mm_mul_pd(o, o)));
+    }
+    for (int t = 0; t < 8; ++t) {
+      s += S[t];
+      q += Q[t];
+      S[t] = s;
+      Q[t] = q;
+    }
+    at[slot] = i;
+    slot = slot == 2 ? 0 : slot + 1;
+    if (at[slot] >= 0)
+      BandsEightPaired(b, at[slot], sum[slot], sumSq[slot]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    slot = slot == 2 ? 0 : slot + 1;
+    if (at[slot] >= 0)
+      BandsEightPaired(b, at[slot], sum[slot], sumSq[slot]);
+  }
+  bands.sum = s;
+  bands.sumSq = q;
+  return i;
+}
+#endif
+
+// The bands of p from item first on; the window of len items ends at each item.
+void Bands(TBands& b, int32_t first, int32_t n)
+{
+  for (int32_t i = first - b.len + 1; i <= first; ++i) {
+    const double x = b.price[i];
+    b.sum += x;
+    b.sumSq += x * x;
+  }
+  BandsItem(b, first, b.sum, b.sumSq);
+  int32_t i = first + 1;
+#if defined(TESS_BANDS_WIDE)
+  if (HasWideVectors())
+    i = BandsWide(b, i, n);
+#endif
+#if defined(__SSE2__)
+  i = BandsPaired(b, i, n);
+#endif
+  BandsScalar(b, i, n);
+}
+
 }  // namespace
+
+void MktUseNarrowVectors(bool narrow)
+{
+#if defined(TESS_BANDS_WIDE)
+  gNarrowVectors = narrow;
+#else
+  (void)narrow;
+#endif
+}
 
 int32_t MktIndicatorA(const float* input, float* output, int32_t count, uint8_t kind,
                       int32_t param1, const int32_t* param2, const int32_t* extra,
@@ -804,91 +1053,39 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
   if (!Reaches(n, s, std::max(length, devLength)))
     return kOk;
   const int32_t first = s + std::max(length, devLength) - 1;
-  float* prices = Scratch(1, n);
-  const float* p = priceType == 0 ? closes : prices;
-  if (priceType == 1) {
-    for (int32_t i = s; i < n; ++i)
-      prices[i] = float((double(highs[i]) + lows[i]) / 2.0);
-  } else if (priceType == 2) {
-    for (int32_t i = s; i < n; ++i)
-      prices[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
-  }
-  // One pass: the average and the deviation share the window sums when they
-  // have one window; any other average is computed beforehand.
-  const bool shared = maCode == MktMaSimple && length == devLength;
-  float* avg = nullptr;
-  if (!shared) {
-    avg = Scratch(2, n);
-    MovingAverage(maCode, p, avg, n, s, length);
-  }
-  const double devInv = 1.0 / devLength;
-  const double ud = upDev, ld = loDev;
-  // By blocks that stay in the cache: first the window sums, serially, into
-  // the middle and the variance of each item; then the bands from them, two
-  // items at a time where the processor pairs doubles (the same operations as
-  // one at a time).
-  constexpr int32_t kBlock = 1024;
-  double mid[kBlock], var[kBlock];
-  double sum = 0, sumSq = 0;
-  for (int32_t i = first - devLength + 1; i < first; ++i) {
-    sum += p[i];
-    sumSq += double(p[i]) * p[i];
-  }
-#if defined(__SSE2__)
-  const __m128d vud = _mm_set1_pd(ud), vld = _mm_set1_pd(ld), hundred = _mm_set1_pd(100.0),
-                fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd();
-  auto store2 = [](float* out, __m128d v) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(v));
-  };
-#endif
-  for (int32_t b0 = first; b0 < n; b0 += kBlock) {
-    const int32_t b1 = std::min(n, b0 + kBlock);
-    for (int32_t i = b0; i < b1; ++i) {
-      // The item leaving the window and the one entering are netted first, so
-      // each sum takes one addition per item.
-      const double x = p[i];
-      if (i == first) {
-        sum += x;
-        sumSq += x * x;
-      } else {
-        const double o = p[i - devLength];
-        sum += x - o;
-        sumSq += x * x - o * o;
+  const float* p = closes;
+  if (priceType != 0) {
+    float* prices = Scratch(1, n);
+    if (priceType == 1) {
+      for (int32_t i = s; i < n; ++i)
+        prices[i] = float((double(highs[i]) + lows[i]) / 2.0);
+    } else {
+      for (int32_t i = s; i < n; ++i)
+        prices[i] = float((double(highs[i]) + lows[i] + closes[i]) / 3.0);
+    }
+    p = prices;
+  } else {
+    // The window reads closes that lie behind the items already written, so
+    // closes given as an output are copied first.
+    for (const float* out : {upper, middle, lower, position, width})
+      if (Overlap(closes, out, n)) {
+        float* copy = Scratch(1, n);
+        std::memcpy(copy + s, closes + s, size_t(n - s) * sizeof(float));
+        p = copy;
+        break;
       }
-      mid[i - b0] = shared ? sum * devInv : double(avg[i]);
-      var[i - b0] = Variance(sum, sumSq, devInv);
-    }
-    int32_t i = b0;
-#if defined(__SSE2__)
-    for (; i + 2 <= b1; i += 2) {
-      const __m128d m = _mm_loadu_pd(mid + (i - b0));
-      const __m128d d = _mm_sqrt_pd(_mm_loadu_pd(var + (i - b0)));
-      const __m128d u = _mm_add_pd(m, _mm_mul_pd(vud, d));
-      const __m128d l = _mm_sub_pd(m, _mm_mul_pd(vld, d));
-      const __m128d x = _mm_cvtps_pd(
-          _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i))));
-      const __m128d span = _mm_sub_pd(u, l);
-      const __m128d pos = _mm_div_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), span);
-      const __m128d open = _mm_cmpgt_pd(u, l);
-      const __m128d wid = _mm_div_pd(span, m);
-      store2(middle + i, m);
-      store2(upper + i, u);
-      store2(lower + i, l);
-      store2(position + i, _mm_or_pd(_mm_and_pd(open, pos), _mm_andnot_pd(open, fifty)));
-      store2(width + i, _mm_and_pd(_mm_cmpneq_pd(m, zero), wid));
-    }
-#endif
-    for (; i < b1; ++i) {
-      const double m = mid[i - b0];
-      const double d = std::sqrt(var[i - b0]);
-      const double u = m + ud * d, l = m - ld * d;
-      middle[i] = float(m);
-      upper[i] = float(u);
-      lower[i] = float(l);
-      position[i] = u > l ? float(100.0 * (double(p[i]) - l) / (u - l)) : 50.0f;
-      width[i] = m != 0 ? float((u - l) / m) : 0.0f;
-    }
   }
+  // The average shares the deviation's window sums when it has that window;
+  // any other average is computed beforehand.
+  const float* avg = nullptr;
+  if (maCode != MktMaSimple || length != devLength) {
+    float* a = Scratch(2, n);
+    MovingAverage(maCode, p, a, n, s, length);
+    avg = a;
+  }
+  TBands bands{p, avg, upper, middle, lower, position, width, devLength, 1.0 / devLength,
+               upDev, loDev};
+  Bands(bands, first, n);
   return kOk;
 }
 

@@ -135,6 +135,11 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
                      int32_t priceType, int32_t maCode, int32_t length, float upDev,
                      float loDev, int32_t devLength, int32_t start);
 
+// Computations that the processor's widest vectors speed up use at most 128-bit
+// vectors from now on (narrow) or the widest again. Both give the same bits;
+// the switch lets either be checked on one machine.
+void MktUseNarrowVectors(bool narrow);
+
 // Least-squares line through the items start .. count - 1 against x = 0, 1, ...:
 // slope per item, intercept at the item start, deviation = root mean square of
 // the residuals. Needs at least two items.

@@ -182,9 +182,14 @@ struct TOpenState {
   bool open = false;
   std::vector<TMktBarRecord> records;
   bool metaStock = false;
-  TMsDataFile msFile;
+  TMsDataFile msFile;   // its buffers are kept from one open to the next
   size_t count = 0;
   size_t next = 0;
+  // The MetaStock records left to hand out: the next one and the end, with
+  // the next record's date. Equal when no MetaStock file is open.
+  const uint8_t* msNext = nullptr;
+  const uint8_t* msEnd = nullptr;
+  const double* msDate = nullptr;
 };
 
 // One file is open at a time, from the main thread.
@@ -469,16 +474,22 @@ int32_t OpenMetaStock(const char* vendor, const char* dir, const char* file, TMk
     return mktFileNotFound;
 
   TOpenState& st = OpenState();
-  TMsDataFile data = ReadMsDataFile(folder.PathOf(name), MsLayoutOf(security->fieldBits));
-  if (data.result != mktSuccessful)
+  TMsDataFile& data = st.msFile;
+  ReadMsDataFile(folder.PathOf(name), MsLayoutOf(security->fieldBits), data);
+  if (data.result != mktSuccessful) {
+    MktFileClose();
     return data.result;
+  }
   request->priceFormat = data.priceFormat;
   request->barCount = static_cast<int32_t>(data.records);
   request->interval = interval;
   st.count = data.records;
-  st.msFile = std::move(data);
   st.metaStock = true;
   st.next = 0;
+  const size_t length = static_cast<size_t>(data.layout.length);
+  st.msNext = data.bytes.Data() + length;
+  st.msEnd = st.msNext + data.records * length;
+  st.msDate = data.dates.data();
   st.open = true;
   return 1;
 }
@@ -612,17 +623,18 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
 int32_t MktReadBar(TMktBarRecord* bar)
 {
   TOpenState& st = OpenState();
-  if (!st.open || !bar || st.next >= st.count)
+  if (!bar)
     return 0;
-  if (st.metaStock) {
+  if (st.msNext != st.msEnd) {
     const TMsLayout& layout = st.msFile.layout;
-    const auto* record = reinterpret_cast<const uint8_t*>(st.msFile.bytes.data()) +
-                         (st.next + 1) * static_cast<size_t>(layout.length);
-    MsConvertPrices(layout, record, *bar);
-    bar->date = st.msFile.dates[st.next];
-  } else {
-    *bar = st.records[st.next];
+    MsConvertPrices(layout, st.msNext, *bar);
+    bar->date = *st.msDate++;
+    st.msNext += layout.length;
+    return 1;
   }
+  if (!st.open || st.metaStock || st.next >= st.count)
+    return 0;
+  *bar = st.records[st.next];
   ++st.next;
   return 1;
 }
@@ -632,7 +644,12 @@ void MktFileClose()
   TOpenState& st = OpenState();
   st.open = false;
   st.records = {};
-  st.msFile = {};
+  // The MetaStock buffers stay for the next open; only what they held goes.
+  st.msFile.bytes.Clear();
+  st.msFile.dates.clear();
+  st.msFile.records = 0;
+  st.msNext = st.msEnd = nullptr;
+  st.msDate = nullptr;
   st.metaStock = false;
   st.count = 0;
   st.next = 0;

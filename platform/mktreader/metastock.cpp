@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -176,6 +179,24 @@ double Pow10(int d)
   return std::fabs(s - whole) <= s * 1e-7;
 }
 
+#if defined(__SSE2__)
+// WholeAtDecimals on four float lanes: bit k set where lane k is whole.
+inline int WholeLanesAtDecimals(__m128 v, int d)
+{
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d scale = _mm_set1_pd(Pow10(d)), round = _mm_set1_pd(6755399441055744.0),
+                limit = _mm_set1_pd(2251799813685248.0), tolerance = _mm_set1_pd(1e-7);
+  auto whole = [&](__m128d x) {
+    const __m128d s = _mm_mul_pd(_mm_and_pd(x, magnitude), scale);
+    const __m128d nearest = _mm_sub_pd(_mm_add_pd(s, round), round);
+    const __m128d off = _mm_and_pd(_mm_sub_pd(s, nearest), magnitude);
+    return _mm_movemask_pd(
+        _mm_or_pd(_mm_cmple_pd(off, _mm_mul_pd(s, tolerance)), _mm_cmpnlt_pd(s, limit)));
+  };
+  return whole(_mm_cvtps_pd(v)) | whole(_mm_cvtps_pd(_mm_movehl_ps(v, v))) << 2;
+}
+#endif
+
 // Decimals of a float price, at least from: the fewest that write it, at most 4.
 int PriceDecimals(float price, int from)
 {
@@ -184,6 +205,107 @@ int PriceDecimals(float price, int from)
       return d;
   return 4;
 }
+
+// Raises decimals to what the prices of record r need when they need more.
+inline void FitDecimals(const uint8_t* r, const TMsLayout& layout, int& decimals)
+{
+#if defined(__SSE2__)
+  const int lanes = layout.open >= 0 ? 0xF : 0x7;
+  const __m128i values = MbfLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + layout.prices)));
+  const bool fits = (WholeLanesAtDecimals(_mm_castsi128_ps(values), decimals) & lanes) == lanes;
+#else
+  const bool fits = WholeAtDecimals(Mbf(r + layout.high), decimals) &
+                    WholeAtDecimals(Mbf(r + layout.low), decimals) &
+                    WholeAtDecimals(Mbf(r + layout.close), decimals) &
+                    (layout.open < 0 || WholeAtDecimals(Mbf(r + layout.open), decimals));
+#endif
+  if (fits)
+    return;
+  const int8_t prices[4] = {layout.open, layout.high, layout.low, layout.close};
+  for (int8_t at : prices)
+    if (at >= 0)
+      decimals = PriceDecimals(Mbf(r + at), decimals);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TESS_MS_WIDE 1
+// Multiplies and adds stay apart (no fused steps), as in WholeAtDecimals.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#pragma STDC FP_CONTRACT OFF
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#pragma GCC optimize("fp-contract=off")
+// The compiler's own headers leave lanes "undefined" in a way it then warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// WholeAtDecimals on eight doubles: bit k set where lane k is whole.
+inline __mmask8 WholeEight(__m512d x, __m512d scale)
+{
+  const __m512d round = _mm512_set1_pd(6755399441055744.0);
+  const __m512d s = _mm512_mul_pd(_mm512_abs_pd(x), scale);
+  const __m512d nearest = _mm512_sub_pd(_mm512_add_pd(s, round), round);
+  const __m512d off = _mm512_abs_pd(_mm512_sub_pd(s, nearest));
+  return _mm512_cmp_pd_mask(off, _mm512_mul_pd(s, _mm512_set1_pd(1e-7)), _CMP_LE_OQ) |
+         _mm512_cmp_pd_mask(s, _mm512_set1_pd(2251799813685248.0), _CMP_NLT_UQ);
+}
+
+// FitDecimals over count records from first on, four at a time while all their
+// prices fit; four that do not are taken one by one. Returns the first record
+// left (the last few, or all once the decimals reach 4).
+size_t FitDecimalsWide(const uint8_t* first, size_t length, const TMsLayout& layout, size_t count,
+                       int& decimals)
+{
+  const __mmask16 lanes = layout.open >= 0 ? 0xFFFF : 0x7777;
+  const __m512i sign = _mm512_set1_epi32(int32_t(0x80000000u)), two = _mm512_set1_epi32(2),
+                mantissa = _mm512_set1_epi32(0x7FFFFF);
+  size_t i = 0;
+  while (decimals < 4 && i + 4 <= count) {
+    const __m512d scale = _mm512_set1_pd(Pow10(decimals));
+    for (; i + 4 <= count; i += 4) {
+      const uint8_t* r = first + i * length + layout.prices;
+      __m512i w = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
+      w = _mm512_inserti32x4(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + length)), 1);
+      w = _mm512_inserti32x4(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 2 * length)), 2);
+      w = _mm512_inserti32x4(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 3 * length)), 3);
+      // MbfValue on sixteen lanes.
+      const __m512i exponent = _mm512_srli_epi32(w, 24);
+      const __m512i bits = _mm512_or_si512(
+          _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi32(w, 8), sign),
+                          _mm512_slli_epi32(_mm512_sub_epi32(exponent, two), 23)),
+          _mm512_and_si512(w, mantissa));
+      const __m512i value = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(exponent, two), bits);
+      const __m512d low = _mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_castsi512_si256(value)));
+      const __m512d high = _mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_extracti64x4_epi64(value, 1)));
+      const __mmask16 whole = __mmask16(WholeEight(low, scale) | unsigned(WholeEight(high, scale)) << 8);
+      if ((whole & lanes) != lanes)
+        break;
+    }
+    if (i + 4 > count)
+      break;
+    for (size_t k = 0; k < 4; ++k)
+      FitDecimals(first + (i + k) * length, layout, decimals);
+    i += 4;
+  }
+  return i;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
+
+bool HasWideVectors()
+{
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -304,6 +426,10 @@ TMsLayout MsLayoutOf(uint8_t fieldBits)
   place(msVolume, l.volume);
   place(msOpenInterest, l.openInterest);
   l.length = at;
+  l.prices = l.open >= 0 ? l.open : l.high;
+  l.tailKept[0] = l.volume >= 0 ? ~0u : 0u;
+  l.tailKept[1] = l.volume >= 0 && l.openInterest >= 0 ? ~0u : 0u;
+  l.tailMoved[1] = l.volume < 0 && l.openInterest >= 0 ? ~0u : 0u;
   return l;
 }
 
@@ -316,6 +442,22 @@ inline int32_t WholeValue(float f)
     return -1;
   const int32_t v = static_cast<int32_t>(f);
   return static_cast<float>(v) == f ? v : -1;
+}
+
+// WholeValue of an MBF single, by its bits alone: the value is M * 2^(e - 152)
+// with M the mantissa and its leading 1, e the MBF exponent, so a positive
+// whole value below 2^24 is M shifted right by 152 - e (0 to 23) with no bits
+// lost.
+inline int32_t MbfWholeValue(const uint8_t* b)
+{
+  const uint32_t w = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  if ((w >> 24) <= 2)
+    return 0;   // MBF exponents 0 to 2 are 0
+  const uint32_t shift = 152u - (w >> 24);
+  const uint32_t m = (w & 0x7FFFFFu) | 0x800000u;
+  if ((w & 0x800000u) || shift > 23u || (m & ((1u << shift) - 1u)))
+    return -1;
+  return static_cast<int32_t>(m >> shift);
 }
 
 // Day count of a stored date (checked) and seconds of a stored time.
@@ -361,68 +503,74 @@ bool MsRecordDate(const TMsLayout& layout, const uint8_t* record, double& date)
   return RecordDate(layout, record, date);
 }
 
-TMsDataFile ReadMsDataFile(const std::string& path, const TMsLayout& layout)
+void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFile& f)
 {
-  TMsDataFile f;
   f.layout = layout;
+  f.records = 0;
+  f.dates.clear();
+  f.priceFormat = 0;
   const size_t length = static_cast<size_t>(layout.length);
   // The header's record number is 16 bits: no more records than that are read.
-  f.result = ReadRegularFile(path, 65536 * length, f.bytes);
+  f.result = f.bytes.Read(path, 65536 * length);
   if (f.result != mktSuccessful)
-    return f;
-  if (length == 0 || f.bytes.size() < length) {
+    return;
+  if (length == 0 || f.bytes.Size() < length) {
     f.result = mktFileRead;
-    return f;
+    return;
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(f.bytes.data());
+  const uint8_t* p = f.bytes.Data();
   const size_t lastRecord = U16(p + 2);
   const size_t stored = lastRecord > 1 ? lastRecord - 1 : 0;
-  const size_t present = std::min(stored, f.bytes.size() / length - 1);
-  int decimals = 0;
+  const size_t present = std::min(stored, f.bytes.Size() / length - 1);
   size_t good = 0;
-  f.dates.resize(present);
-  // Records of one month follow each other: their day counts come from the
-  // month's first day, checked against its length.
-  int32_t month = -1, monthDays = 0;
+  int decimals = 0;
+  f.dates.reserve(present);
+  // Records of one month follow each other: their dates are whole numbers
+  // above the month's base (yyymm00) by at most its days, and their day counts
+  // follow from the month's first day.
+  int32_t monthBase = -1, monthDays = 0;
   double monthStart = 0.0;
-  for (; good < present; ++good) {
-    const uint8_t* r = p + (good + 1) * length;
-    const int32_t v = layout.time < 0 ? WholeValue(Mbf(r + layout.date)) : -1;
-    if (v >= 0 && v / 100 == month && v % 100 >= 1 && v % 100 <= monthDays) {
-      f.dates[good] = monthStart + (v % 100 - 1);
-    } else if (RecordDate(layout, r, f.dates[good])) {
-      if (v >= 0) {
-        month = v / 100;
-        monthDays = DaysOfMonth(month / 100 + 1900, month % 100);
-        monthStart = f.dates[good] - (v % 100 - 1);
+  // By chunks, so that the decimals test reads records still in the cache.
+  constexpr size_t kChunk = 512;
+  for (size_t from = 0; good == from && from < present; from += kChunk) {
+    const size_t to = std::min(present, from + kChunk);
+    for (; good < to; ++good) {
+      const uint8_t* r = p + (good + 1) * length;
+      double date = 0.0;
+      if (layout.time < 0) {
+        const int32_t v = MbfWholeValue(r + layout.date);
+        if (v > monthBase && v - monthBase <= monthDays) {
+          date = monthStart + (v - monthBase - 1);
+        } else if (RecordDate(layout, r, date)) {
+          monthBase = v / 100 * 100;
+          monthDays = DaysOfMonth(v / 10000 + 1900, v / 100 % 100);
+          monthStart = date - (v - monthBase - 1);
+        } else {
+          break;
+        }
+      } else if (!RecordDate(layout, r, date)) {
+        break;
       }
-    } else {
-      break;
+      f.dates.push_back(date);
     }
-    if (decimals < 4) {
-      // Tested at the decimals found so far, and only a record that needs more
-      // looks further: the test is then no chain from record to record.
-      const bool fits = WholeAtDecimals(Mbf(r + layout.high), decimals) &
-                        WholeAtDecimals(Mbf(r + layout.low), decimals) &
-                        WholeAtDecimals(Mbf(r + layout.close), decimals) &
-                        (layout.open < 0 || WholeAtDecimals(Mbf(r + layout.open), decimals));
-      if (!fits) {
-        const int8_t prices[4] = {layout.open, layout.high, layout.low, layout.close};
-        for (int8_t at : prices)
-          if (at >= 0)
-            decimals = PriceDecimals(Mbf(r + at), decimals);
-      }
-    }
+    // The decimals of the chunk's prices, tested at the decimals found so far:
+    // only a record that needs more looks further.
+    const uint8_t* first = p + (from + 1) * length;
+    size_t i = 0;
+#if defined(TESS_MS_WIDE)
+    if (HasWideVectors())
+      i = FitDecimalsWide(first, length, layout, good - from, decimals);
+#endif
+    for (; i < good - from && decimals < 4; ++i)
+      FitDecimals(first + i * length, layout, decimals);
   }
   if (good < present)
     qWarning("MetaStock data file %s: record %zu has no valid date; reading ends before it",
              path.c_str(), good + 1);
   f.records = good;
-  f.dates.resize(good);
   f.priceFormat = decimals;
   if (good == 0)
     f.result = present > 0 ? mktFileRead : mktRecordNotFound;
-  return f;
 }
 
 char MsIntervalOf(char timeFrame)

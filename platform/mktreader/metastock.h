@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
-class TFolderNames;
 #include "platform/mktreader.h"
+#include "platform/mktreader/mktfiles.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Microsoft Binary Format single (byte 3 exponent, bit 7 of byte 2 the sign)
 // to an IEEE single; exponents 0 to 2 give 0.
@@ -65,6 +69,13 @@ struct TMsLayout {
   int32_t length = 0;
   int8_t date = -1, time = -1, open = -1, high = -1, low = -1, close = -1, volume = -1,
          openInterest = -1;
+  // For the conversion of a whole record: the prices are the four fields from
+  // the open (or the three from the high); the two fields after the close go to
+  // the volume and open interest, each lane kept (tailKept), moved up one
+  // (tailMoved, an open interest without volume) or 0.
+  int8_t prices = -1;
+  uint32_t tailKept[2] = {0, 0};
+  uint32_t tailMoved[2] = {0, 0};
 };
 TMsLayout MsLayoutOf(uint8_t fieldBits);
 
@@ -83,29 +94,58 @@ inline float MbfValue(const uint8_t* b)
   return f;
 }
 
+#if defined(__SSE2__)
+// MbfValue on four lanes.
+inline __m128i MbfLanes(__m128i w)
+{
+  const __m128i exponent = _mm_srli_epi32(w, 24);
+  const __m128i sign = _mm_and_si128(_mm_slli_epi32(w, 8), _mm_set1_epi32(int32_t(0x80000000u)));
+  const __m128i biased = _mm_slli_epi32(_mm_sub_epi32(exponent, _mm_set1_epi32(2)), 23);
+  const __m128i bits =
+      _mm_or_si128(_mm_or_si128(sign, biased), _mm_and_si128(w, _mm_set1_epi32(0x7FFFFF)));
+  return _mm_and_si128(bits, _mm_cmpgt_epi32(exponent, _mm_set1_epi32(2)));
+}
+#endif
+
 // The prices, volume and open interest of a record (a missing open takes the
 // close; missing volume or open interest is 0); the date is left as it is.
+// Reads the 32 bytes from record on, whatever the record's length: the buffer
+// must reach that far (TFileBytes pads for it).
 inline void MsConvertPrices(const TMsLayout& layout, const uint8_t* record, TMktBarRecord& out)
 {
+#if defined(__SSE2__)
+  __m128i prices = MbfLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(record + layout.prices)));
+  if (layout.open < 0)   // high, low, close: the close also opens
+    prices = _mm_shuffle_epi32(prices, _MM_SHUFFLE(2, 1, 0, 2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.open), prices);
+  const __m128i tail =
+      MbfLanes(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(record + layout.close + 4)));
+  const __m128i kept = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.tailKept));
+  const __m128i moved = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.tailMoved));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&out.volume),
+                   _mm_or_si128(_mm_and_si128(tail, kept), _mm_and_si128(_mm_slli_si128(tail, 4), moved)));
+#else
   out.high = MbfValue(record + layout.high);
   out.low = MbfValue(record + layout.low);
   out.close = MbfValue(record + layout.close);
   out.open = layout.open >= 0 ? MbfValue(record + layout.open) : out.close;
   out.volume = layout.volume >= 0 ? MbfValue(record + layout.volume) : 0.0f;
   out.openInterest = layout.openInterest >= 0 ? MbfValue(record + layout.openInterest) : 0.0f;
+#endif
 }
 
 // An opened data file: its bytes and the records that read.
 struct TMsDataFile {
   int32_t result = 0;      // mktSuccessful or a failure code
-  std::string bytes;       // the file, header record first
+  TFileBytes bytes;        // the file, header record first
   TMsLayout layout;
   size_t records = 0;      // good records after the header
   std::vector<double> dates;   // their dates, converted when they were checked
   int32_t priceFormat = 0; // decimals, at most 4
 };
-// Reads data file path of a security's layout whole and checks its records.
-TMsDataFile ReadMsDataFile(const std::string& path, const TMsLayout& layout);
+// Reads data file path of a security's layout whole into f and checks its
+// records; f's buffers are reused. f.result tells how it went.
+void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFile& f);
 
 // The interval letter of a time frame; 0 for one the reader does not serve.
 char MsIntervalOf(char timeFrame);

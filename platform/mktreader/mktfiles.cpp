@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
@@ -78,6 +80,48 @@ int32_t ReadRegularFile(const std::string& path, size_t limit, std::string& out)
     rc = mktMemAllocFailed;
   }
   ::close(fd);
+  return rc;
+}
+
+int32_t TFileBytes::Read(const std::string& path, size_t limit)
+{
+  size_ = 0;
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0)
+    return fd;
+  const size_t want = std::min(size, limit);
+  int32_t rc = mktSuccessful;
+  if (want > SIZE_MAX - kPad) {
+    ::close(fd);
+    return mktMemAllocFailed;
+  }
+  if (capacity_ < want + kPad) {
+    data_.reset(new (std::nothrow) uint8_t[want + kPad]);
+    capacity_ = data_ ? want + kPad : 0;
+    if (!data_) {
+      ::close(fd);
+      return mktMemAllocFailed;
+    }
+  }
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, data_.get() + got, want - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      rc = mktFileRead;
+      break;
+    }
+    if (n == 0)
+      break;   // cut short meanwhile: what was there
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (rc != mktSuccessful)
+    return rc;
+  std::memset(data_.get() + got, 0, kPad);
+  size_ = got;
   return rc;
 }
 

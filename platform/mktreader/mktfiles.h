@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,26 @@ int OpenRegularFile(const std::string& path, size_t& size);
 // Reads at most limit bytes from the start of a regular file into out; a
 // result code of the reader (mktSuccessful on success).
 int32_t ReadRegularFile(const std::string& path, size_t limit, std::string& out);
+
+// A file's bytes read whole into a buffer that is kept from one read to the
+// next (no fresh allocation, no zero fill of the part the file fills) and has
+// kPad zero bytes after the data, so that fixed-size loads near the end stay
+// inside it.
+class TFileBytes {
+public:
+  static constexpr size_t kPad = 32;
+  // Reads at most limit bytes from the start of a regular file; a result code of
+  // the reader. On failure the buffer is empty.
+  int32_t Read(const std::string& path, size_t limit);
+  const uint8_t* Data() const { return data_.get(); }
+  size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
+
+private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;   // bytes allocated, padding included
+};
 
 // The names of one folder, listed once.
 class TFolderNames {

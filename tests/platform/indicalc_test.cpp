@@ -547,6 +547,68 @@ TEST(Indicalc, InPlaceEqualsOutOfPlace)
   }
 }
 
+// Bollinger bands written over their own closes, into each output in turn, equal
+// the bands into new series; long enough for the window to reach back past
+// items already written.
+TEST(Indicalc, BollingerInPlaceEqualsOutOfPlace)
+{
+  constexpr int32_t n = 3000;
+  TWalk w(n);
+  for (int32_t code : {MktMaSimple, MktMaExponential}) {
+    std::vector<float> out[5];
+    for (auto& o : out)
+      o = Fresh(n);
+    ASSERT_EQ(MktBollinger(w.h.data(), w.l.data(), w.c.data(), out[0].data(), out[1].data(),
+                           out[2].data(), out[3].data(), out[4].data(), n, 0, code, 20, 2, 1.5f,
+                           20, 3), MktSuccess);
+    for (int j = 0; j < 5; ++j) {
+      SCOPED_TRACE("code " + std::to_string(code) + ", closes as output " + std::to_string(j));
+      std::vector<float> closes = w.c, alias[5];
+      float* o[5];
+      for (int k = 0; k < 5; ++k) {
+        alias[k] = Fresh(n);
+        o[k] = k == j ? closes.data() : alias[k].data();
+      }
+      ASSERT_EQ(MktBollinger(w.h.data(), w.l.data(), closes.data(), o[0], o[1], o[2], o[3], o[4],
+                             n, 0, code, 20, 2, 1.5f, 20, 3), MktSuccess);
+      for (int k = 0; k < 5; ++k)
+        for (int32_t i = 22; i < n; ++i)
+          ASSERT_TRUE(SameBits(out[k][i], o[k][i])) << "output " << k << " item " << i;
+    }
+  }
+}
+
+// The bands have the same bits whatever vector width computes them.
+TEST(Indicalc, BollingerSameBitsAtEveryVectorWidth)
+{
+  constexpr int32_t n = 1000;
+  TWalk w(n);
+  const struct {
+    int32_t priceType, code, length, devLength, start;
+  } cases[] = {{0, MktMaSimple, 20, 20, 0},  {1, MktMaSimple, 10, 25, 7},
+               {2, MktMaExponential, 14, 9, 3}, {0, MktMaSimple, 1, 1, 0},
+               {2, MktMaSimple, 33, 33, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.priceType) + ", lengths " + std::to_string(c.length) +
+                 "/" + std::to_string(c.devLength));
+    std::vector<float> out[2][5];
+    for (int narrow = 0; narrow < 2; ++narrow) {
+      for (auto& o : out[narrow])
+        o = Fresh(n);
+      MktUseNarrowVectors(narrow == 1);
+      const int32_t rc = MktBollinger(w.h.data(), w.l.data(), w.c.data(), out[narrow][0].data(),
+                                      out[narrow][1].data(), out[narrow][2].data(),
+                                      out[narrow][3].data(), out[narrow][4].data(), n, c.priceType,
+                                      c.code, c.length, 2.5f, 1.5f, c.devLength, c.start);
+      MktUseNarrowVectors(false);
+      ASSERT_EQ(rc, MktSuccess);
+    }
+    for (int k = 0; k < 5; ++k)
+      for (int32_t i = 0; i < n; ++i)
+        ASSERT_TRUE(SameBits(out[0][k][i], out[1][k][i])) << "output " << k << " item " << i;
+  }
+}
+
 // The fused oscillator, signal and histogram equal kind 9, kind 8 and operator 3.
 TEST(Indicalc, FusedMacdEqualsTheThreeCalls)
 {

@@ -139,6 +139,38 @@ TEST(MetaStockTest, DatesAndTimes)
   }
 }
 
+// A record of every set of the optional fields converts each field where it
+// belongs, whatever bytes follow the record in its buffer.
+TEST(MetaStockTest, RecordsOfEveryFieldSetConvert)
+{
+  constexpr uint8_t kNeeded = msDate | msHigh | msLow | msClose;
+  for (uint8_t optional = 0; optional < 16; ++optional) {
+    const uint8_t bits = kNeeded | (optional & 1 ? msTime : 0) | (optional & 2 ? msOpen : 0) |
+                         (optional & 4 ? msVolume : 0) | (optional & 8 ? msOpenInterest : 0);
+    SCOPED_TRACE(int(bits));
+    const TMsLayout l = MsLayoutOf(bits);
+    for (uint8_t fill : {0x00, 0xFF}) {
+      std::vector<uint8_t> buffer(size_t(l.length) + 32, fill);
+      // Field k holds k + 1.5 (the date and time are not converted here).
+      const int8_t at[] = {l.date, l.time, l.open, l.high, l.low, l.close, l.volume, l.openInterest};
+      for (int k = 0; k < 8; ++k)
+        if (at[k] >= 0) {
+          ASSERT_TRUE(FloatToMbf(k + 1.5f, buffer.data() + at[k]));
+        }
+      TMktBarRecord bar{};
+      bar.date = 7;
+      MsConvertPrices(l, buffer.data(), bar);
+      EXPECT_EQ(bar.date, 7);
+      EXPECT_EQ(bar.open, bits & msOpen ? 3.5f : 6.5f);
+      EXPECT_EQ(bar.high, 4.5f);
+      EXPECT_EQ(bar.low, 5.5f);
+      EXPECT_EQ(bar.close, 6.5f);
+      EXPECT_EQ(bar.volume, bits & msVolume ? 7.5f : 0.0f);
+      EXPECT_EQ(bar.openInterest, bits & msOpenInterest ? 8.5f : 0.0f);
+    }
+  }
+}
+
 TEST(MetaStockTest, FieldBitsOfCounts)
 {
   EXPECT_EQ(MsFieldBitsForCount(5, false), msDate | msHigh | msLow | msClose | msVolume);
@@ -400,6 +432,37 @@ void WriteBytes(const std::string& path, const std::string& bytes)
   f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
+// One price written with more decimals anywhere in a long file raises the
+// format; a volume never does, nor a field after the close when there is no open.
+TEST_F(MetaStockFolderTest, OnePriceSetsTheDecimals)
+{
+  const struct {
+    int fields;
+    size_t record;   // 1-based
+    int field;       // 0 open, 1 high, 2 low, 3 close, 4 volume
+    float value;
+    int32_t format;
+  } cases[] = {
+      {7, 1100, 3, 12.345f, 3}, {7, 3, 0, 12.3456f, 4}, {7, 1200, 1, 99.5f, 2},
+      {5, 700, 4, 0.125f, 2},   {5, 1200, 1, 99.125f, 3}, {6, 513, 2, 7.0625f, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fields) + " fields, record " + std::to_string(c.record));
+    const std::string dir = Write("d" + std::to_string(&c - cases), {Security(1, c.fields, 'D', 1200)});
+    const TMsLayout l = MsLayoutOf(MsFieldBitsForCount(c.fields, false));
+    const int8_t at[] = {l.open, l.high, l.low, l.close, l.volume};
+    ASSERT_GE(at[c.field], 0);
+    std::string bytes = ReadBytes(dir + "F1.DAT");
+    ASSERT_EQ(bytes.size(), 1201 * size_t(l.length));
+    ASSERT_TRUE(FloatToMbf(c.value, reinterpret_cast<uint8_t*>(bytes.data()) + c.record * l.length + at[c.field]));
+    WriteBytes(dir + "F1.DAT", bytes);
+    TMktRequest req{};
+    int32_t rc = 0;
+    EXPECT_EQ(ReadAll("MS", dir, "F1.DAT", rc, req).size(), 1200u);
+    EXPECT_EQ(req.priceFormat, c.format);
+  }
+}
+
 TEST_F(MetaStockFolderTest, IndexesThatDisagree)
 {
   const std::string dir = Write("ms", {Security(1), Security(2), Security(3), Security(300)});
@@ -475,6 +538,14 @@ TEST_F(MetaStockFolderTest, DamagedDataFiles)
   EXPECT_EQ(count(bad, rc), 3u);
   EXPECT_EQ(rc, 1);
   EXPECT_TRUE(warnings.Contains("record 4 has no valid date"));
+  // Dates near the month of the records before them that are no dates.
+  const float before = MbfToFloat(reinterpret_cast<const uint8_t*>(good.data()) + 3 * len);
+  const float monthBase = std::floor(before / 100) * 100;
+  for (float date : {monthBase + 32, monthBase, before + 0.5f, -before, monthBase + 100 + 32}) {
+    bad = good;
+    ASSERT_TRUE(FloatToMbf(date, reinterpret_cast<uint8_t*>(bad.data()) + 4 * len));
+    EXPECT_EQ(count(bad, rc), 3u) << date;
+  }
   bad = good;
   std::memset(&bad[len], 0, 4);
   EXPECT_EQ(count(bad, rc), 0u);
