@@ -537,6 +537,23 @@ std::unique_ptr<TStudyResult> TCandleStudy::Evaluate(TChart* chart, int32_t n)
   return result;
 }
 
+int TCandleStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
+{
+  hits.Clear();
+  SetSignals(false, false);
+  const TStudyScanScope scope;
+  const TStudySeriesCache::TSeries& s = TStudySeriesCache::Current()->Candles(*chart, pattern_);
+  if (!s.ok)
+    return 0;
+  const int32_t to = std::min(last, s.values->Count());
+  for (int32_t n = std::max(first, 1); n <= to; ++n)
+    if (s.values->Item(n) != 0)
+      hits.Add(n, 0);
+  // The signals of the last bar, as its evaluation leaves them.
+  SetSignals(to == last && to >= 1 && s.values->Item(to) != 0, false);
+  return hits.Count();
+}
+
 // ---- DHL
 
 TCHLStudy::TCHLStudy() : TStudy(kDHL) {}
