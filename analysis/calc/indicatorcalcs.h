@@ -28,6 +28,10 @@ bool CalcCCIWithEMA(const TChart& chart, TPriceArray& cci, TPriceArray& average,
                     int32_t length, int32_t averageLength);
 bool CalcDI(const TChart& chart, TPriceArray& plusDi, TPriceArray& minusDi, int32_t count,
             int32_t length);
+// CalcADX with both lengths length, then CalcDI, from one copy of the bars;
+// false when either fails.
+bool CalcADXAndDI(const TChart& chart, TPriceArray& adx, TPriceArray& plusDi, TPriceArray& minusDi,
+                  int32_t count, int32_t length);
 bool CalcStochasticK(const TChart& chart, TPriceArray& k, TPriceArray& d, int32_t count,
                      int32_t length, int32_t kLength, int32_t dLength);
 bool CalcQvStochastic(const TChart& chart, TPriceArray& k, TPriceArray& d, int32_t count,

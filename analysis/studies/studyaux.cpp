@@ -254,7 +254,7 @@ bool ADXTrendArray(const TChart& chart, TTrendArray& trends, int32_t count, int3
   if (count < 1 || trends.Count() < count)
     return false;
   TPriceArray adx(count), plus(count), minus(count);
-  if (!CalcADX(chart, adx, count, length, length) || !CalcDI(chart, plus, minus, count, length))
+  if (!CalcADXAndDI(chart, adx, plus, minus, count, length))
     return false;
   const int32_t first = std::max(adx.FirstValid(), plus.FirstValid());
   trends.SetFirstValid(first);
