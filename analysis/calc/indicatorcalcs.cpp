@@ -116,6 +116,15 @@ bool CalcADXAndDI(const TChart& chart, TPriceArray& adx, TPriceArray& plusDi, TP
   if (!Fits(chart, count, {&adx, &plusDi, &minusDi}))
     return false;
   THLCArray hlc = THLCArray::CreateFromChart(chart, 1, count);
+  return CalcADXAndDI(hlc, adx, plusDi, minusDi, count, length);
+}
+
+bool CalcADXAndDI(THLCArray& hlc, TPriceArray& adx, TPriceArray& plusDi, TPriceArray& minusDi,
+                  int32_t count, int32_t length)
+{
+  if (count < 1 || hlc.Array(pcClose)->Count() < count || adx.Count() < count || plusDi.Count() < count ||
+      minusDi.Count() < count)
+    return false;
   const bool adxOk = CallMktIndicatorC(hlc.ItemAddress(pcHigh, 1), hlc.ItemAddress(pcLow, 1),
                                        hlc.ItemAddress(pcClose, 1), At(adx), count, 0, length, length,
                                        nullptr, 1);

@@ -251,10 +251,18 @@ bool TwoCloseAverages(const TChart& chart, int32_t n, uint8_t code, float& avera
 bool ADXTrendArray(const TChart& chart, TTrendArray& trends, int32_t count, int32_t length,
                    int32_t ref)
 {
+  if (count < 1 || trends.Count() < count || count > chart.TotalBarCount())
+    return false;
+  THLCArray hlc = THLCArray::CreateFromChart(chart, 1, count);
+  return ADXTrendArray(hlc, trends, count, length, ref);
+}
+
+bool ADXTrendArray(THLCArray& hlc, TTrendArray& trends, int32_t count, int32_t length, int32_t ref)
+{
   if (count < 1 || trends.Count() < count)
     return false;
   TPriceArray adx(count), plus(count), minus(count);
-  if (!CalcADXAndDI(chart, adx, plus, minus, count, length))
+  if (!CalcADXAndDI(hlc, adx, plus, minus, count, length))
     return false;
   const int32_t first = std::max(adx.FirstValid(), plus.FirstValid());
   trends.SetFirstValid(first);
