@@ -110,6 +110,35 @@ bool CalcDI(const TChart& chart, TPriceArray& plusDi, TPriceArray& minusDi, int3
   return ok && !plusDi.Empty();
 }
 
+bool CalcADXAndDI(const TChart& chart, TPriceArray& adx, TPriceArray& plusDi, TPriceArray& minusDi,
+                  int32_t count, int32_t length)
+{
+  if (!Fits(chart, count, {&adx, &plusDi, &minusDi}))
+    return false;
+  THLCArray hlc = THLCArray::CreateFromChart(chart, 1, count);
+  return CalcADXAndDI(hlc, adx, plusDi, minusDi, count, length);
+}
+
+bool CalcADXAndDI(THLCArray& hlc, TPriceArray& adx, TPriceArray& plusDi, TPriceArray& minusDi,
+                  int32_t count, int32_t length)
+{
+  if (count < 1 || hlc.Array(pcClose)->Count() < count || adx.Count() < count || plusDi.Count() < count ||
+      minusDi.Count() < count)
+    return false;
+  const bool adxOk = CallMktIndicatorC(hlc.ItemAddress(pcHigh, 1), hlc.ItemAddress(pcLow, 1),
+                                       hlc.ItemAddress(pcClose, 1), At(adx), count, 0, length, length,
+                                       nullptr, 1);
+  Mark(adx, int64_t(length) + length + 1, count);
+  if (!adxOk || adx.Empty())
+    return false;
+  const bool diOk = CallMktIndicatorD(hlc.ItemAddress(pcHigh, 1), hlc.ItemAddress(pcLow, 1),
+                                      hlc.ItemAddress(pcClose, 1), At(plusDi), At(minusDi), count, 2,
+                                      length, 0, 0, 0, 1);
+  Mark(plusDi, int64_t(length) + 1, count);
+  Mark(minusDi, int64_t(length) + 1, count);
+  return diOk && !plusDi.Empty();
+}
+
 bool CalcStochasticK(const TChart& chart, TPriceArray& k, TPriceArray& d, int32_t count,
                      int32_t length, int32_t kLength, int32_t dLength)
 {

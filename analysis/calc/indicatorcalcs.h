@@ -14,6 +14,7 @@
 #include "core/time/datetime.h"
 
 class TChart;
+class THLCArray;
 class TPriceArray;
 
 // The library's average code of a moving-average type, -1 for none.
@@ -28,6 +29,13 @@ bool CalcCCIWithEMA(const TChart& chart, TPriceArray& cci, TPriceArray& average,
                     int32_t length, int32_t averageLength);
 bool CalcDI(const TChart& chart, TPriceArray& plusDi, TPriceArray& minusDi, int32_t count,
             int32_t length);
+// CalcADX with both lengths length, then CalcDI, from one copy of the bars;
+// false when either fails.
+bool CalcADXAndDI(const TChart& chart, TPriceArray& adx, TPriceArray& plusDi, TPriceArray& minusDi,
+                  int32_t count, int32_t length);
+// The same from the highs, lows and closes of bars 1 to count.
+bool CalcADXAndDI(THLCArray& hlc, TPriceArray& adx, TPriceArray& plusDi, TPriceArray& minusDi,
+                  int32_t count, int32_t length);
 bool CalcStochasticK(const TChart& chart, TPriceArray& k, TPriceArray& d, int32_t count,
                      int32_t length, int32_t kLength, int32_t dLength);
 bool CalcQvStochastic(const TChart& chart, TPriceArray& k, TPriceArray& d, int32_t count,

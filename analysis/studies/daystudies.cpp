@@ -1,7 +1,6 @@
 #include "analysis/studies/daystudies.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/studies/studyaux.h"
@@ -57,7 +56,7 @@ public:
     prev = next = -1;
     if (bars_.empty())
       return false;
-    const size_t before = size_t(std::lower_bound(dates_.begin(), dates_.end(), date) - dates_.begin());
+    const size_t before = CountBefore(date);
     const size_t i = before == 0 ? 0 : before - 1;
     prev = bars_[i];
     next = i + 1 < bars_.size() ? bars_[i + 1] : -1;
@@ -65,9 +64,28 @@ public:
   }
 
 private:
+  // The number of pivots dated before the date. A scan asks bar after bar, so
+  // the answer is mostly the last one or its neighbour.
+  size_t CountBefore(TDateTime date) const
+  {
+    const size_t size = dates_.size();
+    const auto fits = [&](size_t k) {
+      return k <= size && (k == 0 || dates_[k - 1] < date) && (k == size || dates_[k] >= date);
+    };
+    if (fits(hint_))
+      return hint_;
+    if (fits(hint_ + 1))
+      return ++hint_;
+    if (hint_ > 0 && fits(hint_ - 1))
+      return --hint_;
+    hint_ = size_t(std::lower_bound(dates_.begin(), dates_.end(), date) - dates_.begin());
+    return hint_;
+  }
+
   std::vector<int32_t> bars_;
   std::vector<TDateTime> dates_;
   std::vector<bool> lows_;
+  mutable size_t hint_ = 0;
 };
 
 bool RDBullish(const TChart& c, int32_t n)
@@ -193,15 +211,19 @@ int TDayStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
   const TPivotLookup lookup = [&c, &pivots](int32_t bar, int32_t& prev, int32_t& next) {
     return pivots.Around(c.Bar(bar).Date, prev, next);
   };
-  std::unordered_map<int32_t, bool> fired;
+  // Per pivot bar: 0 not asked yet, 1 a confirmed kind fires there, 2 none does.
+  std::vector<uint8_t> fired;
   std::vector<std::unique_ptr<TDayStudy>> kinds;
   const TFiredAt firedAt = [&](int32_t p) {
-    auto [it, added] = fired.try_emplace(p, false);
-    if (kinds.empty())
-      kinds = ConfirmedKinds();
-    if (added)
-      it->second = FiresAt(kinds, c, p, lookup);
-    return it->second;
+    const size_t k = size_t(std::max(p, 0));
+    if (k >= fired.size())
+      fired.resize(std::max(k, size_t(std::max(last, 0))) + 1, 0);
+    if (fired[k] == 0) {
+      if (kinds.empty())
+        kinds = ConfirmedKinds();
+      fired[k] = FiresAt(kinds, c, p, lookup) ? 1 : 2;
+    }
+    return fired[k] == 1;
   };
   for (int32_t n = std::max(first, FirstBar()); n <= last; ++n) {
     bool buy = false, sell = false;

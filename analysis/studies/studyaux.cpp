@@ -190,13 +190,28 @@ bool CloseAverageAt(const TChart& chart, int32_t n, uint8_t code, int32_t length
 
 namespace {
 
-// Output series 5 of routine D kind 1 over the first count bars.
+// Output series 5 of routine D kind 1 over the first count bars. The four
+// price series are filled in one pass over the bars.
 bool CandleSeries(const TChart& chart, int32_t count, int32_t pattern, TPriceArray& output)
 {
-  TOHLCArray ohlc = TOHLCArray::CreateFromChart(chart, 1, count);
-  return CallMktIndicatorD(ohlc.ItemAddress(pcOpen, 1), ohlc.ItemAddress(pcHigh, 1),
-                           ohlc.ItemAddress(pcLow, 1), ohlc.ItemAddress(pcClose, 1),
-                           output.ItemAddress(1), count, 1, pattern, 200, 75, 1, 1);
+  if (count < 1 || count > chart.TotalBarCount())
+    return false;
+  TPriceArray o(count, TPriceArray::TUnfilled{}), h(count, TPriceArray::TUnfilled{}),
+      l(count, TPriceArray::TUnfilled{}), c(count, TPriceArray::TUnfilled{});
+  float* po = o.ItemAddress(1);
+  float* ph = h.ItemAddress(1);
+  float* pl = l.ItemAddress(1);
+  float* pc = c.ItemAddress(1);
+  const TBar* bars = &chart.Bar(1);
+  const bool contiguous = &chart.Bar(count) == bars + (count - 1);
+  for (int32_t i = 0; i < count; ++i) {
+    const TBar& b = contiguous ? bars[i] : chart.Bar(i + 1);
+    po[i] = b.Open;
+    ph[i] = b.High;
+    pl[i] = b.Low;
+    pc[i] = b.Close;
+  }
+  return CallMktIndicatorD(po, ph, pl, pc, output.ItemAddress(1), count, 1, pattern, 200, 75, 1, 1);
 }
 
 }  // namespace
@@ -236,10 +251,18 @@ bool TwoCloseAverages(const TChart& chart, int32_t n, uint8_t code, float& avera
 bool ADXTrendArray(const TChart& chart, TTrendArray& trends, int32_t count, int32_t length,
                    int32_t ref)
 {
+  if (count < 1 || trends.Count() < count || count > chart.TotalBarCount())
+    return false;
+  THLCArray hlc = THLCArray::CreateFromChart(chart, 1, count);
+  return ADXTrendArray(hlc, trends, count, length, ref);
+}
+
+bool ADXTrendArray(THLCArray& hlc, TTrendArray& trends, int32_t count, int32_t length, int32_t ref)
+{
   if (count < 1 || trends.Count() < count)
     return false;
   TPriceArray adx(count), plus(count), minus(count);
-  if (!CalcADX(chart, adx, count, length, length) || !CalcDI(chart, plus, minus, count, length))
+  if (!CalcADXAndDI(hlc, adx, plus, minus, count, length))
     return false;
   const int32_t first = std::max(adx.FirstValid(), plus.FirstValid());
   trends.SetFirstValid(first);

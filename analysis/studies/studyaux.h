@@ -11,6 +11,7 @@
 #include <vector>
 
 class TChart;
+class THLCArray;
 class TPriceArray;
 class TTrendArray;
 
@@ -77,6 +78,8 @@ bool CandleOutputAt(const TChart& chart, int32_t n, int32_t pattern, float& valu
 
 bool ADXTrendArray(const TChart& chart, TTrendArray& trends, int32_t count, int32_t length,
                    int32_t ref);
+// The same from the highs, lows and closes of bars 1 to count.
+bool ADXTrendArray(THLCArray& hlc, TTrendArray& trends, int32_t count, int32_t length, int32_t ref);
 uint8_t ADXTrend(const TChart& chart, int32_t n, int32_t length, int32_t ref);
 bool FilterTrendArray(const TChart& chart, TTrendArray& trends, int32_t count, int32_t length,
                       int32_t min, float scaler);

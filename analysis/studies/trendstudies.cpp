@@ -57,15 +57,19 @@ void TGPStudy::LoadOptions()
   LoadGPOptions(r, soGPTrend);
 }
 
-void TGPStudy::Pullback(const TChart& c, int32_t n, bool& buy, bool& sell)
+namespace {
+
+// The pullback on bars n-3 to n with the highs and lows that high(k) and low(k) give.
+template <typename THigh, typename TLow>
+void PullbackOf(int32_t n, bool& buy, bool& sell, THigh high, TLow low)
 {
   if (buy) {
     int32_t ref = n - 3;
     bool excepted = false;
     for (int32_t b = n - 2; buy && b <= n; ++b) {
-      if (c.Low(b) < c.Low(ref))
+      if (low(b) < low(ref))
         ref = b;
-      else if (!excepted && !(c.High(b) > c.High(b - 1)))
+      else if (!excepted && !(high(b) > high(b - 1)))
         excepted = true;
       else
         buy = false;
@@ -75,14 +79,21 @@ void TGPStudy::Pullback(const TChart& c, int32_t n, bool& buy, bool& sell)
     int32_t ref = n - 3;
     bool excepted = false;
     for (int32_t b = n - 2; sell && b <= n; ++b) {
-      if (c.High(b) > c.High(ref))
+      if (high(b) > high(ref))
         ref = b;
-      else if (!excepted && !(c.Low(b) < c.Low(b - 1)))
+      else if (!excepted && !(low(b) < low(b - 1)))
         excepted = true;
       else
         sell = false;
     }
   }
+}
+
+}  // namespace
+
+void TGPStudy::Pullback(const TChart& c, int32_t n, bool& buy, bool& sell)
+{
+  PullbackOf(n, buy, sell, [&c](int32_t k) { return c.High(k); }, [&c](int32_t k) { return c.Low(k); });
 }
 
 bool TGPStudy::GPSignals(const TChart& chart, int32_t n, bool& buy, bool& sell)
@@ -121,10 +132,17 @@ int TGPStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
   if (last < 1 || (Trend != 0 && Trend != 1))
     return 0;
   TTrendArray codes(last);
-  const bool ok = Trend == 0 ? ADXTrendArray(*chart, codes, last, Length, Ref)
+  // With the ADX trend the pullbacks read the highs and lows copied for it, not
+  // the bars again.
+  std::unique_ptr<THLCArray> hlc;
+  if (Trend == 0 && last <= chart->TotalBarCount())
+    hlc = std::make_unique<THLCArray>(THLCArray::CreateFromChart(*chart, 1, last));
+  const bool ok = Trend == 0 ? hlc && ADXTrendArray(*hlc, codes, last, Length, Ref)
                              : FilterTrendArray(*chart, codes, last, Length, Min, Scaler);
   if (!ok)
     return 0;
+  const float* highs = hlc ? hlc->ItemAddress(pcHigh, 1) : nullptr;
+  const float* lows = hlc ? hlc->ItemAddress(pcLow, 1) : nullptr;
   const int32_t f = std::max(first, codes.FirstValid());
   for (int32_t i = f + 5; i <= last; ++i) {
     const uint8_t a = codes.Item(i - 2), b = codes.Item(i - 1), c = codes.Item(i);
@@ -132,7 +150,10 @@ int TGPStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
     bool sell = a == tcDown && b == tcDown && c == tcDown;
     if (!buy && !sell)
       continue;
-    Pullback(*chart, i, buy, sell);
+    if (hlc)
+      PullbackOf(i, buy, sell, [highs](int32_t k) { return highs[k - 1]; }, [lows](int32_t k) { return lows[k - 1]; });
+    else
+      Pullback(*chart, i, buy, sell);
     if (buy || sell)
       AddHit(hits, i, 0);
   }
@@ -535,6 +556,23 @@ std::unique_ptr<TStudyResult> TCandleStudy::Evaluate(TChart* chart, int32_t n)
   auto result = std::make_unique<TStudyResult>(chart->GetName(), Name());
   result->BuyReference = StudyPriceText(*chart, chart->High(n));
   return result;
+}
+
+int TCandleStudy::Scan(TChart* chart, int32_t first, THits& hits, int32_t last)
+{
+  hits.Clear();
+  SetSignals(false, false);
+  const TStudyScanScope scope;
+  const TStudySeriesCache::TSeries& s = TStudySeriesCache::Current()->Candles(*chart, pattern_);
+  if (!s.ok)
+    return 0;
+  const int32_t to = std::min(last, s.values->Count());
+  for (int32_t n = std::max(first, 1); n <= to; ++n)
+    if (s.values->Item(n) != 0)
+      hits.Add(n, 0);
+  // The signals of the last bar, as its evaluation leaves them.
+  SetSignals(to == last && to >= 1 && s.values->Item(to) != 0, false);
+  return hits.Count();
 }
 
 // ---- DHL

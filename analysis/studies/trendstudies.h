@@ -112,6 +112,8 @@ class TCandleStudy : public TStudy {
 public:
   explicit TCandleStudy(int pattern);
   std::unique_ptr<TStudyResult> Evaluate(TChart* chart, int32_t n) override;
+  // The bars where the pattern's series is not 0, read from one series of the chart.
+  int Scan(TChart* chart, int32_t first, THits& hits, int32_t last) override;
   int Pattern() const { return pattern_; }
 
 private:

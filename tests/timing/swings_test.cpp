@@ -2,6 +2,7 @@
 
 #include "core/files/directories.h"
 #include "core/log/messagebox.h"
+#include "core/store/pivotsrec.h"
 #include "core/store/recordstore.h"
 #include "platform/dataset.h"
 #include "support/testsupport.h"
@@ -185,4 +186,51 @@ TEST(SwingsTest, InsertsPivotsByDate)
   EXPECT_EQ(file->Pivots().IndexOfDate(chart.Bar(4)), -1);
   file->TrimToDates(chart.Bar(3).Date, chart.Bar(8).Date);
   EXPECT_EQ(file->PivotCount(), 5);
+
+  // Bars 3,000 days apart: a pivot more than 10,000 days from both others.
+  TSwingChart sparse(ZigZag(10), 'D', false, 45292.0, 3000.0);
+  auto far = ZigZagFile(sparse);
+  for (int32_t i = 9; i >= 2; --i)
+    far->RemovePivot(far->Pivot(i));
+  ASSERT_TRUE(far->InsertPivot(TPivot::CreateHigh(sparse.Bar(5), false)));
+  ASSERT_EQ(far->PivotCount(), 3);
+  EXPECT_EQ(far->Pivot(2)->BarNumber(), 5);
+}
+
+TEST(SwingsTest, LoadsStoredRowsInDateOrder)
+{
+  TTempRoot root;
+  TSwingChart chart(ZigZag(10));
+  const int32_t key = ZigZagFile(chart)->SaveAs(7, "Waves");
+  ASSERT_GT(key, 0);
+  {
+    // The same rows stored backwards.
+    TDbSession s(GetDbDir());
+    OpenStoreTable(s, kPivotsTable);
+    std::vector<TPivotsRec> rows;
+    {
+      TDataSet ds(s, kPivotsTable);
+      ds.SetFilter("SwingsNo", key);
+      ds.Open();
+      for (; !ds.Eof(); ds.Next()) {
+        rows.emplace_back();
+        rows.back().ReadFields(ds);
+      }
+    }
+    ASSERT_EQ(rows.size(), 10u);
+    s.DeleteWhere(kPivotsTable, "SwingsNo", key);
+    TDataSet ds(s, kPivotsTable);
+    ds.SetFilter("SwingsNo", key);
+    ds.Open();
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+      ds.Append();
+      r->WriteToDataSet(ds);
+      ds.Post();
+    }
+  }
+  ASSERT_GT(Stored(key).front().first, Stored(key).back().first);
+  TSwings loaded(&chart, key);
+  ASSERT_EQ(loaded.PivotCount(), 10);
+  for (int32_t i = 1; i <= 10; ++i)
+    EXPECT_EQ(loaded.Pivot(i)->BarNumber(), i);
 }

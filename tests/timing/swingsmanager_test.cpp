@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/store/recordstore.h"
 #include "support/testsupport.h"
 #include "timing/swingsfixture.h"
@@ -135,4 +137,145 @@ TEST_F(TManagerFixture, WorkspaceElement)
   EXPECT_EQ(other.ReferenceSeries(), -1);
   other.LoadFromXml(pugi::xml_node());
   EXPECT_EQ(other.PrimarySeries(), -1);
+}
+
+namespace {
+
+// Series 1 holds pivots at given dates (mapped to the chart's bars as the swing
+// files are), series 2 is empty, series 3 does not exist.
+class TDatedSwings : public TSwingsManager {
+public:
+  explicit TDatedSwings(TChart* chart) : TSwingsManager(nullptr, nullptr)
+  {
+    SizeDegrees(3);
+    AttachChart(chart);
+  }
+  std::vector<TDateTime> dates;
+
+  void Load() override {}
+  int32_t PrimaryId() const override { return 0; }
+  int32_t ReferenceId() const override { return 0; }
+  void DefaultSeries(int32_t& p, int32_t& r) override { p = 1, r = -1; }
+  void SelectPrimary(int32_t) override {}
+  void SelectReference(int32_t) override {}
+  void ClearPrimary() override {}
+  void ClearReference() override {}
+  bool HasPrimary() const override { return !dates.empty(); }
+  bool HasReference() const override { return false; }
+  int32_t FirstSeries() const override { return 1; }
+  int32_t LastSeries() const override { return 2; }
+  int32_t LastSwingIndex(int32_t n) const override { return n == 1 ? int32_t(dates.size()) : n == 2 ? 0 : -1; }
+  TSwingPoint GetSwing(int32_t n, int32_t i) const override
+  {
+    if (n != 1 || i < 1 || i > int32_t(dates.size()))
+      return TSwingPoint();
+    return MakeSwing(Chart()->BarOfDate(dates[size_t(i - 1)]), i % 2 == 0, false);
+  }
+  const TBar* SwingBar(int32_t n, int32_t i) const override { return GetSwing(n, i).Bar; }
+};
+
+std::vector<THLC> FlatBars(int n) { return std::vector<THLC>(size_t(n), THLC{101, 99, 100}); }
+
+// The searches as plain walks over every swing: what they answer by definition.
+struct TWalkAnswers {
+  int32_t nearest, lastBefore, firstAfter, before, after;
+};
+
+TWalkAnswers WalkAnswers(const TSwingsManager& m, int32_t n, const TBar& bar)
+{
+  const int32_t first = m.FirstSwingIndex(n), last = m.LastSwingIndex(n);
+  TWalkAnswers a{0, 1, last, 0, 0};
+  double dist = 10000;
+  for (int32_t i = first; i <= last; ++i) {
+    const double d = std::fabs(m.GetSwing(n, i).Bar->Date - bar.Date);
+    if (d < dist)
+      dist = d, a.nearest = i;
+  }
+  for (int32_t i = first; i <= last && m.GetSwing(n, i).Bar->Date < bar.Date; ++i)
+    a.lastBefore = i;
+  for (int32_t i = last; i >= first && m.GetSwing(n, i).Bar->Date > bar.Date; --i)
+    a.firstAfter = i;
+  const TSwingPoint s = m.GetSwing(n, a.nearest);
+  a.before = std::max(a.nearest - (s.Exists() && s.Bar->Date >= bar.Date ? 1 : 0), first);
+  a.after = std::min(a.nearest + (s.Exists() && s.Bar->Date <= bar.Date ? 1 : 0), last);
+  return a;
+}
+
+}  // namespace
+
+TEST(SwingLookups, EdgeAnswers)
+{
+  constexpr TDateTime kStart = 45292.0;
+  // Pivot at bar b of a chart with one bar a day.
+  const auto at = [](double b) { return kStart + b - 1; };
+  struct TCase {
+    const char* what;
+    double step;  // days between bars
+    int32_t series;
+    std::vector<TDateTime> pivots;
+    int32_t bar;
+    TWalkAnswers want;  // nearest, last before, first after, swing before, swing after
+  };
+  const std::vector<TDateTime> four{at(3), at(7), at(12), at(18)};
+  // Two pivots before the chart and on its first bar, two on bar 10.
+  const std::vector<TDateTime> twins{at(1) - 3, at(1), at(10), at(10) + 0.3};
+  const TCase cases[] = {
+      {"before the first pivot", 1, 1, four, 1, {1, 1, 1, 1, 1}},
+      {"on the first pivot", 1, 1, four, 3, {1, 1, 2, 1, 2}},
+      {"halfway: the earlier is nearer", 1, 1, four, 5, {1, 1, 2, 1, 2}},
+      {"nearer the second", 1, 1, four, 6, {2, 1, 2, 1, 2}},
+      {"on the second", 1, 1, four, 7, {2, 1, 3, 1, 3}},
+      {"after the second", 1, 1, four, 8, {2, 2, 3, 2, 3}},
+      {"on the last", 1, 1, four, 18, {4, 3, 4, 3, 4}},
+      {"after the last", 1, 1, four, 20, {4, 4, 4, 4, 4}},
+      {"twins: on bar 1", 1, 1, twins, 1, {1, 1, 3, 1, 2}},
+      {"twins: halfway from bar 1", 1, 1, twins, 5, {1, 2, 3, 1, 2}},
+      {"twins: nearer bar 10", 1, 1, twins, 6, {3, 2, 3, 2, 3}},
+      {"twins: on bar 10", 1, 1, twins, 10, {3, 2, 4, 2, 4}},
+      {"twins: after bar 10", 1, 1, twins, 12, {3, 4, 4, 3, 4}},
+      {"one pivot, before it", 1, 1, {at(10)}, 5, {1, 1, 1, 1, 1}},
+      {"one pivot, after it", 1, 1, {at(10)}, 15, {1, 1, 1, 1, 1}},
+      {"9,000 days away", 1000, 1, {kStart + 1000}, 11, {1, 1, 1, 1, 1}},
+      {"10,000 days away is too far", 1000, 1, {kStart + 1000}, 12, {0, 1, 1, 1, 0}},
+      {"empty series", 1, 2, {}, 5, {0, 1, 0, 1, 0}},
+      {"no such series", 1, 3, {}, 5, {0, 1, -1, 1, -1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSwingChart chart(FlatBars(20), 'D', false, kStart, c.step);
+    TDatedSwings m(&chart);
+    m.dates = c.pivots;
+    const TBar& bar = chart.Bar(c.bar);
+    EXPECT_EQ(m.NearestSwing(c.series, bar), c.want.nearest);
+    EXPECT_EQ(m.LastSwingBefore(c.series, bar), c.want.lastBefore);
+    EXPECT_EQ(m.FirstSwingAfter(c.series, bar), c.want.firstAfter);
+    EXPECT_EQ(m.SwingBefore(c.series, bar), c.want.before);
+    EXPECT_EQ(m.SwingAfter(c.series, bar), c.want.after);
+  }
+}
+
+TEST(SwingLookups, EveryBarAgreesWithTheWalk)
+{
+  // Pivots in date order with repeats, some off the chart or between bars.
+  std::mt19937 rng(7);
+  for (int layout = 0; layout < 6; ++layout) {
+    SCOPED_TRACE(layout);
+    TSwingChart chart(FlatBars(300), 'D', false, 45292.0, layout % 2 ? 1.0 : 40.0);
+    TDatedSwings m(&chart);
+    std::uniform_real_distribution<double> gap(0.0, layout < 2 ? 3.0 : 25.0);
+    TDateTime d = chart.Bar(1).Date - 10;
+    for (int k = 0; k < 40 + 30 * layout; ++k) {
+      d += gap(rng) < 0.5 ? 0.0 : gap(rng) * (layout % 2 ? 1.0 : 40.0);
+      m.dates.push_back(d);
+    }
+    for (int32_t b = 1; b <= chart.BarCount(); ++b) {
+      const TBar& bar = chart.Bar(b);
+      const TWalkAnswers w = WalkAnswers(m, 1, bar);
+      ASSERT_EQ(m.NearestSwing(1, bar), w.nearest) << "bar " << b;
+      ASSERT_EQ(m.LastSwingBefore(1, bar), w.lastBefore) << "bar " << b;
+      ASSERT_EQ(m.FirstSwingAfter(1, bar), w.firstAfter) << "bar " << b;
+      ASSERT_EQ(m.SwingBefore(1, bar), w.before) << "bar " << b;
+      ASSERT_EQ(m.SwingAfter(1, bar), w.after) << "bar " << b;
+    }
+  }
 }

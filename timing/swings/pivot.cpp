@@ -1,5 +1,6 @@
 #include "timing/swings/pivot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/data/chart.h"
@@ -81,6 +82,9 @@ TPivotList::TPivotList(int32_t swingsNo, const TChart& chart)
     rec.ReadFields(ds);
     items_.push_back(TPivot::CreateFromRecord(rec, chart));
   }
+  // The searches need date order, whatever order the rows were stored in.
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const std::unique_ptr<TPivot>& a, const std::unique_ptr<TPivot>& b) { return a->Date() < b->Date(); });
 }
 
 TPivot* TPivotList::Pivot(int32_t i) const

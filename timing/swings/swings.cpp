@@ -60,12 +60,18 @@ bool TSwings::InsertPivot(std::unique_ptr<TPivot> pivot)
     changed_ = true;
     return true;
   }
-  const int32_t k = pivots_->NearestIndex(pivot->Bar);
-  const TDateTime at = pivots_->Pivot(k)->Date();
-  if (pivot->Date() == at)
+  // In date order; a pivot far from every other one has a place too.
+  int32_t lo = 1, hi = pivots_->Count() + 1;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (pivots_->Pivot(mid)->Date() >= pivot->Date())
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  if (lo <= pivots_->Count() && pivots_->Pivot(lo)->Date() == pivot->Date())
     return false;
-  const int32_t place = pivot->Date() < at ? k : k + 1;
-  pivots_->Insert(place, std::move(pivot));
+  pivots_->Insert(lo, std::move(pivot));
   changed_ = true;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 #include <cmath>
+#include <limits>
 
 #include "chart/box/chartbox.h"
 #include "chart/box/paintcontext.h"
@@ -323,20 +324,57 @@ void TSwingsManager::PaintSwings(TPaintContext& canvas) const
 
 // ---- searches
 
+// The swings of a series lie in date order (their bars' dates never fall), so
+// the searches halve the index range.
+namespace {
+
+TDateTime SwingDate(const TSwingsManager& m, int32_t n, int32_t i)
+{
+  const TSwingPoint s = m.GetSwing(n, i);
+  return s.Exists() ? s.Bar->Date : std::numeric_limits<TDateTime>::infinity();
+}
+
+// The first index in first .. last whose swing is dated at or after the date
+// (after it, when strictly), or last + 1.
+int32_t FirstSwingFrom(const TSwingsManager& m, int32_t n, int32_t first, int32_t last, TDateTime date,
+                       bool strictly)
+{
+  int32_t lo = first, hi = last + 1;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const TDateTime d = SwingDate(m, n, mid);
+    if (strictly ? d > date : d >= date)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
 int32_t TSwingsManager::NearestSwing(int32_t n, const TBar& bar) const
 {
+  // The nearest is the first swing at or after the bar or the first of the
+  // swings on the date just before it; the earlier wins a tie.
+  const int32_t first = FirstSwingIndex(n), last = LastSwingIndex(n);
+  if (last < first)
+    return 0;
+  const int32_t after = FirstSwingFrom(*this, n, first, last, bar.Date, false);
   int32_t best = 0;
   double dist = 10000;
-  const int32_t last = LastSwingIndex(n);
-  for (int32_t i = FirstSwingIndex(n); i <= last; ++i) {
-    const TSwingPoint s = GetSwing(n, i);
-    if (!s.Exists())
-      continue;
-    const double d = std::fabs(s.Bar->Date - bar.Date);
-    if (d < dist) {
-      dist = d;
-      best = i;
+  if (after > first) {
+    const TDateTime d = SwingDate(*this, n, after - 1);
+    const int32_t before = FirstSwingFrom(*this, n, first, after - 1, d, false);
+    if (bar.Date - d < dist) {
+      dist = bar.Date - d;
+      best = before;
     }
+  }
+  if (after <= last) {
+    const double d = SwingDate(*this, n, after) - bar.Date;
+    if (d < dist)
+      best = after;
   }
   return best;
 }
@@ -361,28 +399,19 @@ int32_t TSwingsManager::SwingAfter(int32_t n, const TBar& bar) const
 
 int32_t TSwingsManager::LastSwingBefore(int32_t n, const TBar& bar) const
 {
-  int32_t result = 1;
-  const int32_t last = LastSwingIndex(n);
-  for (int32_t i = FirstSwingIndex(n); i <= last; ++i) {
-    const TSwingPoint s = GetSwing(n, i);
-    if (!s.Exists() || !(s.Bar->Date < bar.Date))
-      break;
-    result = i;
-  }
-  return result;
+  const int32_t first = FirstSwingIndex(n), last = LastSwingIndex(n);
+  if (last < first)
+    return 1;
+  const int32_t after = FirstSwingFrom(*this, n, first, last, bar.Date, false);
+  return after > first ? after - 1 : 1;
 }
 
 int32_t TSwingsManager::FirstSwingAfter(int32_t n, const TBar& bar) const
 {
-  const int32_t last = LastSwingIndex(n);
-  int32_t result = last;
-  for (int32_t i = last; i >= FirstSwingIndex(n); --i) {
-    const TSwingPoint s = GetSwing(n, i);
-    if (!s.Exists() || !(s.Bar->Date > bar.Date))
-      break;
-    result = i;
-  }
-  return result;
+  const int32_t first = FirstSwingIndex(n), last = LastSwingIndex(n);
+  if (last < first)
+    return last;
+  return std::min(FirstSwingFrom(*this, n, first, last, bar.Date, true), last);
 }
 
 bool TSwingsManager::IsValidSwingIndex(int32_t n, int32_t i) const

@@ -157,7 +157,8 @@ public:
   void PaintSeries(TPaintContext& canvas, int32_t n, int penWidth, TColor downColour, TColor upColour) const;
   void PaintSwings(TPaintContext& canvas) const;
 
-  // Searches on series n by the bar's date.
+  // Searches on series n by the bar's date, by halving: a series' swings must
+  // exist from its first to its last index and lie in date order.
   int32_t NearestSwing(int32_t n, const TBar& bar) const;
   int32_t SwingBefore(int32_t n, const TBar& bar) const;
   int32_t SwingAfter(int32_t n, const TBar& bar) const;

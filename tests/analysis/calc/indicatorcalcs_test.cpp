@@ -50,6 +50,7 @@ TEST(IndicatorCalcs, FirstValidItemsAreWritten)
       {"CCI 5", [&](auto& o) { return CalcCCI(chart, o[0], n, 5); }, {10}},
       {"CCI 5 with average 3", [&](auto& o) { return CalcCCIWithEMA(chart, o[0], o[1], n, 5, 3); }, {10, 13}},
       {"DI 5", [&](auto& o) { return CalcDI(chart, o[0], o[1], n, 5); }, {6, 6}},
+      {"ADX and DI 5", [&](auto& o) { return CalcADXAndDI(chart, o[0], o[1], o[2], n, 5); }, {11, 6, 6}},
       {"stochastic 5,3,3", [&](auto& o) { return CalcStochasticK(chart, o[0], o[1], n, 5, 3, 3); }, {8, 11}},
       {"Qv stochastic 5,3,3,4", [&](auto& o) { return CalcQvStochastic(chart, o[0], o[1], n, 5, 3, 3, 4); }, {11, 15}},
       {"RSI 13", [&](auto& o) { return CalcRSI(chart, o[0], n, 13); }, {14}},
@@ -80,6 +81,27 @@ TEST(IndicatorCalcs, FirstValidItemsAreWritten)
       EXPECT_EQ(out[k].FirstValid(), c.firsts[k]) << "output " << k;
       for (int32_t i = out[k].FirstValid(); i <= n; ++i)
         ASSERT_NE(out[k].Item(i), kSentinel) << "output " << k << " item " << i;
+    }
+  }
+}
+
+// From one copy of the bars, the same items as the two procedures apart.
+TEST(IndicatorCalcs, ADXAndDIAsApart)
+{
+  const TMemChart chart(Zigzag());
+  const int32_t n = chart.BarCount();
+  for (int32_t length : {1, 5, 29, 30, 60}) {
+    SCOPED_TRACE(length);
+    TPriceArray adx = Marked(n), plus = Marked(n), minus = Marked(n);
+    TPriceArray adx1 = Marked(n), plus1 = Marked(n), minus1 = Marked(n);
+    const bool apart = CalcADX(chart, adx1, n, length, length) && CalcDI(chart, plus1, minus1, n, length);
+    ASSERT_EQ(CalcADXAndDI(chart, adx, plus, minus, n, length), apart);
+    if (!apart)
+      continue;
+    for (const auto& [a, b] : {std::pair(&adx, &adx1), std::pair(&plus, &plus1), std::pair(&minus, &minus1)}) {
+      ASSERT_EQ(a->FirstValid(), b->FirstValid());
+      for (int32_t i = 1; i <= n; ++i)
+        ASSERT_EQ(a->Item(i), b->Item(i)) << "item " << i;
     }
   }
 }

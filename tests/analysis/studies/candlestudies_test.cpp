@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "analysis/studies/trendstudies.h"
 #include "studyfixtures.h"
 
@@ -60,7 +63,14 @@ TEST(CandleStudyTest, ScanEqualsEvaluateBarByBar)
     THits hits;
     study.Scan(&chart, 1, hits, chart.BarCount());
     EXPECT_GT(hits.Count(), 0);
-    EXPECT_EQ(HitList(hits), EvaluateHits(study, chart));
+    const auto all = EvaluateHits(study, chart);
+    EXPECT_EQ(HitList(hits), all);
+    // A part of the chart gives the same hits within it.
+    study.Scan(&chart, 1200, hits, 3400);
+    std::vector<std::pair<int32_t, int>> part;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(part),
+                 [](const auto& h) { return h.first >= 1200 && h.first <= 3400; });
+    EXPECT_EQ(HitList(hits), part);
   }
 }
 
