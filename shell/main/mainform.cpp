@@ -1015,7 +1015,8 @@ void TTessalineMainForm::ShowTextPalette(QWidget* palette)
   if (!palette)
     return;
   SetupForNewTool();
-  palette->move(mapToGlobal(QPoint(0, 0)));
+  // The client area starts below the menu bar; the palette leaves the menus free.
+  palette->move(mapToGlobal(QPoint(0, menuBar()->isVisible() ? menuBar()->height() : 0)));
   palette->show();
   palette->raise();
 }

@@ -113,7 +113,7 @@ public:
   void StartParallelTool(const TLine& line);
   void ToggleCrosshair();
   bool CrosshairOn() const { return crosshairOn_; }
-  // Shows a text palette at the client origin, as its button does.
+  // Shows a text palette at the client origin below the menus, as its button does.
   void ShowTextPalette(QWidget* palette);
 
   // Hot pivots: the active chart snaps to pivots or stops; the button and the

@@ -94,8 +94,9 @@ TEST_F(MainWiringTest, ButtonsShowTheTextPalettesOfStartUpAsToolWindows)
   W().Command(cmd::PivotLabels)->trigger();
   Settle();
   EXPECT_TRUE(pivots->isVisible());
-  // At the client origin, give or take the frame of the platform.
-  EXPECT_LE((pivots->pos() - W().mapToGlobal(QPoint(0, 0))).manhattanLength(), 8);
+  // At the client origin below the menus, give or take the frame of the platform.
+  const QPoint origin = W().mapToGlobal(QPoint(0, W().menuBar()->height()));
+  EXPECT_LE((pivots->pos() - origin).manhattanLength(), 8) << pivots->pos().y() << " " << origin.y();
   EXPECT_TRUE(W().ToolWindowOpen());
   EXPECT_FALSE(Enabled(cmd::AddText)) << "the docks wait for the palette";
   EXPECT_FALSE(Enabled(cmd::ReportVtp)) << "no report while a palette holds the chart";
