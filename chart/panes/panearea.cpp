@@ -9,6 +9,18 @@
 #include "chart/panes/timestudymanager.h"
 #include "core/data/chart.h"
 
+namespace {
+
+TTimeReportsCommand& TimeReportsCommand()
+{
+  static TTimeReportsCommand command;
+  return command;
+}
+
+}  // namespace
+
+void SetTimeReportsCommand(TTimeReportsCommand command) { TimeReportsCommand() = std::move(command); }
+
 TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
   : window_(window), tabs_(new QTabBar(window.Client())), menu_(new QMenu(window.Client()))
 {
@@ -18,6 +30,10 @@ TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
   manager_->BuildPaneMenu();
   manager_->OnRelayout = [this] { window_.LayoutBoxes(); };
   manager_->OnModified = [this] { window_.SetModified(true); };
+  manager_->OnTimeReports = [this](int pane) {
+    if (const TTimeReportsCommand& command = TimeReportsCommand())
+      command(window_, pane);
+  };
   manager_->HasPrimarySwings = [this] {
     const TChart* chart = window_.Chart();
     return chart && chart->HasSwingsManager();

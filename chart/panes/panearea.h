@@ -2,6 +2,7 @@
 // The time-study panes of a chart window: the pane manager with its tab set and
 // pane menu, in the window's client area, as the window's pane area.
 
+#include <functional>
 #include <memory>
 
 #include "chart/window/chartchildwindow.h"
@@ -31,5 +32,10 @@ private:
 
 // Gives the window its time-study panes.
 TTimeStudyManager& InstallTimeStudyPanes(TChartChildWindow& window);
+// What "Time Reports..." of a pane menu does: given the chart window and the
+// pane's number. The main window sets it; none does nothing.
+using TTimeReportsCommand = std::function<void(TChartChildWindow&, int)>;
+void SetTimeReportsCommand(TTimeReportsCommand command);
+
 // The six price-window indicators as the chart windows' indicator kinds.
 void RegisterChartIndicatorKinds();

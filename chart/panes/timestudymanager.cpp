@@ -550,7 +550,7 @@ void TTimeStudyManager::BuildPaneMenu()
   QAction* reports = paneMenu_->addAction(QStringLiteral("Time Reports..."));
   connect(reports, &QAction::triggered, this, [this] {
     if (OnTimeReports)
-      OnTimeReports();
+      OnTimeReports(menuPane_ ? IndexOfBox(menuPane_) + 1 : 0);
   });
   timeBandsAction_ = paneMenu_->addAction(QStringLiteral("Time Bands"));
   connect(timeBandsAction_, &QAction::triggered, this, [this] {

@@ -113,7 +113,8 @@ public:
   std::function<void()> OnRelayout;
   std::function<void()> OnModified;
   std::function<void(const QString&)> OnChartIndicator;
-  std::function<void()> OnTimeReports;
+  // "Time Reports...", with the number of the pane under the menu (0: none).
+  std::function<void(int)> OnTimeReports;
   std::function<void(TQvTimeStudyBox*)> OnTimeBands;
   // Whether the chart has primary swings (enables "Time Bands").
   std::function<bool()> HasPrimarySwings;

@@ -6,6 +6,12 @@ TCommandState On(bool enabled) { return TCommandState{enabled, false, true}; }
 
 }  // namespace
 
+const QStringList& ReportCommands()
+{
+  static const QStringList names = {cmd::ReportVtp, cmd::ReportFtb, cmd::ReportCtp, cmd::ReportCpp};
+  return names;
+}
+
 QString StatisticsMenuHint(const TChartFacts& f)
 {
   if (!f.Primary)
@@ -36,7 +42,8 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
                            cmd::FewerBars, cmd::Taller, cmd::Shorter, cmd::ToggleBars,
                            cmd::ShiftUp, cmd::ShiftDown, cmd::ShiftLeft, cmd::ShiftRight,
                            cmd::OHLCBars, cmd::Candles, cmd::ColorBars, cmd::CloseLine, cmd::ZoomIn,
-                           cmd::DrawingTools, cmd::DateCounts, cmd::SnapToBar, cmd::StatusPanel})
+                           cmd::DrawingTools, cmd::DateCounts, cmd::SnapToBar, cmd::StatusPanel,
+                           cmd::PivotLabels, cmd::AddText})
     s[k] = On(chart);
   s[cmd::StatusPanel].Visible = chart;
 
@@ -69,7 +76,7 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   s[cmd::CompareTwoSwings] = On(primary);
   s[cmd::ToggleSwings] = On(primary);
 
-  s[cmd::CalendarDays] = TCommandState{daily, false, daily};
+  s[cmd::CalendarDays] = TCommandState{daily, daily && f.CalendarDays, daily};
   s[cmd::PDL] = On(intraday);
   s[cmd::DPL] = On(intraday);
   s[cmd::ColorByPeriod] = On(daily || intraday);
@@ -94,6 +101,10 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   }
   s[cmd::TrainingMode] = training;
   s[cmd::TrainingButtons] = TCommandState{training.Checked, false, training.Checked};
+
+  // The projection reports need primary swings and the chart to themselves.
+  for (const QString& k : ReportCommands())
+    s[k] = On(primary && !f.ToolWindowOpen);
 
   s[cmd::SaveWorkspace] = On(f.HasWindows);
   s[cmd::SaveWorkspaceAs] = On(f.HasWindows);

@@ -4,6 +4,7 @@
 // applied to the actions by the main window.
 
 #include <QString>
+#include <QStringList>
 #include <map>
 
 // What the main window knows about the active chart and the workspace.
@@ -32,6 +33,8 @@ struct TChartFacts {
   bool SwingsShown = false;      // the display state shows swings
   int PrimaryDegree = -1;        // the manager's primary and reference series
   int ReferenceDegree = -1;
+  bool CalendarDays = false;     // the chart's day axis counts calendar days
+  bool ToolWindowOpen = false;   // a tool or report palette holds the chart
 };
 
 struct TCommandState {
@@ -114,7 +117,17 @@ inline const QString SaveWorkspaceAs = QStringLiteral("Save Workspace &As...");
 inline const QString TileButtons = QStringLiteral("cmdTileButtons");
 inline const QString CloseWorkspace = QStringLiteral("&Close Workspace");
 inline const QString SnapToBar = QStringLiteral("cmdSnapToBar");
+inline const QString PivotLabels = QStringLiteral("xcmdPivotLabels");
+inline const QString AddText = QStringLiteral("xcmdAddText");
+inline const QString ReportVtp = QStringLiteral("Vantic Time Projection (VTP)");
+inline const QString ReportFtb = QStringLiteral("Fib Time Blitz (FTB)");
+inline const QString ReportCtp = QStringLiteral("Custom Time Projection (CTP)");
+inline const QString ReportCpp = QStringLiteral("Custom Price Projection (CPP)");
 }  // namespace cmd
+
+// The Reports menu's time and price projection items, in menu order (report
+// types 0 to 3).
+const QStringList& ReportCommands();
 
 using TCommandStates = std::map<QString, TCommandState>;
 

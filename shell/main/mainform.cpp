@@ -37,6 +37,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "drawing/tools/square/squarebuttons.h"
 #include "drawing/tools/toolstart.h"
@@ -46,6 +47,9 @@
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/setupsmenu.h"
+#include "shell/main/textpaletteslink.h"
+#include "timing/reports/reportmanagerform.h"
+#include "drawing/dialogs/fibpriceform.h"
 #include "shell/dialogs/defaulttemplateform.h"
 #include "shell/dialogs/editlistbaseform.h"
 #include "shell/dialogs/getintegerform.h"
@@ -156,6 +160,11 @@ void TTessalineMainForm::FormCreate()
     if (w)
       screen_->SelectTab(w);
   });
+  SetTimeReportsCommand([this](TChartChildWindow& window, int pane) {
+    if (ActiveChartWindow() != &window)
+      screen_->BringWindowToFront(&window);
+    OpenReportManager(*reports_->Manager(), pane);
+  });
   UpdateCommandStates();
 
   snapWeight_ = ReadGlobalInt(QStringLiteral("options"), QStringLiteral("snap weight"), 5);
@@ -185,6 +194,9 @@ void TTessalineMainForm::FormDestroy()
 {
   if (AnalysisMainWindow() == this)
     SetAnalysisMainWindow(nullptr);
+  SetTimeReportsCommand({});
+  addText_.reset();
+  pivotLabels_.reset();
   for (QPointer<QWidget>& s : scanners_)
     delete s.data();
   formulas_.reset();
@@ -320,6 +332,16 @@ void TTessalineMainForm::BuildActions()
   });
   for (QAction* a : {tileH_, tileV_, flipNext_, flipPrevious_, autoFlip_})
     addAction(a);
+
+  text(cmd::HotPivots, QStringLiteral("Hot pivots"));
+  text(cmd::CalendarDays, QStringLiteral("Calendar days / Bars"));
+  connect(Command(cmd::HotPivots), &QAction::triggered, this, &TTessalineMainForm::ToggleHotPivots);
+  connect(Command(cmd::CalendarDays), &QAction::triggered, this, &TTessalineMainForm::SetCalendarDays);
+  text(cmd::PivotLabels, QStringLiteral("Label pivots"));
+  text(cmd::AddText, QStringLiteral("Add text"));
+  connect(Command(cmd::PivotLabels), &QAction::triggered, this,
+          [this] { ShowTextPalette(PivotLabelsPalette()); });
+  connect(Command(cmd::AddText), &QAction::triggered, this, [this] { ShowTextPalette(AddTextPalette()); });
 }
 
 void TTessalineMainForm::BuildMenus()
@@ -449,8 +471,10 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
   AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
+  docLeft_->addAction(Command(cmd::PivotLabels));
   AddTextToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
                      [this] { CancelTool(); });
+  docLeft_->addAction(Command(cmd::AddText));
   AddLineToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
   AddSquareAndCountButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
                            [this] { CancelTool(); });
@@ -661,6 +685,8 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
       f.TrainingMode = ChartWindowTraining(w);
     }
   }
+  f.CalendarDays = f.Chart && box->State().CalendarDays();
+  f.ToolWindowOpen = toolWindowOpen_;
   f.CrosshairOn = crosshairOn_;
   f.LastBarDisplay = screen_ ? screen_->LastBarDisplay() : true;
   f.HasWindows = screen_ && screen_->HasWindows();
@@ -935,6 +961,12 @@ void TTessalineMainForm::BeginToolWindow()
   DisableToolDocks();
   toolWindowOpen_ = true;
   screen_->DisableInactiveWindows();
+  // The other states stay as they were while the palette is open; the
+  // reports wait for it to close.
+  const TCommandStates states = ComputeCommandStates(CurrentFacts());
+  for (const QString& k : ReportCommands())
+    if (QAction* a = Command(k))
+      a->setEnabled(states.at(k).Enabled);
 }
 
 void TTessalineMainForm::EndToolWindow()
@@ -1105,6 +1137,56 @@ void TTessalineMainForm::ToggleCrosshair()
   if (TQvChartBox* box = ActiveChartBox())
     box->State().SetMouseMode(crosshairOn_ ? mmCrosshair : mmDefault);
   UpdateCommandStates();
+}
+
+void TTessalineMainForm::ShowTextPalette(QWidget* palette)
+{
+  if (!palette)
+    return;
+  SetupForNewTool();
+  // The client area starts below the menu bar; the palette leaves the menus free.
+  palette->move(mapToGlobal(QPoint(0, menuBar()->isVisible() ? menuBar()->height() : 0)));
+  palette->show();
+  palette->raise();
+}
+
+TfrmAddText* TTessalineMainForm::AddTextPalette()
+{
+  if (!addText_)
+    addText_ = CreateAddTextPalette(MainWindowTextPaletteHooks(this));
+  return addText_.get();
+}
+
+TfrmPivotLabels* TTessalineMainForm::PivotLabelsPalette()
+{
+  if (!pivotLabels_)
+    pivotLabels_ = CreatePivotLabelsPalette(MainWindowTextPaletteHooks(this));
+  return pivotLabels_.get();
+}
+
+void TTessalineMainForm::ToggleHotPivots()
+{
+  TQvChartBox* box = ActiveChartBox();
+  QAction* button = Command(cmd::HotPivots);
+  if (!box) {
+    button->setChecked(false);
+    return;
+  }
+  box->SetHotPivots(!box->SnapsToPivots());
+  const bool on = box->SnapsToPivots();
+  button->setChecked(on);
+  if (auto* fib = findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")); fib && fib->isVisible())
+    fib->SetHotPivots(on);
+  if (pivotLabels_)
+    pivotLabels_->SetHotPivots(on);
+}
+
+void TTessalineMainForm::SetCalendarDays(bool on)
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (box && box->State().SetDayAxis(on ? qsCalendarDays : qsBarsAxis))
+    screen_->RepaintActiveChart();
+  Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
 }
 
 // --- Workspace buttons -----------------------------------------------------------

@@ -34,6 +34,8 @@ class TMainReportHost;
 class TQvChartBox;
 class TQvState;
 class TScreenManager;
+class TfrmAddText;
+class TfrmPivotLabels;
 
 // Messages to the main window (posted with PostMessageTo).
 constexpr int kMsgDeferredStart = 1027;   // WM_USER + 3
@@ -59,6 +61,10 @@ public:
   TFormulaList* FormulaList() const { return formulas_.get(); }
   TFormulaList* MyAlertsList() const { return myAlerts_.get(); }
   TMainReportHost* ReportHost() const { return reports_.get(); }
+  // The "Add Text" and "Pivot Labels" palettes: made at start-up, or on first
+  // use where start-up did not run; hidden until a button shows them.
+  TfrmAddText* AddTextPalette();
+  TfrmPivotLabels* PivotLabelsPalette();
 
   // Settings read at creation.
   int SnapWeight() const { return snapWeight_; }
@@ -116,6 +122,14 @@ public:
   void StartParallelTool(const TLine& line);
   void ToggleCrosshair();
   bool CrosshairOn() const { return crosshairOn_; }
+  // Shows a text palette at the client origin below the menus, as its button does.
+  void ShowTextPalette(QWidget* palette);
+
+  // Hot pivots: the active chart snaps to pivots or stops; the button and the
+  // palettes follow the chart.
+  void ToggleHotPivots();
+  // The active chart's day axis: calendar days (true) or bars; the button follows.
+  void SetCalendarDays(bool on);
 
   // PDL and DPL buttons, written and read by workspaces.
   bool PdlDown() const;
@@ -194,6 +208,8 @@ private:
   std::unique_ptr<TFormulaList> formulas_;
   std::unique_ptr<TFormulaList> myAlerts_;
   std::unique_ptr<TMainReportHost> reports_;
+  std::unique_ptr<TfrmAddText> addText_;
+  std::unique_ptr<TfrmPivotLabels> pivotLabels_;
   QPointer<TQvChartBox> activeBox_;
   QPointer<QWidget> scanners_[3];
   bool toolWindowOpen_ = false;

@@ -79,19 +79,7 @@ void TMainReportHost::SetToolWindowMode(bool on)
     main_.EndToolWindow();
 }
 
-void TMainReportHost::SwitchToCalendarDays()
-{
-  TQvChartBox* box = ActiveChartBox();
-  QAction* days = main_.Command(cmd::CalendarDays);
-  if (days && !days->isChecked())
-    days->trigger();
-  // What the pressed button does to the chart, also where no handler of the
-  // button is connected.
-  if (box && box->State().SetDayAxis(12))
-    box->Invalidate();
-  if (days)
-    days->setChecked(box && box->State().CalendarDays());
-}
+void TMainReportHost::SwitchToCalendarDays() { main_.SetCalendarDays(true); }
 
 TTimeStudyManager* TMainReportHost::Panes()
 {
@@ -193,21 +181,17 @@ TfrmCTPbuild* TMainReportHost::Builder()
 
 void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& main)
 {
-  struct TItem {
-    const char* caption;
-    const char* hint;
-    int type;
-  };
-  const TItem items[] = {
-      {"Vantic Time Projection (VTP)", "Vantic Time Projection", 0},
-      {"Fib Time Blitz (FTB)", "", 1},
-      {"Custom Time Projection (CTP)", "Custom Time Projection", 2},
-      {"Custom Price Projection (CPP)", "Custom Price Projection", 3},
-  };
-  for (const TItem& item : items) {
-    QAction* a = menu->addAction(QString::fromLatin1(item.caption));
-    a->setStatusTip(QString::fromLatin1(item.hint));
-    const int type = item.type;
+  const char* const hints[] = {"Vantic Time Projection", "", "Custom Time Projection",
+                               "Custom Price Projection"};
+  // The items are the main window's commands, so the command states enable them.
+  const QStringList& names = ReportCommands();
+  for (int type = 0; type < int(names.size()); ++type) {
+    QAction* a = main.Command(names[type]);
+    if (!a)
+      a = new QAction(names[type], menu);
+    a->setText(names[type]);
+    a->setStatusTip(QString::fromLatin1(hints[type]));
+    menu->addAction(a);
     QObject::connect(a, &QAction::triggered, menu, [&host, type] {
       if (type == 2)
         host.Builder();  // the builder takes the custom report tools' hand-off

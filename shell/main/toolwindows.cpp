@@ -6,6 +6,7 @@
 
 #include "drawing/dialogs/fibpricecommands.h"
 #include "drawing/dialogs/fibpriceform.h"
+#include "drawing/tools/text/textpalettes.h"
 #include "shell/main/mainform.h"
 #include "shell/main/reportslink.h"
 #include "timing/dialogs/swingupdateform.h"
@@ -22,6 +23,8 @@ QWidget* FibPrice(TTessalineMainForm& main)
   return FibPricePalette(&main, [&main] { return main.ActiveChartBox(); });
 }
 
+QWidget* PivotLabels(TTessalineMainForm& main) { return main.PivotLabelsPalette(); }
+QWidget* AddText(TTessalineMainForm& main) { return main.AddTextPalette(); }
 QWidget* ReportManager(TTessalineMainForm& main) { return main.ReportHost()->Manager(); }
 QWidget* RunReport(TTessalineMainForm& main) { return main.ReportHost()->ReportWindow(); }
 QWidget* CtpBuild(TTessalineMainForm& main) { return main.ReportHost()->Builder(); }
@@ -33,7 +36,7 @@ const std::vector<TToolWindowEntry>& StartupToolWindows()
   static const std::vector<TToolWindowEntry> list = {
       {"TfrmSwingUpdate", "Swing File Update Parameters:", SwingUpdate},
       {"TfrmFibPrice", "Fib Price", FibPrice},
-      {"TfrmPivotLabels", "Pivot Labels"},
+      {"TfrmPivotLabels", "Pivot Labels", PivotLabels},
       {"TfrmReportManager", "Report  Manager", ReportManager},
       {"TfrmRunReport", "Time Projection Report", RunReport},
       {"TfrmCTPbuild", "Custom Time Projection Builder", CtpBuild},
@@ -41,7 +44,7 @@ const std::vector<TToolWindowEntry>& StartupToolWindows()
       {"TTimeBetweenDatesForm", "Time Between Dates"},
       {"TfrmFuturePastDates", "Future and Past Dates"},
       {"TCalendarForm", "Calendar"},
-      {"TfrmAddText", "Add Text"},
+      {"TfrmAddText", "Add Text", AddText},
       {"TTradeBnd", "Time Bands"},
   };
   return list;

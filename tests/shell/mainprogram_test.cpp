@@ -14,6 +14,7 @@
 #include "drawing/dialogs/fibpricecommands.h"
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/text/textpalettes.h"
 #include "feeds/feedconnect.h"
 #include "shell/main/qv4program.h"
 #include "shell/main/reportslink.h"
@@ -75,7 +76,8 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
     else
       EXPECT_STREQ(t->metaObject()->className(), entries[i].className);
   }
-  for (const char* real : {"TfrmSwingUpdate", "TfrmFibPrice", "TfrmReportManager", "TfrmRunReport", "TfrmCTPbuild"})
+  for (const char* real : {"TfrmSwingUpdate", "TfrmFibPrice", "TfrmPivotLabels", "TfrmReportManager",
+                           "TfrmRunReport", "TfrmCTPbuild", "TfrmAddText"})
     EXPECT_EQ(qobject_cast<TStartupToolWindow*>(tool(real)), nullptr) << real;
   ASSERT_NE(LogForm(), nullptr);
   EXPECT_EQ(ToolSnapWeight(), 9);
@@ -89,15 +91,15 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
   EXPECT_EQ(tool("TfrmReportManager"), reports->Manager());
   EXPECT_EQ(tool("TfrmRunReport"), reports->ReportWindow());
   EXPECT_EQ(tool("TfrmCTPbuild"), reports->Builder());
+  EXPECT_EQ(tool("TfrmPivotLabels"), static_cast<QWidget*>(main.PivotLabelsPalette()));
+  EXPECT_EQ(tool("TfrmAddText"), static_cast<QWidget*>(main.AddTextPalette()));
   QWidget* opened = nullptr;
   QTimer::singleShot(0, [&opened] {
     opened = QApplication::activeModalWidget();
     if (auto* d = qobject_cast<QDialog*>(opened))
       d->reject();
   });
-  for (QAction* top : main.menuBar()->actions())
-    if (top->text() == "&Reports")
-      top->menu()->actions().first()->trigger();
+  RunReportsMenuItem(0, *reports->Manager());
   EXPECT_EQ(opened, tool("TfrmReportManager"));
 
   // A new tool hides the palettes and closes the date windows.

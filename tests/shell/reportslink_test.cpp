@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "analysis/histograms/histogramanalysis.h"
+#include "chart/box/chartbox.h"
 #include "chart/box/timestudybox.h"
 #include "chart/panes/panearea.h"
 #include "chart/panes/timestudymanager.h"
@@ -34,6 +35,12 @@ protected:
             return a;
     return nullptr;
   }
+  // The Reports items need primary swings.
+  void GiveSwings()
+  {
+    Main().ActiveChartBox()->UseAtrSwings();
+    Main().UpdateCommandStates();
+  }
   TTimeStudyManager* Panes()
   {
     TChartChildWindow* w = Main().ActiveChartWindow();
@@ -46,6 +53,7 @@ TEST_F(ReportsLinkTest, MenuItemsRecordTheirTypeAndOpenTheManager)
 {
   ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
   Settle();
+  GiveSwings();
   for (const auto& [caption, type] :
        {std::pair{"Fib Time Blitz (FTB)", 1}, std::pair{"Vantic Time Projection (VTP)", 0},
         std::pair{"Custom Price Projection (CPP)", 3}}) {
@@ -107,6 +115,7 @@ TEST_F(ReportsLinkTest, CustomPriceProjectionItemOpensThePaletteAndLoadsIntoTheS
 {
   ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
   Settle();
+  GiveSwings();
   QAction* item = ReportsItem("Custom Price Projection (CPP)");
   ASSERT_NE(item, nullptr);
   int shownType = -1;
