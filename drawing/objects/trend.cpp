@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
@@ -205,6 +206,31 @@ void TPrice::DrawShape(QPainter& painter)
   const int y = view->PriceToPixel(Point1().Price);
   const int left = Point1().Date < view->FirstVisibleDate() ? 0 : XPixel(Point1().Date);
   painter.drawLine(left, y, BoxWidth(view), y);
+}
+
+bool TPrice::FlatStroke(TFlatStroke& stroke)
+{
+  // A kind deriving from these may draw differently: it keeps the full path.
+  const std::type_info& kind = typeid(*this);
+  if (kind != typeid(TPrice) && kind != typeid(TLastDayProjectionPrice) &&
+      kind != typeid(TPreviousDayLevelsPrice))
+    return false;
+  // As Draw followed by DrawShape.
+  stroke.Empty = true;
+  if (OutsideLoadedBars())
+    return true;
+  UpdateDrawnWidth();
+  TChartView* view = View();
+  if (!view || Point1().Date > view->LastVisibleDate())
+    return true;
+  stroke.Empty = false;
+  stroke.Y = view->PriceToPixel(Point1().Price);
+  stroke.Left = Point1().Date < view->FirstVisibleDate() ? 0 : XPixel(Point1().Date);
+  stroke.Right = BoxWidth(view);
+  stroke.Color = Color();
+  stroke.PenStyle = PenStyle();
+  stroke.Width = DrawnWidth();
+  return true;
 }
 
 void TPrice::DrawPriceLabel(QPainter& painter, int left, int)

@@ -57,6 +57,8 @@ public:
   QString AlertName() const override { return QStringLiteral("Price"); }
   QString AlertFormula() const override;
   QString HintText() const override { return LabelText(); }
+  // Only for the kinds known to draw as TPrice does; others go through Draw.
+  bool FlatStroke(TFlatStroke& stroke) override;
   QString TagName() const override { return QStringLiteral("price"); }
   bool CanCopyOrMove() const override { return false; }
   bool CanChangeColor() const override { return !AutomaticLabel(); }
