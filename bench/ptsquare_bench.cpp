@@ -88,6 +88,21 @@ TBenchChart& Bench()
   return chart;
 }
 
+// The same chart with no objects: what the two repaints below add to it.
+void BM_BareChartRepaint(benchmark::State& state)
+{
+  TBenchChart& b = Bench();
+  if (!b.box) {
+    state.SkipWithError("cannot set up the chart");
+    return;
+  }
+  b.box->MainLineSet()->Clear();
+  QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state)
+    b.Paint(image);
+}
+BENCHMARK(BM_BareChartRepaint)->Unit(benchmark::kMillisecond);
+
 void BM_RepeatSquareClickToPaint(benchmark::State& state)
 {
   TBenchChart& b = Bench();

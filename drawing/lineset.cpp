@@ -171,7 +171,8 @@ void TLineSet::DrawStrokes(QPainter& painter, std::vector<TFlatStroke>& strokes)
   // no pixel of its own. A later solid stroke of the same row and width covers
   // any solid stroke within its extent; other pens only an identical stroke.
   std::vector<char> keep(strokes.size(), 1);
-  if (!painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() >= 1.0) {
+  const bool opaque = !painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() >= 1.0;
+  if (opaque) {
     std::unordered_map<uint64_t, std::vector<std::pair<int32_t, int32_t>>> solidLater;
     std::unordered_set<TFlatStroke, TStrokeHash, TStrokeEqual> otherLater;
     for (size_t i = strokes.size(); i-- > 0;) {
@@ -192,6 +193,10 @@ void TLineSet::DrawStrokes(QPainter& painter, std::vector<TFlatStroke>& strokes)
     }
   }
 
+  // Without scaling, a solid one-pixel stroke is a row of pixels: filled, not stroked.
+  const bool hairlineFill = opaque && toDevice.type() <= QTransform::TxTranslate &&
+                            toDevice.dx() == std::floor(toDevice.dx()) &&
+                            toDevice.dy() == std::floor(toDevice.dy());
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   std::vector<QLine> run;
@@ -213,7 +218,12 @@ void TLineSet::DrawStrokes(QPainter& painter, std::vector<TFlatStroke>& strokes)
       painter.setPen(pen);
       penOf = &s;
     }
-    if (SolidStroke(s)) {
+    if (hairlineFill && SolidStroke(s) && s.Width <= 1) {
+      // A one-pixel row, as the hairline pen paints it with both ends.
+      flush();
+      painter.fillRect(QRect(QPoint(std::min(s.Left, s.Right), s.Y), QPoint(std::max(s.Left, s.Right), s.Y)),
+                       painter.pen().color());
+    } else if (SolidStroke(s)) {
       run.emplace_back(s.Left, s.Y, s.Right, s.Y);
     } else {  // a dash pattern starts afresh with each line drawn alone
       flush();

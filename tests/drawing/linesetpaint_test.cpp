@@ -36,7 +36,8 @@ protected:
     for (int k = 0; k < 240; ++k) {
       const float price = bottom - span / 4 + float(k % 120) * span * 1.5f / 120.0f;
       const int bar = k % 7 == 0 ? 8 : 1;  // mid-chart starts, and before the first visible bar
-      AddLevel(set, bar, price, colors[(k / 3) % 5], 1 + (k % 11 == 0) + (k % 13 == 0), uint8_t(k % 17 == 0 ? 1 : 0));
+      const int width = k % 19 == 0 ? 0 : 1 + (k % 11 == 0) + (k % 13 == 0);
+      AddLevel(set, bar, price, colors[(k / 3) % 5], width, uint8_t(k % 17 == 0 ? 1 : 0));
       if (k == 60) {  // another kind in the middle keeps its place in the order
         auto trend = std::make_unique<TTrend>(view, At(2, bottom));
         trend->SetPoint2(At(18, top));
@@ -94,6 +95,7 @@ TEST_F(LineSetPaintTest, SetPaintsWhatItsMembersPaintAlone)
   } cases[] = {
     {"plain", [](QPainter&) {}},
     {"shifted", [](QPainter& p) { p.translate(7, -23); }},
+    {"shifted by half a pixel", [](QPainter& p) { p.translate(0.5, 2.5); }},
     {"clipped", [&](QPainter& p) { p.setClipRect(QRect(w / 5, h / 3, w / 2, h / 4)); }},
     {"shifted and clipped",
      [&](QPainter& p) {
