@@ -203,6 +203,30 @@ void BM_PriceCountsRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PriceCountsRepaint)->Unit(benchmark::kMillisecond);
 
+// The price-label strip beside that chart: every level's label.
+void BM_PriceCountsLabels(benchmark::State& state)
+{
+  TBenchChart& b = Bench();
+  if (!b.box) {
+    state.SkipWithError("cannot set up the chart");
+    return;
+  }
+  TChartView* v = b.box->View();
+  b.box->MainLineSet()->Clear();
+  TPriceCountsTool tool(v);
+  TChartPoint p = b.first;
+  p.Date = v->BarDate(kBars / 2);
+  tool.FirstPoint(p);
+  p.Price += 10;
+  tool.SecondPoint(p);
+  QImage image(160, 900, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    b.box->MainLineSet()->DrawPriceLabel(painter, 0, 0);
+  }
+}
+BENCHMARK(BM_PriceCountsLabels)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -189,6 +189,7 @@ void TLine::ReadElement(const pugi::xml_node& element) { ReadAttributes(element)
 
 QString TLine::HintText() const { return QString(); }
 bool TLine::FlatStroke(TFlatStroke&) { return false; }
+bool TLine::PriceLabelRow(int32_t&, int32_t&) const { return false; }
 
 void TLine::Highlight()
 {

@@ -98,6 +98,9 @@ public:
   // the painter left as it was; the object's draw-time state is updated as Draw
   // would. False: the object must be drawn by Draw.
   virtual bool FlatStroke(TFlatStroke& stroke);
+  // True when DrawPriceLabel paints only about the row: within a text line and
+  // the pen width (in screen pixels before device scaling) of it.
+  virtual bool PriceLabelRow(int32_t& row, int32_t& width) const;
 
   // CreateAnchored: a plain object on the reference's view with its shape,
   // starting at the point.

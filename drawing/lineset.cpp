@@ -1,5 +1,6 @@
 #include "drawing/lineset.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QLine>
 #include <QPaintDevice>
@@ -57,6 +58,22 @@ bool SolidStroke(const TFlatStroke& s) { return PenStyleToQt(s.PenStyle) == Qt::
 // The rows a stroke's pen may touch: its width and a pixel either side.
 int StrokeReach(const TFlatStroke& s) { return s.Width / 2 + 2; }
 
+// The painter's drawable area in its own coordinates, a pixel wider each way;
+// false when the painter scales or turns (nothing is left out then).
+bool ReachableArea(const QPainter& painter, QRect& area)
+{
+  const QPaintDevice* device = painter.device();
+  const QTransform toDevice = painter.deviceTransform();
+  if (!device || toDevice.type() > QTransform::TxTranslate)
+    return false;
+  area = QRect(0, 0, device->width(), device->height());
+  area.translate(-int(std::floor(toDevice.dx())), -int(std::floor(toDevice.dy())));
+  area.adjust(-1, -1, 1, 1);
+  if (painter.hasClipping())
+    area &= painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+  return true;
+}
+
 struct TStrokeHash {
   size_t operator()(const TFlatStroke& s) const
   {
@@ -108,8 +125,25 @@ QString TLineSet::TagName() const { return QStringLiteral("lineSet"); }
 
 void TLineSet::DrawPriceLabel(QPainter& painter, int left, int top)
 {
-  for (const auto& m : members_)
+  // Labels whose row lies farther off the painter's area than a text line and
+  // their pen are skipped: they paint nothing.
+  QRect area;
+  const bool cull = ReachableArea(painter, area);
+  const int textReach = 2 * QFontMetrics(painter.font()).height();
+  int32_t lastWidth = -1, lastScaled = 0;
+  for (const auto& m : members_) {
+    int32_t row = 0, width = 0;
+    if (cull && m->PriceLabelRow(row, width)) {
+      if (width != lastWidth) {
+        lastWidth = width;
+        lastScaled = ScaleToDevice(width, painter);
+      }
+      const int reach = textReach + lastScaled;
+      if (area.isEmpty() || row + reach < area.top() || row - reach > area.bottom())
+        continue;
+    }
     m->DrawPriceLabel(painter, left, top);
+  }
 }
 
 void TLineSet::Draw(QPainter& painter)
@@ -148,14 +182,9 @@ void TLineSet::DrawStrokes(QPainter& painter, std::vector<TFlatStroke>& strokes)
   }
 
   // Strokes that cannot touch the device (or the clip) paint nothing.
-  const QPaintDevice* device = painter.device();
   const QTransform toDevice = painter.deviceTransform();
-  if (device && toDevice.type() <= QTransform::TxTranslate) {
-    QRect area(0, 0, device->width(), device->height());
-    area.translate(-int(std::floor(toDevice.dx())), -int(std::floor(toDevice.dy())));
-    area.adjust(-1, -1, 1, 1);
-    if (painter.hasClipping())
-      area &= painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+  QRect area;
+  if (ReachableArea(painter, area)) {
     strokes.erase(std::remove_if(strokes.begin(), strokes.end(),
                                  [&](const TFlatStroke& s) {
                                    const int reach = StrokeReach(s);

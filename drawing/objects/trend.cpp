@@ -208,12 +208,27 @@ void TPrice::DrawShape(QPainter& painter)
   painter.drawLine(left, y, BoxWidth(view), y);
 }
 
-bool TPrice::FlatStroke(TFlatStroke& stroke)
+bool TPrice::PlainLevelKind() const
 {
   // A kind deriving from these may draw differently: it keeps the full path.
   const std::type_info& kind = typeid(*this);
-  if (kind != typeid(TPrice) && kind != typeid(TLastDayProjectionPrice) &&
-      kind != typeid(TPreviousDayLevelsPrice))
+  return kind == typeid(TPrice) || kind == typeid(TLastDayProjectionPrice) ||
+         kind == typeid(TPreviousDayLevelsPrice);
+}
+
+bool TPrice::PriceLabelRow(int32_t& row, int32_t& width) const
+{
+  const TChartView* view = View();
+  if (!view || !PlainLevelKind())
+    return false;
+  row = view->PriceToPixel(Point1().Price);
+  width = std::max(1, Width());
+  return true;
+}
+
+bool TPrice::FlatStroke(TFlatStroke& stroke)
+{
+  if (!PlainLevelKind())
     return false;
   // As Draw followed by DrawShape.
   stroke.Empty = true;
@@ -292,7 +307,10 @@ QString TPrice::LabelText() const
   const TChart* chart = view ? view->Chart() : nullptr;
   const QString p = (chart ? chart->FormatPrice(false, false, Point1().Price)
                            : QString::number(double(Point1().Price))).left(31);
-  const QString d = (chart ? chart->DateText(Point1().Date) : QString()).left(31);
+  // The date only for the types that show it.
+  const uint8_t type = LabelType();
+  const bool dated = type == 2 || type == 3 || type == 4 || type == 43;
+  const QString d = dated && chart ? chart->DateText(Point1().Date).left(31) : QString();
   QString text;
   switch (LabelType()) {
   case 1: text = " " + p; break;

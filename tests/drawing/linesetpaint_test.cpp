@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -141,6 +142,47 @@ TEST_F(LineSetPaintTest, PainterStateAndDrawnWidthsAreAsAfterMemberDraws)
   level->Highlight();
   set.Draw(painter);
   EXPECT_EQ(level->DrawnWidth(), 3);
+}
+
+TEST_F(LineSetPaintTest, PriceLabelsShowAsEachMemberDrawsThem)
+{
+  TLineSet set(view);
+  const int h = box_->height();
+  // Labels on the rows about both edges and beyond them, wide pens among them.
+  for (int row = -40; row <= h + 40; row += 3) {
+    TPrice* level = AddLevel(set, 1, view->PixelToPrice(row), row % 2 ? clBlue : clRed, row % 9 == 0 ? 4 : 1);
+    level->SetLabelType(row % 5 == 0 ? 2 : 1);
+  }
+  const struct {
+    const char* name;
+    std::function<void(QPainter&)> setup;
+  } cases[] = {
+    {"plain", [](QPainter&) {}},
+    {"shifted", [](QPainter& p) { p.translate(3, 17); }},
+    {"clipped", [&](QPainter& p) { p.setClipRect(QRect(0, h / 3, 120, h / 4)); }},
+    {"scaled", [](QPainter& p) { p.scale(1, 0.5); }},
+  };
+  auto paint = [&](const std::function<void(QPainter&)>& setup, const std::function<void(QPainter&)>& draw) {
+    QImage image(160, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    setup(painter);
+    draw(painter);
+    painter.end();
+    return image;
+  };
+  const QImage blank = paint([](QPainter&) {}, [](QPainter&) {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage alone = paint(c.setup, [&](QPainter& p) {
+      for (int i = 0; i < set.Count(); ++i)
+        set.Item(i)->DrawPriceLabel(p, 2, 0);
+    });
+    const QImage together = paint(c.setup, [&](QPainter& p) { set.DrawPriceLabel(p, 2, 0); });
+    ASSERT_NE(alone, blank);
+    EXPECT_TRUE(alone == together);
+  }
 }
 
 // A kind derived from a level that draws its own way is drawn by its own Draw.
