@@ -88,6 +88,21 @@ TBenchChart& Bench()
   return chart;
 }
 
+// The same chart with no objects: what the two repaints below add to it.
+void BM_BareChartRepaint(benchmark::State& state)
+{
+  TBenchChart& b = Bench();
+  if (!b.box) {
+    state.SkipWithError("cannot set up the chart");
+    return;
+  }
+  b.box->MainLineSet()->Clear();
+  QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state)
+    b.Paint(image);
+}
+BENCHMARK(BM_BareChartRepaint)->Unit(benchmark::kMillisecond);
+
 void BM_RepeatSquareClickToPaint(benchmark::State& state)
 {
   TBenchChart& b = Bench();
@@ -187,6 +202,30 @@ void BM_PriceCountsRepaint(benchmark::State& state)
   state.counters["onChart"] = shown;
 }
 BENCHMARK(BM_PriceCountsRepaint)->Unit(benchmark::kMillisecond);
+
+// The price-label strip beside that chart: every level's label.
+void BM_PriceCountsLabels(benchmark::State& state)
+{
+  TBenchChart& b = Bench();
+  if (!b.box) {
+    state.SkipWithError("cannot set up the chart");
+    return;
+  }
+  TChartView* v = b.box->View();
+  b.box->MainLineSet()->Clear();
+  TPriceCountsTool tool(v);
+  TChartPoint p = b.first;
+  p.Date = v->BarDate(kBars / 2);
+  tool.FirstPoint(p);
+  p.Price += 10;
+  tool.SecondPoint(p);
+  QImage image(160, 900, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    b.box->MainLineSet()->DrawPriceLabel(painter, 0, 0);
+  }
+}
+BENCHMARK(BM_PriceCountsLabels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

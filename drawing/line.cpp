@@ -188,6 +188,8 @@ void TLine::WriteElement(pugi::xml_node& parent) const
 void TLine::ReadElement(const pugi::xml_node& element) { ReadAttributes(element); }
 
 QString TLine::HintText() const { return QString(); }
+bool TLine::FlatStroke(TFlatStroke&) { return false; }
+bool TLine::PriceLabelRow(int32_t&, int32_t&) const { return false; }
 
 void TLine::Highlight()
 {

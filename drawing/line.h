@@ -22,6 +22,18 @@ struct TChartPoint {
   int32_t Y = 0;
 };
 
+// One horizontal stroke an object draws with its own pen: rows and pixels in
+// painter coordinates, the width in screen pixels before device scaling.
+struct TFlatStroke {
+  int32_t Y = 0;
+  int32_t Left = 0;
+  int32_t Right = 0;
+  TColor Color = 0;
+  uint8_t PenStyle = 0;
+  int32_t Width = 1;
+  bool Empty = false;  // the object draws nothing at all
+};
+
 class TLine {
 public:
   // CreateEmpty: both points zero, width 1, highlight off, empty text.
@@ -82,6 +94,13 @@ public:
   virtual void WriteElement(pugi::xml_node& parent) const;
   virtual void ReadElement(const pugi::xml_node& element);
   virtual QString HintText() const;
+  // True when Draw would paint exactly the stroke (or nothing, Empty set) with
+  // the painter left as it was; the object's draw-time state is updated as Draw
+  // would. False: the object must be drawn by Draw.
+  virtual bool FlatStroke(TFlatStroke& stroke);
+  // True when DrawPriceLabel paints only about the row: within a text line and
+  // the pen width (in screen pixels before device scaling) of it.
+  virtual bool PriceLabelRow(int32_t& row, int32_t& width) const;
 
   // CreateAnchored: a plain object on the reference's view with its shape,
   // starting at the point.

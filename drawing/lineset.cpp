@@ -1,6 +1,15 @@
 #include "drawing/lineset.h"
 
+#include <QFontMetrics>
 #include <QHash>
+#include <QLine>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/log/log.h"
 #include "drawing/objects/labels.h"
@@ -44,6 +53,45 @@ QHash<QString, TLineFactory>& Registry()
   return kinds;
 }
 
+bool SolidStroke(const TFlatStroke& s) { return PenStyleToQt(s.PenStyle) == Qt::SolidLine; }
+
+// The rows a stroke's pen may touch: its width and a pixel either side.
+int StrokeReach(const TFlatStroke& s) { return s.Width / 2 + 2; }
+
+// The painter's drawable area in its own coordinates, a pixel wider each way;
+// false when the painter scales or turns (nothing is left out then).
+bool ReachableArea(const QPainter& painter, QRect& area)
+{
+  const QPaintDevice* device = painter.device();
+  const QTransform toDevice = painter.deviceTransform();
+  if (!device || toDevice.type() > QTransform::TxTranslate)
+    return false;
+  area = QRect(0, 0, device->width(), device->height());
+  area.translate(-int(std::floor(toDevice.dx())), -int(std::floor(toDevice.dy())));
+  area.adjust(-1, -1, 1, 1);
+  if (painter.hasClipping())
+    area &= painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+  return true;
+}
+
+struct TStrokeHash {
+  size_t operator()(const TFlatStroke& s) const
+  {
+    uint64_t h = uint32_t(s.Y);
+    for (const int32_t v : {s.Left, s.Right, int32_t(s.Color), int32_t(s.PenStyle), s.Width})
+      h = h * 0x100000001B3ull ^ uint32_t(v);
+    return size_t(h);
+  }
+};
+
+struct TStrokeEqual {
+  bool operator()(const TFlatStroke& a, const TFlatStroke& b) const
+  {
+    return a.Y == b.Y && a.Left == b.Left && a.Right == b.Right && a.Color == b.Color &&
+           a.PenStyle == b.PenStyle && a.Width == b.Width;
+  }
+};
+
 }  // namespace
 
 void RegisterLineKind(const QString& tag, TLineFactory factory)
@@ -77,17 +125,143 @@ QString TLineSet::TagName() const { return QStringLiteral("lineSet"); }
 
 void TLineSet::DrawPriceLabel(QPainter& painter, int left, int top)
 {
-  for (const auto& m : members_)
+  // Labels whose row lies farther off the painter's area than a text line and
+  // their pen are skipped: they paint nothing.
+  QRect area;
+  const bool cull = ReachableArea(painter, area);
+  const int textReach = 2 * QFontMetrics(painter.font()).height();
+  int32_t lastWidth = -1, lastScaled = 0;
+  for (const auto& m : members_) {
+    int32_t row = 0, width = 0;
+    if (cull && m->PriceLabelRow(row, width)) {
+      if (width != lastWidth) {
+        lastWidth = width;
+        lastScaled = ScaleToDevice(width, painter);
+      }
+      const int reach = textReach + lastScaled;
+      if (area.isEmpty() || row + reach < area.top() || row - reach > area.bottom())
+        continue;
+    }
     m->DrawPriceLabel(painter, left, top);
+  }
 }
 
 void TLineSet::Draw(QPainter& painter)
 {
   if (OutsideLoadedBars())
     return;
-  for (const auto& m : members_)
+  // Members that draw one horizontal stroke are gathered and painted together
+  // until a member that draws itself comes, so the list order holds.
+  std::vector<TFlatStroke> strokes;
+  for (const auto& m : members_) {
+    TFlatStroke stroke;
+    if (m->FlatStroke(stroke)) {
+      if (!stroke.Empty)
+        strokes.push_back(stroke);
+      continue;
+    }
+    DrawStrokes(painter, strokes);
     m->Draw(painter);
+  }
+  DrawStrokes(painter, strokes);
   UpdateDrawnWidth();
+}
+
+void TLineSet::DrawStrokes(QPainter& painter, std::vector<TFlatStroke>& strokes) const
+{
+  if (strokes.empty())
+    return;
+  // Device widths, scaled once per screen width.
+  int32_t lastWidth = -1, lastScaled = 0;
+  for (TFlatStroke& s : strokes) {
+    if (s.Width != lastWidth) {
+      lastWidth = s.Width;
+      lastScaled = ScaleToDevice(s.Width, painter);
+    }
+    s.Width = lastScaled;
+  }
+
+  // Strokes that cannot touch the device (or the clip) paint nothing.
+  const QTransform toDevice = painter.deviceTransform();
+  QRect area;
+  if (ReachableArea(painter, area)) {
+    strokes.erase(std::remove_if(strokes.begin(), strokes.end(),
+                                 [&](const TFlatStroke& s) {
+                                   const int reach = StrokeReach(s);
+                                   return area.isEmpty() || s.Y + reach < area.top() ||
+                                          s.Y - reach > area.bottom() ||
+                                          std::max(s.Left, s.Right) + reach < area.left() ||
+                                          std::min(s.Left, s.Right) - reach > area.right();
+                                 }),
+                  strokes.end());
+  }
+
+  // Opaque aliased strokes: one that a later stroke paints over entirely leaves
+  // no pixel of its own. A later solid stroke of the same row and width covers
+  // any solid stroke within its extent; other pens only an identical stroke.
+  std::vector<char> keep(strokes.size(), 1);
+  const bool opaque = !painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() >= 1.0;
+  if (opaque) {
+    std::unordered_map<uint64_t, std::vector<std::pair<int32_t, int32_t>>> solidLater;
+    std::unordered_set<TFlatStroke, TStrokeHash, TStrokeEqual> otherLater;
+    for (size_t i = strokes.size(); i-- > 0;) {
+      const TFlatStroke& s = strokes[i];
+      if (!SolidStroke(s)) {
+        keep[i] = otherLater.insert(s).second;
+        continue;
+      }
+      const int32_t lo = std::min(s.Left, s.Right), hi = std::max(s.Left, s.Right);
+      auto& extents = solidLater[(uint64_t(uint32_t(s.Y)) << 32) | uint32_t(s.Width)];
+      const bool covered = std::any_of(extents.begin(), extents.end(), [&](const auto& e) {
+        return e.first <= lo && hi <= e.second;
+      });
+      if (covered)
+        keep[i] = 0;
+      else
+        extents.emplace_back(lo, hi);
+    }
+  }
+
+  // Without scaling, a solid one-pixel stroke is a row of pixels: filled, not stroked.
+  const bool hairlineFill = opaque && toDevice.type() <= QTransform::TxTranslate &&
+                            toDevice.dx() == std::floor(toDevice.dx()) &&
+                            toDevice.dy() == std::floor(toDevice.dy());
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  std::vector<QLine> run;
+  const TFlatStroke* penOf = nullptr;  // the stroke whose pen is set
+  auto flush = [&] {
+    if (!run.empty())
+      painter.drawLines(run.data(), int(run.size()));
+    run.clear();
+  };
+  for (size_t i = 0; i < strokes.size(); ++i) {
+    if (!keep[i])
+      continue;
+    const TFlatStroke& s = strokes[i];
+    if (!penOf || penOf->Color != s.Color || penOf->PenStyle != s.PenStyle || penOf->Width != s.Width) {
+      flush();
+      QPen pen(ColorToQColor(s.Color));
+      pen.setStyle(PenStyleToQt(s.PenStyle));
+      pen.setWidth(s.Width);
+      painter.setPen(pen);
+      penOf = &s;
+    }
+    if (hairlineFill && SolidStroke(s) && s.Width <= 1) {
+      // A one-pixel row, as the hairline pen paints it with both ends.
+      flush();
+      painter.fillRect(QRect(QPoint(std::min(s.Left, s.Right), s.Y), QPoint(std::max(s.Left, s.Right), s.Y)),
+                       painter.pen().color());
+    } else if (SolidStroke(s)) {
+      run.emplace_back(s.Left, s.Y, s.Right, s.Y);
+    } else {  // a dash pattern starts afresh with each line drawn alone
+      flush();
+      painter.drawLine(s.Left, s.Y, s.Right, s.Y);
+    }
+  }
+  flush();
+  painter.restore();
+  strokes.clear();
 }
 
 bool TLineSet::HasPriceLabel() const

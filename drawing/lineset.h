@@ -65,6 +65,10 @@ public:
   void SetOutsideRule(uint8_t rule) { outsideRule_ = rule; }
 
 private:
+  // Paints the members' strokes as their own Draw calls would, in one pass:
+  // strokes outside the painter's reach and strokes a later one paints over
+  // pixel for pixel are left out, and neighbours of one solid pen share a call.
+  void DrawStrokes(QPainter& painter, std::vector<TFlatStroke>& strokes) const;
   void RemoveByTag(const QString& tag);
   void RemoveLevels(float price, bool below);
 

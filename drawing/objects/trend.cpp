@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
@@ -207,6 +208,46 @@ void TPrice::DrawShape(QPainter& painter)
   painter.drawLine(left, y, BoxWidth(view), y);
 }
 
+bool TPrice::PlainLevelKind() const
+{
+  // A kind deriving from these may draw differently: it keeps the full path.
+  const std::type_info& kind = typeid(*this);
+  return kind == typeid(TPrice) || kind == typeid(TLastDayProjectionPrice) ||
+         kind == typeid(TPreviousDayLevelsPrice);
+}
+
+bool TPrice::PriceLabelRow(int32_t& row, int32_t& width) const
+{
+  const TChartView* view = View();
+  if (!view || !PlainLevelKind())
+    return false;
+  row = view->PriceToPixel(Point1().Price);
+  width = std::max(1, Width());
+  return true;
+}
+
+bool TPrice::FlatStroke(TFlatStroke& stroke)
+{
+  if (!PlainLevelKind())
+    return false;
+  // As Draw followed by DrawShape.
+  stroke.Empty = true;
+  if (OutsideLoadedBars())
+    return true;
+  UpdateDrawnWidth();
+  TChartView* view = View();
+  if (!view || Point1().Date > view->LastVisibleDate())
+    return true;
+  stroke.Empty = false;
+  stroke.Y = view->PriceToPixel(Point1().Price);
+  stroke.Left = Point1().Date < view->FirstVisibleDate() ? 0 : XPixel(Point1().Date);
+  stroke.Right = BoxWidth(view);
+  stroke.Color = Color();
+  stroke.PenStyle = PenStyle();
+  stroke.Width = DrawnWidth();
+  return true;
+}
+
 void TPrice::DrawPriceLabel(QPainter& painter, int left, int)
 {
   TChartView* view = View();
@@ -266,7 +307,10 @@ QString TPrice::LabelText() const
   const TChart* chart = view ? view->Chart() : nullptr;
   const QString p = (chart ? chart->FormatPrice(false, false, Point1().Price)
                            : QString::number(double(Point1().Price))).left(31);
-  const QString d = (chart ? chart->DateText(Point1().Date) : QString()).left(31);
+  // The date only for the types that show it.
+  const uint8_t type = LabelType();
+  const bool dated = type == 2 || type == 3 || type == 4 || type == 43;
+  const QString d = dated && chart ? chart->DateText(Point1().Date).left(31) : QString();
   QString text;
   switch (LabelType()) {
   case 1: text = " " + p; break;

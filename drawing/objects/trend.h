@@ -57,6 +57,9 @@ public:
   QString AlertName() const override { return QStringLiteral("Price"); }
   QString AlertFormula() const override;
   QString HintText() const override { return LabelText(); }
+  // Only for the kinds known to draw as TPrice does; others go through Draw.
+  bool FlatStroke(TFlatStroke& stroke) override;
+  bool PriceLabelRow(int32_t& row, int32_t& width) const override;
   QString TagName() const override { return QStringLiteral("price"); }
   bool CanCopyOrMove() const override { return false; }
   bool CanChangeColor() const override { return !AutomaticLabel(); }
@@ -74,6 +77,8 @@ public:
   void SetEndOfWave(uint8_t w) { endOfWave_ = w; }
 
 private:
+  // The kinds that draw as a plain level does (not kinds derived further).
+  bool PlainLevelKind() const;
   bool AutomaticLabel() const { return LabelType() == 30 || LabelType() == 31; }
   // The last real bar's value compared by the alert and its word.
   float AlertBarValue(QString& word) const;
