@@ -3,11 +3,13 @@
 // holiday file, and chart records of generated price files. TESSALINE_ROOT points
 // at it while it lives.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 
 #include "core/store/chartrec.h"
@@ -48,3 +50,17 @@ private:
   QTemporaryDir dir_;
   bool ok_ = false;
 };
+
+// main() of a benchmark program that paints widgets: an offscreen application
+// around the registered benchmarks.
+inline int RunWidgetBenchmarks(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

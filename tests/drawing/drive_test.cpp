@@ -105,15 +105,7 @@ TEST_F(TimeToolDriveTest, ButtonAndTwoClicksLeaveTimeLinesThatSurviveWorkspaceAn
   EXPECT_EQ(Lines(*box), drawn);
 
   // Saved with the workspace and opened again.
-  root.WriteFile("Groups/Drive/placeholder", "");
-  const QString ws = root.FilePath("Groups/Drive/Drive.qvw");
-  ASSERT_TRUE(Screen().WriteWorkspaceFile(ws));
-  window->SetModified(false);
-  ASSERT_TRUE(Screen().CloseWorkspace());
-  Settle();
-  ASSERT_TRUE(Screen().OpenWorkspaceFile(ws, true));
-  Settle();
-  TQvChartBox* reopened = main.ActiveChartBox();
+  TQvChartBox* reopened = ReopenThroughWorkspace("Drive", "Drive");
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Lines(*reopened), drawn);
 }

@@ -121,15 +121,7 @@ TEST_F(TextDriveTest, PlacedTextAndLabelsComeBackEqualAfterUndoAndWorkspaceReope
   EXPECT_EQ(Objects(*box), drawn);
 
   // Saved with the workspace and opened again.
-  root.WriteFile("Groups/Text/placeholder", "");
-  const QString ws = root.FilePath("Groups/Text/Text.qvw");
-  ASSERT_TRUE(Screen().WriteWorkspaceFile(ws));
-  window->SetModified(false);
-  ASSERT_TRUE(Screen().CloseWorkspace());
-  Settle();
-  ASSERT_TRUE(Screen().OpenWorkspaceFile(ws, true));
-  Settle();
-  TQvChartBox* reopened = main.ActiveChartBox();
+  TQvChartBox* reopened = ReopenThroughWorkspace("Text", "Text");
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Objects(*reopened), drawn);
 }

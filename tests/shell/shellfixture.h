@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <memory>
 
+#include "chart/window/chartchildwindow.h"
 #include "chart/window/undomanager.h"
 #include "core/files/directories.h"
 #include "core/log/messagebox.h"
@@ -102,6 +103,24 @@ public:
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
+  }
+  // Saves the workspace as Groups/<group>/<name>.qvw, closes it and opens it
+  // again; the chart box then active, or null when a step failed.
+  TQvChartBox* ReopenThroughWorkspace(const QString& group, const QString& name)
+  {
+    root.WriteFile("Groups/" + group + "/placeholder", "");
+    const QString ws = root.FilePath("Groups/" + group + "/" + name + ".qvw");
+    if (!Screen().WriteWorkspaceFile(ws))
+      return nullptr;
+    if (TChartChildWindow* w = Main().ActiveChartWindow())
+      w->SetModified(false);
+    if (!Screen().CloseWorkspace())
+      return nullptr;
+    Settle();
+    if (!Screen().OpenWorkspaceFile(ws, true))
+      return nullptr;
+    Settle();
+    return Main().ActiveChartBox();
   }
 
   TTempRoot root;

@@ -141,15 +141,7 @@ TEST_F(LineToolDriveTest, LinesDrawnErasedAndUpdatedComeBackFromUndoAndWorkspace
   window->Undo();
   EXPECT_EQ(Objects(*main.ActiveChartBox()), drawn);
 
-  root.WriteFile("Groups/Lines/placeholder", "");
-  const QString ws = root.FilePath("Groups/Lines/Lines.qvw");
-  ASSERT_TRUE(Screen().WriteWorkspaceFile(ws));
-  main.ActiveChartWindow()->SetModified(false);
-  ASSERT_TRUE(Screen().CloseWorkspace());
-  Settle();
-  ASSERT_TRUE(Screen().OpenWorkspaceFile(ws, true));
-  Settle();
-  TQvChartBox* reopened = main.ActiveChartBox();
+  TQvChartBox* reopened = ReopenThroughWorkspace("Lines", "Lines");
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Objects(*reopened), drawn);
   EXPECT_NE(dynamic_cast<TRegressionLineSet*>(reopened->MainLineSet()->Item(2)), nullptr);

@@ -110,15 +110,7 @@ TEST_F(SquareDriveTest, RepeatSquareAndCountsSurviveUndoAndWorkspace)
   ClickAt(box, a + 6, p1 + 1);
   EXPECT_EQ(Objects(*box), drawn);
 
-  root.WriteFile("Groups/Drive/placeholder", "");
-  const QString ws = root.FilePath("Groups/Drive/Squares.qvw");
-  ASSERT_TRUE(Screen().WriteWorkspaceFile(ws));
-  window->SetModified(false);
-  ASSERT_TRUE(Screen().CloseWorkspace());
-  Settle();
-  ASSERT_TRUE(Screen().OpenWorkspaceFile(ws, true));
-  Settle();
-  TQvChartBox* reopened = main.ActiveChartBox();
+  TQvChartBox* reopened = ReopenThroughWorkspace("Drive", "Squares");
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Objects(*reopened), drawn);
 
