@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <pugixml.hpp>
 
 #include "chart/box/hotbar.h"
 #include "chart/window/chartchildwindow.h"
@@ -32,6 +33,28 @@ TEST_F(ManualSwingsTest, AFileWhosePivotsAllLieBeforeTheBarsGivesNoPrimary)
   EXPECT_FALSE(late.HasPrimarySwings());
   EXPECT_EQ(late.SwingsManager()->PrimarySeries(), -1);
   EXPECT_TRUE(log.Contains(QStringLiteral("Unable to load primary swings for :Late Chart")));
+}
+
+TEST_F(ManualSwingsTest, SwingsElementWithoutFileKeysSavesTheSameAfterLoading)
+{
+  OpenTurns();
+  pugi::xml_document doc;
+  pugi::xml_node e = doc.append_child("swings");
+  e.append_attribute("hasPrimary") = "0";
+  e.append_attribute("primaryDegree") = "1";
+  e.append_attribute("referenceDegree") = "2";
+  TLogCapture log;
+  Manual().LoadFromXml(e);
+  EXPECT_FALSE(log.Contains(QStringLiteral("Unable to load"))) << "missing keys load no file";
+  pugi::xml_document first;
+  Manual().SaveToXml(first);
+  Manual().LoadFromXml(first.child("swings"));
+  pugi::xml_document second;
+  Manual().SaveToXml(second);
+  EXPECT_STREQ(first.child("swings").attribute("referenceDegree").value(),
+               second.child("swings").attribute("referenceDegree").value());
+  EXPECT_STREQ(first.child("swings").attribute("primaryDegree").value(),
+               second.child("swings").attribute("primaryDegree").value());
 }
 
 TEST_F(ManualSwingsTest, NeedsRebuildComparesTheDefinition)

@@ -145,8 +145,9 @@ bool TManualSwings::CanSave(bool primary) const
 void TManualSwings::ReadXmlAttributes(const pugi::xml_node& element)
 {
   TSwingsManager::ReadXmlAttributes(element);
-  SelectPrimary(XmlAttrInt(element, "primaryId", -1));
-  SelectReference(XmlAttrInt(element, "referenceId", -1));
+  // A missing key means no file, as 0 is written when there is none.
+  SelectPrimary(XmlAttrInt(element, "primaryId", 0));
+  SelectReference(XmlAttrInt(element, "referenceId", 0));
 }
 
 void TManualSwings::SelectPrimary(int32_t key)
