@@ -117,12 +117,6 @@ TChartChildWindow* WindowOf(QObject* box)
   return nullptr;
 }
 
-template <typename TTool>
-std::function<std::unique_ptr<TLineTool>(TChartView*)> Maker()
-{
-  return [](TChartView* view) { return std::make_unique<TTool>(view); };
-}
-
 }  // namespace
 
 void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
@@ -150,38 +144,43 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   box->update();
 }
 
+QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
+                       std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
+                       TLineToolMaker make)
+{
+  QAction* action = bar->addAction(QString::fromLatin1(text));
+  action->setObjectName(QString::fromLatin1(name));
+  QObject::connect(action, &QAction::triggered, bar, [activeBox, prepare, make] {
+    TQvChartBox* box = activeBox ? activeBox() : nullptr;
+    if (!box || !box->Chart())
+      return;
+    if (prepare)
+      prepare();
+    StartLineTool(box, make(box->View()));
+  });
+  return action;
+}
+
 void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         std::function<void()> prepare)
 {
   if (!bar)
     return;
-  struct TButton {
+  const struct {
     const char* name;
     const char* text;
-    std::function<std::unique_ptr<TLineTool>(TChartView*)> make;
+    TLineToolMaker make;
+  } buttons[] = {
+    {"TimeLineTool", "Time Line", ToolMaker<TTimeLineTool>()},
+    {"FibTime2Tool", "Fib Time 2", ToolMaker<TFibTime2Tool>()},
+    {"FibTime3Tool", "Fib Time 3", ToolMaker<TFibTime3Tool>()},
+    {"CycleAccordionTool", "Cycle Accordion", ToolMaker<TCycleAccordionTool>()},
+    {"TimeCountsTool", "Time Counts", ToolMaker<TTimeCountsTool>()},
+    {"DateFileTool", "Date File", ToolMaker<TDateFileTool>()},
+    {"FastFibTimeTool", "Fast Fib Time", ToolMaker<TAutoFibTimeTool>()},
   };
-  const TButton buttons[] = {
-    {"TimeLineTool", "Time Line", Maker<TTimeLineTool>()},
-    {"FibTime2Tool", "Fib Time 2", Maker<TFibTime2Tool>()},
-    {"FibTime3Tool", "Fib Time 3", Maker<TFibTime3Tool>()},
-    {"CycleAccordionTool", "Cycle Accordion", Maker<TCycleAccordionTool>()},
-    {"TimeCountsTool", "Time Counts", Maker<TTimeCountsTool>()},
-    {"DateFileTool", "Date File", Maker<TDateFileTool>()},
-    {"FastFibTimeTool", "Fast Fib Time", Maker<TAutoFibTimeTool>()},
-  };
-  for (const TButton& b : buttons) {
-    QAction* action = bar->addAction(QString::fromLatin1(b.text));
-    action->setObjectName(QString::fromLatin1(b.name));
-    auto make = b.make;
-    QObject::connect(action, &QAction::triggered, bar, [activeBox, prepare, make] {
-      TQvChartBox* box = activeBox ? activeBox() : nullptr;
-      if (!box || !box->Chart())
-        return;
-      if (prepare)
-        prepare();
-      StartLineTool(box, make(box->View()));
-    });
-  }
+  for (const auto& b : buttons)
+    AddToolButton(bar, b.name, b.text, activeBox, prepare, b.make);
 }
 
 void AddLineToolEndListener(QObject* context, std::function<void()> run)

@@ -8,14 +8,30 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QObject;
 class QToolBar;
+class TChartView;
 class TLineTool;
 class TQvChartBox;
+
+using TLineToolMaker = std::function<std::unique_ptr<TLineTool>(TChartView*)>;
+
+template <typename TTool>
+TLineToolMaker ToolMaker()
+{
+  return [](TChartView* view) { return std::make_unique<TTool>(view); };
+}
 
 // Frees the current tool, makes this one current on the box and sets the
 // box's mouse mode to drawing.
 void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool);
+
+// Adds a tool button: a click starts the tool made by make on the active
+// chart box (when it holds a chart), after prepare.
+QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
+                       std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
+                       TLineToolMaker make);
 
 // Adds the time tools' buttons to a tool bar. activeBox answers the active
 // chart box (or null); prepare runs before each tool starts.

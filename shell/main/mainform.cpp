@@ -63,7 +63,6 @@
 #include "chart/window/chartchildwindow.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpricecommands.h"
-#include "drawing/dialogs/fibpriceform.h"
 
 namespace {
 
@@ -701,8 +700,6 @@ void TTessalineMainForm::UpdateCommandStates()
 {
   if (toolWindowOpen_ || !screen_)
     return;
-  if (docLeft_)
-    EnableToolDocks();
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
   if (swingControls_)
@@ -728,13 +725,14 @@ void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
     if (a->isCheckable())
       a->setChecked(s.Checked);
   }
-  // The tool docks' buttons follow the drawing-tools state, so they come back
-  // after a tool window disabled them.
+  // The tool docks' other buttons follow the drawing-tools state, so they come
+  // back after a tool window disabled them.
   if (const auto tools = states.find(cmd::DrawingTools); tools != states.end())
     for (QToolBar* dock : {docLeft_, docRight_})
       if (dock)
         for (QAction* a : dock->actions())
-          a->setEnabled(tools->second.Enabled);
+          if (commands_.value(a->objectName()) != a)
+            a->setEnabled(tools->second.Enabled);
   const bool windows = screen_->HasWindows();
   tileH_->setEnabled(windows);
   tileV_->setEnabled(windows);
@@ -997,15 +995,6 @@ void TTessalineMainForm::DisableToolDocks()
   for (QToolBar* dock : {docLeft_, docRight_})
     for (QAction* a : dock->actions())
       a->setEnabled(false);
-}
-
-void TTessalineMainForm::EnableToolDocks()
-{
-  // Buttons with a command state get theirs from ApplyCommandStates.
-  for (QToolBar* dock : {docLeft_, docRight_})
-    for (QAction* a : dock->actions())
-      if (commands_.value(a->objectName()) != a)
-        a->setEnabled(true);
 }
 
 // --- Price projections -----------------------------------------------------------

@@ -178,7 +178,6 @@ private:
   void BuildFibPriceTools();
   void PrepareFibPriceCommand(const QString& command);
   TChartChildWindow* ToolChartWindow() const;
-  void EnableToolDocks();
 
   QMdiArea* mdi_ = nullptr;
   QTabBar* chartsTab_ = nullptr;

@@ -9,51 +9,26 @@
 #include "drawing/tools/lines/linetools.h"
 #include "drawing/tools/toolstart.h"
 
-namespace {
-
-using TMaker = std::function<std::unique_ptr<TLineTool>(TChartView*)>;
-
-template <typename TTool>
-TMaker Maker()
-{
-  return [](TChartView* view) { return std::make_unique<TTool>(view); };
-}
-
-}  // namespace
-
 void AddLineToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         std::function<void()> prepare)
 {
   if (!bar)
     return;
-  struct TButton {
+  const struct {
     const char* name;
     const char* text;
-    TMaker make;
+    TLineToolMaker make;
+  } buttons[] = {
+    {"xcmdTrendLine", "Trend line*", ToolMaker<TTrendTool>()},
+    {"xcmdParallelLine", "Parallel line*", ToolMaker<TParallelTool>()},
+    {"xcmdAndrewsLine", "Andrews", ToolMaker<TAndrewsTool>()},
+    {"xcmdBabsonLine", "Babson", ToolMaker<TBabsonTool>()},
+    {"xcmdGannAngles", "Gann Angles", ToolMaker<TGannAnglesTool>()},
+    {"xcmdRegressionLines", "Regression line*", ToolMaker<TRegressionLineTool>()},
+    {"xcmdRetAngles", "Range Angles", ToolMaker<TRetAnglesTool>()},
   };
-  const TButton buttons[] = {
-    {"xcmdTrendLine", "Trend line*", Maker<TTrendTool>()},
-    {"xcmdParallelLine", "Parallel line*", Maker<TParallelTool>()},
-    {"xcmdAndrewsLine", "Andrews", Maker<TAndrewsTool>()},
-    {"xcmdBabsonLine", "Babson", Maker<TBabsonTool>()},
-    {"xcmdGannAngles", "Gann Angles", Maker<TGannAnglesTool>()},
-    {"xcmdRegressionLines", "Regression line*", Maker<TRegressionLineTool>()},
-    {"xcmdRetAngles", "Range Angles", Maker<TRetAnglesTool>()},
-  };
-  for (const TButton& b : buttons) {
-    QAction* action = bar->addAction(QString::fromLatin1(b.text));
-    action->setObjectName(QString::fromLatin1(b.name));
-    action->setToolTip(QString::fromLatin1(b.text));
-    TMaker make = b.make;
-    QObject::connect(action, &QAction::triggered, bar, [activeBox, prepare, make] {
-      TQvChartBox* box = activeBox ? activeBox() : nullptr;
-      if (!box || !box->Chart())
-        return;
-      if (prepare)
-        prepare();
-      StartLineTool(box, make(box->View()));
-    });
-  }
+  for (const auto& b : buttons)
+    AddToolButton(bar, b.name, b.text, activeBox, prepare, b.make);
   // The eraser is started from the chart window's menus; its button stays hidden.
   QAction* eraser = bar->addAction(QStringLiteral("Eraser tools"));
   eraser->setObjectName(QStringLiteral("EraserFlyoutButton"));

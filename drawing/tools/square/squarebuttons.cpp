@@ -15,8 +15,6 @@
 
 namespace {
 
-using TMaker = std::function<std::unique_ptr<TLineTool>(TChartView*)>;
-
 // A right press on a tool button: the dialog first, the tool on OK.
 class TRightPress : public QObject {
 public:
@@ -41,7 +39,7 @@ void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activ
 {
   if (!bar)
     return;
-  auto start = [activeBox, prepare](const TMaker& make) {
+  auto start = [activeBox, prepare](const TLineToolMaker& make) {
     TQvChartBox* box = activeBox ? activeBox() : nullptr;
     if (!box || !box->Chart())
       return;
@@ -49,19 +47,14 @@ void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activ
       prepare();
     StartLineTool(box, make(box->View()));
   };
-  auto add = [bar, start](const char* name, const char* text, TMaker make) {
-    QAction* action = bar->addAction(QString::fromLatin1(text));
-    action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, bar, [start, make] { start(make); });
-    return action;
-  };
-  const TMaker counts = [](TChartView* v) { return std::make_unique<TPriceCountsTool>(v); };
-  QAction* priceCounts = add("xcmdPriceCounts", "Price Counts", counts);
-  add("xcmdPTSquares", "Price Time Squares*",
-      [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, false); });
-  add("BoxButton", "Draw Box", [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, true); });
+  const TLineToolMaker counts = ToolMaker<TPriceCountsTool>();
+  QAction* priceCounts = AddToolButton(bar, "xcmdPriceCounts", "Price Counts", activeBox, prepare, counts);
+  AddToolButton(bar, "xcmdPTSquares", "Price Time Squares*", activeBox, prepare,
+                [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, false); });
+  AddToolButton(bar, "BoxButton", "Draw Box", activeBox, prepare,
+                [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, true); });
 
-  auto withDialog = [bar, start, cancel, activeBox](QAction* action, auto mode, TMaker make) {
+  auto withDialog = [bar, start, cancel, activeBox](QAction* action, auto mode, TLineToolMaker make) {
     QWidget* button = bar->widgetForAction(action);
     if (!button)
       return;

@@ -47,16 +47,8 @@ void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
 {
   if (!bar)
     return;
-  QAction* labels = bar->addAction(QStringLiteral("Date labels"));
-  labels->setObjectName(QStringLiteral("DateLabelsTool"));
-  QObject::connect(labels, &QAction::triggered, bar, [activeBox, prepare] {
-    TQvChartBox* box = activeBox ? activeBox() : nullptr;
-    if (!box || !box->Chart())
-      return;
-    if (prepare)
-      prepare();
-    StartLineTool(box, std::make_unique<TBarLabelsTool>(box->View()));
-  });
+  QAction* labels =
+      AddToolButton(bar, "DateLabelsTool", "Date labels", activeBox, prepare, ToolMaker<TBarLabelsTool>());
   if (QWidget* button = bar->widgetForAction(labels)) {
     QPointer<QToolBar> owner(bar);
     button->installEventFilter(new TRightPress(button, [activeBox, prepare, cancel, owner] {
