@@ -830,3 +830,11 @@ void TChartChildWindow::showEvent(QShowEvent* event)
     quoteComPanel_->show();
   LayoutBoxes();
 }
+
+TChartChildWindow* ChartWindowOf(QObject* widget)
+{
+  for (QObject* o = widget; o; o = o->parent())
+    if (auto* window = qobject_cast<TChartChildWindow*>(o))
+      return window;
+  return nullptr;
+}

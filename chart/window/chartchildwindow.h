@@ -233,5 +233,7 @@ private:
 using TChartIndicatorFactory =
     std::function<std::unique_ptr<TQvAnalysis>(TChartView* view, const pugi::xml_node& element)>;
 void RegisterChartIndicatorKind(const QString& key, TChartIndicatorFactory factory);
+// The chart window that holds a widget (a chart box, a strip), or null.
+TChartChildWindow* ChartWindowOf(QObject* widget);
 // The slot of an indicator key; -1 for any other name.
 int ChartIndicatorSlot(const QString& key);

@@ -51,13 +51,11 @@ TfrmFibPrice* FibPricePalette(QWidget* mainWindow, std::function<TQvChartBox*()>
 
 void ShowCppBoxOf(TQvChartBox* box)
 {
-  for (QObject* o = box; o; o = o->parent())
-    if (auto* window = qobject_cast<TChartChildWindow*>(o)) {
-      if (window->CppBox())
-        window->CppBox()->show();
-      window->LayoutBoxes();
-      return;
-    }
+  if (TChartChildWindow* window = ChartWindowOf(box)) {
+    if (window->CppBox())
+      window->CppBox()->show();
+    window->LayoutBoxes();
+  }
 }
 
 void PlaceFibPricePalette(TfrmFibPrice* palette)

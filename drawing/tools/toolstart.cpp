@@ -19,8 +19,6 @@
 
 namespace {
 
-TChartChildWindow* WindowOf(QObject* box);
-
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& EndListeners()
 {
   static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
@@ -91,7 +89,7 @@ public:
 private:
   void MarkWindowChanged()
   {
-    if (TChartChildWindow* window = WindowOf(box_))
+    if (TChartChildWindow* window = ChartWindowOf(box_))
       window->SetModified(true);
   }
 
@@ -109,14 +107,6 @@ private:
   TQvChartBox* box_;
 };
 
-TChartChildWindow* WindowOf(QObject* box)
-{
-  for (QObject* o = box; o; o = o->parent())
-    if (auto* window = qobject_cast<TChartChildWindow*>(o))
-      return window;
-  return nullptr;
-}
-
 }  // namespace
 
 void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
@@ -125,7 +115,7 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   // A tool that adds or removes price levels has the window show or hide its
   // price-label strip.
   SetPriceLabelLayoutHook([](TChartView* view) {
-    if (TChartChildWindow* window = view ? WindowOf(view->Box()) : nullptr)
+    if (TChartChildWindow* window = view ? ChartWindowOf(view->Box()) : nullptr)
       window->LayoutBoxes();
   });
   if (!box || !tool)

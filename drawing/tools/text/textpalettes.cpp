@@ -26,11 +26,8 @@ namespace {
 
 void DetachPopupOf(TQvChartBox* box)
 {
-  for (QObject* o = box; o; o = o->parent())
-    if (auto* window = qobject_cast<TChartChildWindow*>(o)) {
-      window->DetachPopup();
-      return;
-    }
+  if (TChartChildWindow* window = ChartWindowOf(box))
+    window->DetachPopup();
 }
 
 void Run(const std::function<void()>& f)

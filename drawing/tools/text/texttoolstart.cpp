@@ -14,14 +14,6 @@
 
 namespace {
 
-TChartChildWindow* WindowOfBox(QObject* box)
-{
-  for (QObject* o = box; o; o = o->parent())
-    if (auto* window = qobject_cast<TChartChildWindow*>(o))
-      return window;
-  return nullptr;
-}
-
 // Runs an action on a right-button press of a tool button.
 class TRightPress : public QObject {
 public:
@@ -61,7 +53,7 @@ void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
   cutoff->setObjectName(QStringLiteral("TrainingModeCutoffButton"));
   QObject::connect(cutoff, &QAction::triggered, bar, [activeBox, prepare] {
     TQvChartBox* box = activeBox ? activeBox() : nullptr;
-    TChartChildWindow* window = box ? WindowOfBox(box) : nullptr;
+    TChartChildWindow* window = box ? ChartWindowOf(box) : nullptr;
     if (!window || !window->InTrainingMode())
       return;
     if (prepare)
