@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -203,7 +204,8 @@ void BM_PriceCountsRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PriceCountsRepaint)->Unit(benchmark::kMillisecond);
 
-// The price-label strip beside that chart: every level's label.
+// The price-label strip beside that chart: every level's label. Wall time:
+// the strip is painted on several threads.
 void BM_PriceCountsLabels(benchmark::State& state)
 {
   TBenchChart& b = Bench();
@@ -225,7 +227,36 @@ void BM_PriceCountsLabels(benchmark::State& state)
     b.box->MainLineSet()->DrawPriceLabel(painter, 0, 0);
   }
 }
-BENCHMARK(BM_PriceCountsLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PriceCountsLabels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The strip's first paint in a font: every text laid out anew (two fonts in
+// turn, each paint in the other).
+void BM_PriceCountsLabelsNewFont(benchmark::State& state)
+{
+  TBenchChart& b = Bench();
+  if (!b.box) {
+    state.SkipWithError("cannot set up the chart");
+    return;
+  }
+  TChartView* v = b.box->View();
+  b.box->MainLineSet()->Clear();
+  TPriceCountsTool tool(v);
+  TChartPoint p = b.first;
+  p.Date = v->BarDate(kBars / 2);
+  tool.FirstPoint(p);
+  p.Price += 10;
+  tool.SecondPoint(p);
+  QImage image(160, 900, QImage::Format_ARGB32_Premultiplied);
+  int paints = 0;
+  for (auto _ : state) {
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(++paints % 2 ? 12 : 13);
+    painter.setFont(font);
+    b.box->MainLineSet()->DrawPriceLabel(painter, 0, 0);
+  }
+}
+BENCHMARK(BM_PriceCountsLabelsNewFont)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -190,6 +190,7 @@ void TLine::ReadElement(const pugi::xml_node& element) { ReadAttributes(element)
 QString TLine::HintText() const { return QString(); }
 bool TLine::FlatStroke(TFlatStroke&) { return false; }
 bool TLine::PriceLabelRow(int32_t&, int32_t&) const { return false; }
+bool TLine::CollectLevelLabels(TLevelLabelArea&, std::vector<TLevelLabel>&) { return true; }
 
 void TLine::Highlight()
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "core/text/colors.h"
@@ -13,6 +14,8 @@
 
 class QPainter;
 class TChartView;
+class TLevelLabelArea;
+struct TLevelLabel;
 
 // A date and price on the chart; x and y are the mouse pixels of a click, never stored.
 struct TChartPoint {
@@ -101,6 +104,11 @@ public:
   // True when DrawPriceLabel paints only about the row: within a text line and
   // the pen width (in screen pixels before device scaling) of it.
   virtual bool PriceLabelRow(int32_t& row, int32_t& width) const;
+  // True when all DrawPriceLabel paints is plain level labels (levellabels.h),
+  // appended in paint order; those the area does not reach may be left out.
+  // False when it paints any other way. A kind overriding DrawPriceLabel
+  // overrides this too.
+  virtual bool CollectLevelLabels(TLevelLabelArea& area, std::vector<TLevelLabel>& labels);
 
   // CreateAnchored: a plain object on the reference's view with its shape,
   // starting at the point.
@@ -160,11 +168,12 @@ public:
   int32_t Width() const { return width_; }
   void SetWidth(int32_t w) { width_ = w; }
 
+  // A width in screen pixels scaled to the painter's device resolution.
+  static int ScaleToDevice(int pixels, const QPainter& painter);
+
 protected:
   // Sets the drawn width from the highlight flag and width.
   void UpdateDrawnWidth();
-  // A width in screen pixels scaled to the painter's device resolution.
-  static int ScaleToDevice(int pixels, const QPainter& painter);
   // Whether a point's date lies before bar 1 or after the last real bar (after
   // the last slot when future bars count).
   bool DateOutside(TDateTime date, bool futureBars) const;

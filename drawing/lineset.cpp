@@ -1,6 +1,5 @@
 #include "drawing/lineset.h"
 
-#include <QFontMetrics>
 #include <QHash>
 #include <QLine>
 #include <QPaintDevice>
@@ -12,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/log/log.h"
+#include "drawing/levellabels.h"
 #include "drawing/objects/labels.h"
 #include "drawing/objects/textobjects.h"
 #include "drawing/objects/regressionset.h"
@@ -57,22 +57,6 @@ bool SolidStroke(const TFlatStroke& s) { return PenStyleToQt(s.PenStyle) == Qt::
 
 // The rows a stroke's pen may touch: its width and a pixel either side.
 int StrokeReach(const TFlatStroke& s) { return s.Width / 2 + 2; }
-
-// The painter's drawable area in its own coordinates, a pixel wider each way;
-// false when the painter scales or turns (nothing is left out then).
-bool ReachableArea(const QPainter& painter, QRect& area)
-{
-  const QPaintDevice* device = painter.device();
-  const QTransform toDevice = painter.deviceTransform();
-  if (!device || toDevice.type() > QTransform::TxTranslate)
-    return false;
-  area = QRect(0, 0, device->width(), device->height());
-  area.translate(-int(std::floor(toDevice.dx())), -int(std::floor(toDevice.dy())));
-  area.adjust(-1, -1, 1, 1);
-  if (painter.hasClipping())
-    area &= painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-  return true;
-}
 
 struct TStrokeHash {
   size_t operator()(const TFlatStroke& s) const
@@ -125,25 +109,28 @@ QString TLineSet::TagName() const { return QStringLiteral("lineSet"); }
 
 void TLineSet::DrawPriceLabel(QPainter& painter, int left, int top)
 {
-  // Labels whose row lies farther off the painter's area than a text line and
-  // their pen are skipped: they paint nothing.
-  QRect area;
-  const bool cull = ReachableArea(painter, area);
-  const int textReach = 2 * QFontMetrics(painter.font()).height();
-  int32_t lastWidth = -1, lastScaled = 0;
+  TLevelLabelArea area(painter);
+  std::vector<TLevelLabel> labels;
+  if (CollectLevelLabels(area, labels)) {
+    PaintLevelLabels(painter, left, labels);
+    return;
+  }
+  // Some member paints its own way: each paints in turn, those whose row lies
+  // out of the painter's reach left out.
   for (const auto& m : members_) {
     int32_t row = 0, width = 0;
-    if (cull && m->PriceLabelRow(row, width)) {
-      if (width != lastWidth) {
-        lastWidth = width;
-        lastScaled = ScaleToDevice(width, painter);
-      }
-      const int reach = textReach + lastScaled;
-      if (area.isEmpty() || row + reach < area.top() || row - reach > area.bottom())
-        continue;
-    }
+    if (m->PriceLabelRow(row, width) && !area.Reaches(row, area.ScaledWidth(width)))
+      continue;
     m->DrawPriceLabel(painter, left, top);
   }
+}
+
+bool TLineSet::CollectLevelLabels(TLevelLabelArea& area, std::vector<TLevelLabel>& labels)
+{
+  for (const auto& m : members_)
+    if (!m->CollectLevelLabels(area, labels))
+      return false;
+  return true;
 }
 
 void TLineSet::Draw(QPainter& painter)

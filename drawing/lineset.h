@@ -17,6 +17,7 @@ public:
 
   QString TagName() const override;  // "lineSet"
   void DrawPriceLabel(QPainter& painter, int left, int top) override;
+  bool CollectLevelLabels(TLevelLabelArea& area, std::vector<TLevelLabel>& labels) override;
   // Draws the members in list order unless the set lies outside the loaded bars.
   void Draw(QPainter& painter) override;
   bool HasPriceLabel() const override;

@@ -70,6 +70,8 @@ public:
   // included) traded within the two prices.
   bool PriceTradedBetween(float price1, TDateTime date1, float price2, TDateTime date2) const;
   char Interval() const;
+  // The chart's record is an intraday one (its dates show times).
+  bool IsIntradayRecord() const;
   int32_t PriceFormat() const;
   int32_t PriceDenominator() const;
   bool IsFineFraction() const;
@@ -117,8 +119,6 @@ protected:
   void SetRecord(std::unique_ptr<TChartRec> record);
 
 private:
-  bool IsIntradayRecord() const;
-
   bool provisionalPending_ = false;
   int32_t chartNo_ = 0;
   std::unique_ptr<TBarList> bars_;

@@ -12,11 +12,19 @@
 #include "core/files/xmlattr.h"
 #include "core/settings/qvinifile.h"
 #include "drawing/linetool.h"
+#include "drawing/levellabels.h"
 #include "formulas/clause/clausetext.h"
 
 namespace {
 
 QString Fixed(const char* format, double v) { return QString::asprintf(format, v); }
+
+// As Fixed with "%<width>.<decimals>f": labels are written by the thousand,
+// and printf is slow.
+QString FixedWidth(double v, int decimals, int width = 0)
+{
+  return QString::number(v, 'f', decimals).rightJustified(width);
+}
 
 int BoxWidth(const TChartView* view) { return view ? view->Box()->width() : 0; }
 
@@ -248,19 +256,36 @@ bool TPrice::FlatStroke(TFlatStroke& stroke)
   return true;
 }
 
+bool TPrice::CollectLevelLabels(TLevelLabelArea& area, std::vector<TLevelLabel>& labels)
+{
+  if (!PlainLevelKind())
+    return false;
+  TChartView* view = View();
+  if (!view)
+    return true;
+  TLevelLabel label;
+  label.Row = view->PriceToPixel(Point1().Price);
+  label.Width = area.ScaledWidth(std::max(1, Width()));
+  if (area.Reaches(label.Row, label.Width)) {
+    label.Color = Color();
+    label.Text = KeptLabelText();
+    labels.push_back(std::move(label));
+  }
+  return true;
+}
+
 void TPrice::DrawPriceLabel(QPainter& painter, int left, int)
 {
   TChartView* view = View();
   if (!view)
     return;
+  TLevelLabel label;
+  label.Row = view->PriceToPixel(Point1().Price);
+  label.Width = ScaleToDevice(std::max(1, Width()), painter);
+  label.Color = Color();
+  label.Text = KeptLabelText();
   painter.save();
-  QPen pen(ColorToQColor(Color()));
-  pen.setWidth(ScaleToDevice(std::max(1, Width()), painter));
-  painter.setPen(pen);
-  const int y = view->PriceToPixel(Point1().Price);
-  painter.drawLine(left, y, left + 4, y);
-  const QFontMetrics metrics(painter.font());
-  painter.drawText(left + 8, y - metrics.height() / 2 + metrics.ascent(), LabelText());
+  PaintLevelLabel(painter, left, label);
   painter.restore();
 }
 
@@ -301,6 +326,36 @@ void TPrice::ReadAttributes(const pugi::xml_node& element)
   value_ = float(XmlAttrFloat(element, "value", 0.0));
 }
 
+TPrice::TLabelKey TPrice::LabelKey() const
+{
+  TLabelKey key;
+  const TChartView* view = View();
+  key.Chart = view ? view->Chart() : nullptr;
+  if (key.Chart) {
+    key.PriceFormat = key.Chart->PriceFormat();
+    key.Intraday = key.Chart->IsIntradayRecord();
+  }
+  key.Price = Point1().Price;
+  key.Date = Point1().Date;
+  key.Value = value_;
+  key.Type = LabelType();
+  key.Wave = endOfWave_;
+  key.Percent = usePercent_;
+  key.Close = useClose_;
+  return key;
+}
+
+const QString& TPrice::KeptLabelText() const
+{
+  const TLabelKey key = LabelKey();
+  if (!labelKept_ || !(key == keptKey_)) {
+    keptLabel_ = LabelText();
+    keptKey_ = key;
+    labelKept_ = true;
+  }
+  return keptLabel_;
+}
+
 QString TPrice::LabelText() const
 {
   const TChartView* view = View();
@@ -312,20 +367,21 @@ QString TPrice::LabelText() const
   const bool dated = type == 2 || type == 3 || type == 4 || type == 43;
   const QString d = dated && chart ? chart->DateText(Point1().Date).left(31) : QString();
   QString text;
+  text.reserve(64);
   switch (LabelType()) {
   case 1: text = " " + p; break;
   case 2: text = " C " + p + " " + d; break;
   case 3: text = " H " + p + " " + d; break;
   case 4: text = " L " + p + " " + d; break;
   case 14: {
-    QString v = Fixed("%0.1f", value_);
+    QString v = FixedWidth(value_, 1);
     const int cut = v.indexOf(QLatin1String(".0"));
     if (cut >= 0)
       v = v.left(cut);
     text = " " + p + ",  " + v;
     break;
   }
-  case 15: text = " " + p + ",  " + Fixed("%6.3f", value_).trimmed() + "%"; break;
+  case 15: text = " " + p + ",  " + FixedWidth(value_, 3) + "%"; break;
   case 17: case 19: case 21: case 34: case 35: case 36: case 37: {
     text = p;
     switch (LabelType()) {
@@ -341,7 +397,7 @@ QString TPrice::LabelText() const
       text += "%";
     if (useClose_)
       text += "C";
-    text += Fixed("%6.3f", value_);
+    text += FixedWidth(value_, 3, 6);
     static const char* const kWaves[] = {"W1 ", "W2 ", "W3 ", "W4 ", "W5 ", "WC ", "WG "};
     if (endOfWave_ >= 1 && endOfWave_ <= 7)
       text = QLatin1String(kWaves[endOfWave_ - 1]) + text;

@@ -4,6 +4,8 @@
 
 #include "drawing/lineset.h"
 
+class TChart;
+
 class TTrend : public TLine {
 public:
   // An empty trend line, for reading from XML.
@@ -60,6 +62,7 @@ public:
   // Only for the kinds known to draw as TPrice does; others go through Draw.
   bool FlatStroke(TFlatStroke& stroke) override;
   bool PriceLabelRow(int32_t& row, int32_t& width) const override;
+  bool CollectLevelLabels(TLevelLabelArea& area, std::vector<TLevelLabel>& labels) override;
   QString TagName() const override { return QStringLiteral("price"); }
   bool CanCopyOrMove() const override { return false; }
   bool CanChangeColor() const override { return !AutomaticLabel(); }
@@ -68,6 +71,9 @@ public:
 
   // The label by label type.
   QString LabelText() const;
+  // The same, kept while the chart's price format and what the label shows stay
+  // as they were.
+  const QString& KeptLabelText() const;
 
   bool UsePercent() const { return usePercent_; }
   void SetUsePercent(bool on) { usePercent_ = on; }
@@ -83,9 +89,26 @@ private:
   // The last real bar's value compared by the alert and its word.
   float AlertBarValue(QString& word) const;
 
+  // All a label text is made from.
+  struct TLabelKey {
+    const TChart* Chart = nullptr;
+    int32_t PriceFormat = 0;
+    bool Intraday = false;
+    float Price = 0;
+    TDateTime Date = 0;
+    float Value = 0;
+    uint8_t Type = 0, Wave = 0;
+    bool Percent = false, Close = false;
+    bool operator==(const TLabelKey&) const = default;
+  };
+  TLabelKey LabelKey() const;
+
   bool usePercent_ = false;
   bool useClose_ = false;
   uint8_t endOfWave_ = 0;
+  mutable bool labelKept_ = false;
+  mutable TLabelKey keptKey_;
+  mutable QString keptLabel_;
 };
 
 class TLastDayProjectionPrice : public TPrice {

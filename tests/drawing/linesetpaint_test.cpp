@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 #include <functional>
 
 #include "drawing/drawingfixture.h"
@@ -146,12 +147,25 @@ TEST_F(LineSetPaintTest, PainterStateAndDrawnWidthsAreAsAfterMemberDraws)
 
 TEST_F(LineSetPaintTest, PriceLabelsShowAsEachMemberDrawsThem)
 {
-  TLineSet set(view);
+  // A kind that draws its own label; in the second set, between plain ones.
+  class TBoxedLevel : public TPrice {
+  public:
+    using TPrice::TPrice;
+    void DrawPriceLabel(QPainter& painter, int left, int) override
+    {
+      painter.fillRect(left, View()->PriceToPixel(Price1()) - 3, 30, 6, Qt::green);
+    }
+  };
+  TLineSet plain(view), mixed(view);
   const int h = box_->height();
   // Labels on the rows about both edges and beyond them, wide pens among them.
   for (int row = -40; row <= h + 40; row += 3) {
-    TPrice* level = AddLevel(set, 1, view->PixelToPrice(row), row % 2 ? clBlue : clRed, row % 9 == 0 ? 4 : 1);
-    level->SetLabelType(row % 5 == 0 ? 2 : 1);
+    for (TLineSet* set : {&plain, &mixed}) {
+      TPrice* level = AddLevel(*set, 1, view->PixelToPrice(row), row % 2 ? clBlue : clRed, row % 9 == 0 ? 4 : 1);
+      level->SetLabelType(row % 5 == 0 ? 2 : 1);
+    }
+    if (row % 31 == 0)
+      mixed.Add(std::make_unique<TBoxedLevel>(view, At(1, view->PixelToPrice(row + 1))));
   }
   const struct {
     const char* name;
@@ -174,14 +188,85 @@ TEST_F(LineSetPaintTest, PriceLabelsShowAsEachMemberDrawsThem)
   };
   const QImage blank = paint([](QPainter&) {}, [](QPainter&) {});
   for (const auto& c : cases) {
+    for (TLineSet* set : {&plain, &mixed}) {
+      SCOPED_TRACE(std::string(c.name) + (set == &plain ? " plain" : " mixed"));
+      const QImage alone = paint(c.setup, [&](QPainter& p) {
+        for (int i = 0; i < set->Count(); ++i)
+          set->Item(i)->DrawPriceLabel(p, 2, 0);
+      });
+      const QImage together = paint(c.setup, [&](QPainter& p) { set->DrawPriceLabel(p, 2, 0); });
+      ASSERT_NE(alone, blank);
+      EXPECT_TRUE(alone == together);
+    }
+  }
+}
+
+// Enough labels for the strip to be painted in bands on several threads, in
+// fonts, formats and painter states that must not change a pixel; a second
+// paint takes the texts laid out by the first.
+TEST_F(LineSetPaintTest, ManyPriceLabelsShowAsEachMemberDrawsThem)
+{
+  if (QThread::idealThreadCount() < 2)
+    GTEST_SKIP() << "one processor: the labels are painted in turn";
+  TLineSet set(view);
+  auto nested = std::make_unique<TLineSet>(view);
+  const int h = box_->height();
+  const uint8_t types[] = {1, 2, 14, 15, 37};
+  for (int row = -40; row <= h + 40; ++row) {
+    TLineSet& into = row % 4 == 0 ? *nested : set;
+    TPrice* level = AddLevel(into, 1, view->PixelToPrice(row), row % 2 ? clBlue : clRed, row % 9 == 0 ? 4 : 1);
+    level->SetLabelType(types[size_t(row + 40) % 5]);
+    level->SetValue(float(row) / 7);
+    if (row % 2 == 0)  // the same text again in another pen
+      AddLevel(set, 1, level->Price1(), clGreen, 2)->SetLabelType(level->LabelType());
+  }
+  set.Add(std::move(nested));
+  QFont underlined(QStringLiteral("DejaVu Sans"), 9);
+  underlined.setUnderline(true);
+  const struct {
+    const char* name;
+    QImage::Format format;
+    QFont font;
+    std::function<void(QPainter&)> setup;
+  } cases[] = {
+    {"plain", QImage::Format_ARGB32_Premultiplied, QFont(QStringLiteral("DejaVu Sans"), 9), [](QPainter&) {}},
+    {"shifted", QImage::Format_RGB32, QFont(QStringLiteral("DejaVu Sans"), 9), [](QPainter& p) { p.translate(3, 17); }},
+    {"clipped", QImage::Format_ARGB32, QFont(QStringLiteral("DejaVu Sans"), 11),
+     [&](QPainter& p) { p.setClipRect(QRect(0, h / 3, 120, h / 2)); }},
+    {"underlined", QImage::Format_ARGB32_Premultiplied, underlined, [](QPainter&) {}},
+    {"see-through", QImage::Format_ARGB32_Premultiplied, QFont(QStringLiteral("DejaVu Sans"), 9),
+     [](QPainter& p) { p.setOpacity(0.5); }},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QImage alone = paint(c.setup, [&](QPainter& p) {
-      for (int i = 0; i < set.Count(); ++i)
-        set.Item(i)->DrawPriceLabel(p, 2, 0);
-    });
-    const QImage together = paint(c.setup, [&](QPainter& p) { set.DrawPriceLabel(p, 2, 0); });
-    ASSERT_NE(alone, blank);
-    EXPECT_TRUE(alone == together);
+    auto paint = [&](const std::function<void(QPainter&)>& draw) {
+      QImage image(160, h, c.format);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setFont(c.font);
+      c.setup(painter);
+      draw(painter);
+      painter.end();
+      return image;
+    };
+    std::function<void(TLineSet&, QPainter&)> eachAlone = [&](TLineSet& s, QPainter& p) {
+      for (int i = 0; i < s.Count(); ++i) {
+        if (auto* inner = dynamic_cast<TLineSet*>(s.Item(i)))
+          eachAlone(*inner, p);
+        else
+          s.Item(i)->DrawPriceLabel(p, 2, 0);
+      }
+    };
+    const QImage alone = paint([&](QPainter& p) { eachAlone(set, p); });
+    const QPen pen(Qt::green, 5, Qt::DashLine);
+    for (int pass = 0; pass < 2; ++pass) {
+      const QImage together = paint([&](QPainter& p) {
+        p.setPen(pen);
+        set.DrawPriceLabel(p, 2, 0);
+        EXPECT_EQ(p.pen(), pen);
+      });
+      EXPECT_TRUE(alone == together) << "pass " << pass;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QPainter>
 
@@ -116,6 +118,8 @@ TEST_F(ObjectsTest, PriceLabels)
     {21, 1.272f, 0, false, "16.25 EX Ret 1.272"}, {21, 0.618f, 1, true, "W1 16.25 Ret% 0.618"},
     {17, 1.0f, 6, false, "WC 16.25 App 1.000"}, {25, 0, 0, false, " C 16.25"},
     {30, 3.4f, 0, false, "3BH 16.25"},       {99, 0, 0, false, "   "},
+    {14, -0.04f, 0, false, " 16.25,  -0"},   {15, -1.5f, 0, false, " 16.25,  -1.500%"},
+    {37, 12345.678f, 0, false, "16.25 HHexp12345.678"}, {37, 0.0005f, 0, false, "16.25 HHexp 0.001"},
   };
   for (const TCase& c : cases) {
     TPrice p(view, At(4, 16.25f));
@@ -129,6 +133,30 @@ TEST_F(ObjectsTest, PriceLabels)
   auto30.SetLabelType(30);
   EXPECT_FALSE(auto30.CanErase());
   EXPECT_TRUE(TPrice(view, At(4, 16)).CanErase());
+}
+
+// The strip keeps each level's text between paints; any change to what the
+// label shows gives the new text.
+TEST_F(ObjectsTest, KeptLabelTextFollowsTheLevel)
+{
+  TPrice p(view, At(4, 16.25f));
+  p.SetLabelType(2);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+    {"price", [&] { p.SetPrice1(17.5f); }},
+    {"date", [&] { p.SetPoint1(At(6, p.Price1())); }},
+    {"type", [&] { p.SetLabelType(37); }},
+    {"value", [&] { p.SetValue(1.618f); }},
+    {"wave", [&] { p.SetEndOfWave(3); }},
+    {"percent", [&] { p.SetUsePercent(true); }},
+    {"close", [&] { p.SetUseClose(true); }},
+  };
+  QString before = p.KeptLabelText();
+  for (const auto& [name, change] : changes) {
+    change();
+    EXPECT_EQ(p.KeptLabelText(), p.LabelText()) << name;
+    EXPECT_NE(p.KeptLabelText(), before) << name;
+    before = p.KeptLabelText();
+  }
 }
 
 TEST_F(ObjectsTest, MissingEndOfWaveReadsAsNoWave)
