@@ -418,8 +418,9 @@ TEST_F(RangeAngleTest, AutomaticAnglesNeedThreeSwingsFromANearPivot)
     EXPECT_EQ(Click(tool, c.bar, 100), tsFirstPoint);
     EXPECT_EQ(Main()->Count(), c.drawn ? 1 : 0);
     EXPECT_EQ(shown.size(), c.drawn ? 0 : 1);
-    if (!c.drawn)
+    if (!c.drawn) {
       EXPECT_EQ(shown.value(0), QStringLiteral("Chosen pivot is too close to end of Swing File."));
+    }
   }
   // From the low at 9 (94.5 .. 104.5 wide bars: low 104.5) to the ratio points of
   // the high at 11 (125.5) and the low at 16 (94.5).
