@@ -174,13 +174,9 @@ void BM_PriceCountsClickToPaint(benchmark::State& state)
 }
 BENCHMARK(BM_PriceCountsClickToPaint)->Unit(benchmark::kMillisecond);
 
-void BM_PriceCountsRepaint(benchmark::State& state)
+// The chart holds only the price counts from a click mid-chart.
+TChartView* DrawPriceCounts(TBenchChart& b)
 {
-  TBenchChart& b = Bench();
-  if (!b.box) {
-    state.SkipWithError("cannot set up the chart");
-    return;
-  }
   TChartView* v = b.box->View();
   b.box->MainLineSet()->Clear();
   TPriceCountsTool tool(v);
@@ -189,6 +185,17 @@ void BM_PriceCountsRepaint(benchmark::State& state)
   tool.FirstPoint(p);
   p.Price += 10;
   tool.SecondPoint(p);
+  return v;
+}
+
+void BM_PriceCountsRepaint(benchmark::State& state)
+{
+  TBenchChart& b = Bench();
+  if (!b.box) {
+    state.SkipWithError("cannot set up the chart");
+    return;
+  }
+  TChartView* v = DrawPriceCounts(b);
   QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state)
     b.Paint(image);
@@ -213,14 +220,7 @@ void BM_PriceCountsLabels(benchmark::State& state)
     state.SkipWithError("cannot set up the chart");
     return;
   }
-  TChartView* v = b.box->View();
-  b.box->MainLineSet()->Clear();
-  TPriceCountsTool tool(v);
-  TChartPoint p = b.first;
-  p.Date = v->BarDate(kBars / 2);
-  tool.FirstPoint(p);
-  p.Price += 10;
-  tool.SecondPoint(p);
+  DrawPriceCounts(b);
   QImage image(160, 900, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QPainter painter(&image);
@@ -238,14 +238,7 @@ void BM_PriceCountsLabelsNewFont(benchmark::State& state)
     state.SkipWithError("cannot set up the chart");
     return;
   }
-  TChartView* v = b.box->View();
-  b.box->MainLineSet()->Clear();
-  TPriceCountsTool tool(v);
-  TChartPoint p = b.first;
-  p.Date = v->BarDate(kBars / 2);
-  tool.FirstPoint(p);
-  p.Price += 10;
-  tool.SecondPoint(p);
+  DrawPriceCounts(b);
   QImage image(160, 900, QImage::Format_ARGB32_Premultiplied);
   int paints = 0;
   for (auto _ : state) {
