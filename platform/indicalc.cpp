@@ -8,9 +8,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+
+#include "platform/widevectors.h"
 
 namespace {
 
@@ -537,20 +536,8 @@ void BandsScalar(TBands& b, int32_t i, int32_t end)
   }
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TESS_BANDS_WIDE 1
-// Multiplies and adds stay apart (no fused steps), as in the scalar form.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#pragma STDC FP_CONTRACT OFF
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#pragma GCC optimize("fp-contract=off")
-// The compiler's own headers leave lanes "undefined" in a way it then warns about.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#if defined(TESS_WIDE_VECTORS)
+#include "platform/widevectors_begin.h"
 
 inline void StoreFloats(float* at, __m512d v) { _mm256_storeu_ps(at, _mm512_cvtpd_ps(v)); }
 
@@ -618,20 +605,11 @@ int32_t BandsWide(TBands& bands, int32_t i, int32_t end)
   return i;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+#include "platform/widevectors_end.h"
 
 bool gNarrowVectors = false;
 
-bool HasWideVectors()
-{
-  static const bool has = __builtin_cpu_supports("avx512f");
-  return has && !gNarrowVectors;
-}
+bool HasWideVectors() { return CpuHasWideVectors() && !gNarrowVectors; }
 #endif
 
 #if defined(__SSE2__)
@@ -719,7 +697,7 @@ void Bands(TBands& b, int32_t first, int32_t n)
   }
   BandsItem(b, first, b.sum, b.sumSq);
   int32_t i = first + 1;
-#if defined(TESS_BANDS_WIDE)
+#if defined(TESS_WIDE_VECTORS)
   if (HasWideVectors())
     i = BandsWide(b, i, n);
 #endif
@@ -733,7 +711,7 @@ void Bands(TBands& b, int32_t first, int32_t n)
 
 void MktUseNarrowVectors(bool narrow)
 {
-#if defined(TESS_BANDS_WIDE)
+#if defined(TESS_WIDE_VECTORS)
   gNarrowVectors = narrow;
 #else
   (void)narrow;

@@ -2,14 +2,12 @@
 
 #include <QtGlobal>
 #include <algorithm>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include <cmath>
 #include <cstring>
 #include <map>
 
 #include "platform/mktreader.h"
+#include "platform/widevectors.h"
 #include "platform/mktreader/mktfields.h"
 #include "platform/mktreader/mktfiles.h"
 
@@ -227,20 +225,8 @@ inline void FitDecimals(const uint8_t* r, const TMsLayout& layout, int& decimals
       decimals = PriceDecimals(Mbf(r + at), decimals);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TESS_MS_WIDE 1
-// Multiplies and adds stay apart (no fused steps), as in WholeAtDecimals.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#pragma STDC FP_CONTRACT OFF
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#pragma GCC optimize("fp-contract=off")
-// The compiler's own headers leave lanes "undefined" in a way it then warns about.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#if defined(TESS_WIDE_VECTORS)
+#include "platform/widevectors_begin.h"
 
 // WholeAtDecimals on eight doubles: bit k set where lane k is whole.
 inline __mmask8 WholeEight(__m512d x, __m512d scale)
@@ -293,18 +279,7 @@ size_t FitDecimalsWide(const uint8_t* first, size_t length, const TMsLayout& lay
   return i;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
-
-bool HasWideVectors()
-{
-  static const bool has = __builtin_cpu_supports("avx512f");
-  return has;
-}
+#include "platform/widevectors_end.h"
 #endif
 
 }  // namespace
@@ -557,8 +532,8 @@ void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFil
     // only a record that needs more looks further.
     const uint8_t* first = p + (from + 1) * length;
     size_t i = 0;
-#if defined(TESS_MS_WIDE)
-    if (HasWideVectors())
+#if defined(TESS_WIDE_VECTORS)
+    if (CpuHasWideVectors())
       i = FitDecimalsWide(first, length, layout, good - from, decimals);
 #endif
     for (; i < good - from && decimals < 4; ++i)
