@@ -72,13 +72,14 @@ private:
 
 // The image a painter paints straight into, when bands of it can be painted by
 // other painters with the same result: a 32-bit raster image, moved at most by
-// whole pixels, clipped at most to a whole-pixel rectangle. device receives the
-// painted rows (device coordinates).
+// whole pixels, clipped at most to a whole-pixel rectangle, text without a
+// filled background (glyph runs leave it out). device receives the painted rows
+// (device coordinates).
 QImage* BandableImage(const QPainter& painter, QRect& device)
 {
   QPaintDevice* target = painter.device();
   if (!target || target->devType() != QInternal::Image || !painter.paintEngine() ||
-      painter.paintEngine()->type() != QPaintEngine::Raster)
+      painter.paintEngine()->type() != QPaintEngine::Raster || painter.backgroundMode() == Qt::OpaqueMode)
     return nullptr;
   auto* image = static_cast<QImage*>(target);
   const QImage::Format format = image->format();
@@ -165,9 +166,7 @@ struct TBandSetup {
   explicit TBandSetup(const QPainter& painter, QImage& image, int left)
       : ToDevice(painter.deviceTransform()), Clipped(painter.hasClipping()),
         Clip(Clipped ? painter.clipBoundingRect().toRect() : QRect()), Hints(painter.renderHints()),
-        Composition(painter.compositionMode()), Opacity(painter.opacity()),
-        BackgroundMode(painter.backgroundMode()), Background(painter.background()),
-        Brush(painter.brush()), Direction(painter.layoutDirection()), Font(painter.font()),
+        Composition(painter.compositionMode()), Opacity(painter.opacity()), Brush(painter.brush()), Direction(painter.layoutDirection()), Font(painter.font()),
         Bits(const_cast<uchar*>(image.constBits())), Width(image.width()),
         BytesPerLine(image.bytesPerLine()), Format(image.format()),
         DotsX(image.dotsPerMeterX()), DotsY(image.dotsPerMeterY()), Left(left),
@@ -181,8 +180,7 @@ struct TBandSetup {
   QPainter::RenderHints Hints;
   QPainter::CompositionMode Composition;
   qreal Opacity;
-  Qt::BGMode BackgroundMode;
-  QBrush Background, Brush;
+  QBrush Brush;
   Qt::LayoutDirection Direction;
   QFont Font;
   uchar* Bits;  // the rows the painter paints into
@@ -208,8 +206,6 @@ void PaintBand(const TBandSetup& setup, int top, int bottom, const std::vector<T
   painter.setRenderHints(setup.Hints, true);
   painter.setCompositionMode(setup.Composition);
   painter.setOpacity(setup.Opacity);
-  painter.setBackgroundMode(setup.BackgroundMode);
-  painter.setBackground(setup.Background);
   painter.setBrush(setup.Brush);
   painter.setLayoutDirection(setup.Direction);
   // A font of this thread's own: one shared with the other threads (as the

@@ -236,6 +236,16 @@ TEST_F(LineSetPaintTest, ManyPriceLabelsShowAsEachMemberDrawsThem)
     {"underlined", QImage::Format_ARGB32_Premultiplied, underlined, [](QPainter&) {}},
     {"see-through", QImage::Format_ARGB32_Premultiplied, QFont(QStringLiteral("DejaVu Sans"), 9),
      [](QPainter& p) { p.setOpacity(0.5); }},
+    {"smoothed lines, rough text", QImage::Format_ARGB32_Premultiplied, QFont(QStringLiteral("DejaVu Sans"), 9),
+     [](QPainter& p) {
+       p.setRenderHint(QPainter::Antialiasing, true);
+       p.setRenderHint(QPainter::TextAntialiasing, false);
+     }},
+    {"opaque text", QImage::Format_ARGB32_Premultiplied, QFont(QStringLiteral("DejaVu Sans"), 9),
+     [](QPainter& p) {
+       p.setBackgroundMode(Qt::OpaqueMode);
+       p.setBackground(Qt::yellow);
+     }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
