@@ -1,6 +1,5 @@
 #include "drawing/objects/trend.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -367,7 +366,6 @@ QString TPrice::LabelText() const
   const bool dated = type == 2 || type == 3 || type == 4 || type == 43;
   const QString d = dated && chart ? chart->DateText(Point1().Date).left(31) : QString();
   QString text;
-  text.reserve(64);
   switch (LabelType()) {
   case 1: text = " " + p; break;
   case 2: text = " C " + p + " " + d; break;

@@ -268,6 +268,7 @@ TEST_F(LineSetPaintTest, ManyPriceLabelsShowAsEachMemberDrawsThem)
       }
     };
     const QImage alone = paint([&](QPainter& p) { eachAlone(set, p); });
+    ASSERT_NE(alone, paint([](QPainter&) {}));
     const QPen pen(Qt::green, 5, Qt::DashLine);
     for (int pass = 0; pass < 2; ++pass) {
       const QImage together = paint([&](QPainter& p) {
