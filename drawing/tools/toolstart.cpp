@@ -151,26 +151,29 @@ QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
   return action;
 }
 
+void AddToolButtons(QToolBar* bar, std::initializer_list<TToolButton> buttons,
+                    std::function<TQvChartBox*()> activeBox, std::function<void()> prepare)
+{
+  for (const TToolButton& b : buttons)
+    AddToolButton(bar, b.Name, b.Text, activeBox, prepare, b.Make);
+}
+
 void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         std::function<void()> prepare)
 {
   if (!bar)
     return;
-  const struct {
-    const char* name;
-    const char* text;
-    TLineToolMaker make;
-  } buttons[] = {
-    {"TimeLineTool", "Time Line", ToolMaker<TTimeLineTool>()},
-    {"FibTime2Tool", "Fib Time 2", ToolMaker<TFibTime2Tool>()},
-    {"FibTime3Tool", "Fib Time 3", ToolMaker<TFibTime3Tool>()},
-    {"CycleAccordionTool", "Cycle Accordion", ToolMaker<TCycleAccordionTool>()},
-    {"TimeCountsTool", "Time Counts", ToolMaker<TTimeCountsTool>()},
-    {"DateFileTool", "Date File", ToolMaker<TDateFileTool>()},
-    {"FastFibTimeTool", "Fast Fib Time", ToolMaker<TAutoFibTimeTool>()},
-  };
-  for (const auto& b : buttons)
-    AddToolButton(bar, b.name, b.text, activeBox, prepare, b.make);
+  AddToolButtons(bar,
+                 {
+                   {"TimeLineTool", "Time Line", ToolMaker<TTimeLineTool>()},
+                   {"FibTime2Tool", "Fib Time 2", ToolMaker<TFibTime2Tool>()},
+                   {"FibTime3Tool", "Fib Time 3", ToolMaker<TFibTime3Tool>()},
+                   {"CycleAccordionTool", "Cycle Accordion", ToolMaker<TCycleAccordionTool>()},
+                   {"TimeCountsTool", "Time Counts", ToolMaker<TTimeCountsTool>()},
+                   {"DateFileTool", "Date File", ToolMaker<TDateFileTool>()},
+                   {"FastFibTimeTool", "Fast Fib Time", ToolMaker<TAutoFibTimeTool>()},
+                 },
+                 activeBox, prepare);
 }
 
 void AddLineToolEndListener(QObject* context, std::function<void()> run)

@@ -6,6 +6,7 @@
 // the tool's rubber band is painted over the chart picture.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QAction;
@@ -32,6 +33,17 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool);
 QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
                        std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
                        TLineToolMaker make);
+
+// One tool button: its object name, caption and tool.
+struct TToolButton {
+  const char* Name;
+  const char* Text;
+  TLineToolMaker Make;
+};
+
+// AddToolButton for each, in order.
+void AddToolButtons(QToolBar* bar, std::initializer_list<TToolButton> buttons,
+                    std::function<TQvChartBox*()> activeBox, std::function<void()> prepare);
 
 // Adds the time tools' buttons to a tool bar. activeBox answers the active
 // chart box (or null); prepare runs before each tool starts.

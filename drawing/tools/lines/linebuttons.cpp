@@ -14,33 +14,21 @@ void AddLineToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
 {
   if (!bar)
     return;
-  const struct {
-    const char* name;
-    const char* text;
-    TLineToolMaker make;
-  } buttons[] = {
-    {"xcmdTrendLine", "Trend line*", ToolMaker<TTrendTool>()},
-    {"xcmdParallelLine", "Parallel line*", ToolMaker<TParallelTool>()},
-    {"xcmdAndrewsLine", "Andrews", ToolMaker<TAndrewsTool>()},
-    {"xcmdBabsonLine", "Babson", ToolMaker<TBabsonTool>()},
-    {"xcmdGannAngles", "Gann Angles", ToolMaker<TGannAnglesTool>()},
-    {"xcmdRegressionLines", "Regression line*", ToolMaker<TRegressionLineTool>()},
-    {"xcmdRetAngles", "Range Angles", ToolMaker<TRetAnglesTool>()},
-  };
-  for (const auto& b : buttons)
-    AddToolButton(bar, b.name, b.text, activeBox, prepare, b.make);
+  AddToolButtons(bar,
+                 {
+                   {"xcmdTrendLine", "Trend line*", ToolMaker<TTrendTool>()},
+                   {"xcmdParallelLine", "Parallel line*", ToolMaker<TParallelTool>()},
+                   {"xcmdAndrewsLine", "Andrews", ToolMaker<TAndrewsTool>()},
+                   {"xcmdBabsonLine", "Babson", ToolMaker<TBabsonTool>()},
+                   {"xcmdGannAngles", "Gann Angles", ToolMaker<TGannAnglesTool>()},
+                   {"xcmdRegressionLines", "Regression line*", ToolMaker<TRegressionLineTool>()},
+                   {"xcmdRetAngles", "Range Angles", ToolMaker<TRetAnglesTool>()},
+                 },
+                 activeBox, prepare);
   // The eraser is started from the chart window's menus; its button stays hidden.
-  QAction* eraser = bar->addAction(QStringLiteral("Eraser tools"));
-  eraser->setObjectName(QStringLiteral("EraserFlyoutButton"));
-  eraser->setVisible(false);
-  QObject::connect(eraser, &QAction::triggered, bar, [activeBox, prepare] {
-    TQvChartBox* box = activeBox ? activeBox() : nullptr;
-    if (!box || !box->Chart())
-      return;
-    if (prepare)
-      prepare();
-    StartEraser(box, 0);
-  });
+  AddToolButton(bar, "EraserFlyoutButton", "Eraser tools", activeBox, prepare, [](TChartView* view) {
+    return std::make_unique<TEraseTool>(view, 0);
+  })->setVisible(false);
 }
 
 void StartEraser(TQvChartBox* box, int mode)
