@@ -19,6 +19,24 @@ char Upper(char c)
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Up to want bytes of the file into into; got tells how many came (fewer when
+// the file was cut short meanwhile).
+int32_t ReadUpTo(int fd, void* into, size_t want, size_t& got)
+{
+  got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, static_cast<char*>(into) + got, want - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return mktFileRead;
+    if (n == 0)
+      break;
+    got += static_cast<size_t>(n);
+  }
+  return mktSuccessful;
+}
+
 }  // namespace
 
 bool SameTextNoCase(const std::string& a, const std::string& b)
@@ -63,18 +81,7 @@ int32_t ReadRegularFile(const std::string& path, size_t limit, std::string& out)
   try {
     out.resize(want);
     size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::read(fd, out.data() + got, want - got);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0) {
-        rc = mktFileRead;
-        break;
-      }
-      if (n == 0)
-        break;   // cut short meanwhile: what was there
-      got += static_cast<size_t>(n);
-    }
+    rc = ReadUpTo(fd, out.data(), want, got);
     out.resize(got);
   } catch (const std::bad_alloc&) {
     rc = mktMemAllocFailed;
@@ -91,7 +98,6 @@ int32_t TFileBytes::Read(const std::string& path, size_t limit)
   if (fd < 0)
     return fd;
   const size_t want = std::min(size, limit);
-  int32_t rc = mktSuccessful;
   if (want > SIZE_MAX - kPad) {
     ::close(fd);
     return mktMemAllocFailed;
@@ -105,18 +111,7 @@ int32_t TFileBytes::Read(const std::string& path, size_t limit)
     }
   }
   size_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::read(fd, data_.get() + got, want - got);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      rc = mktFileRead;
-      break;
-    }
-    if (n == 0)
-      break;   // cut short meanwhile: what was there
-    got += static_cast<size_t>(n);
-  }
+  const int32_t rc = ReadUpTo(fd, data_.get(), want, got);
   ::close(fd);
   if (rc != mktSuccessful)
     return rc;
