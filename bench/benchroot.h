@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <memory>
 
+#include "chart/box/chartbox.h"
 #include "core/store/chartrec.h"
 #include "tools/pricegen/pricegenerator.h"
 
@@ -29,6 +31,13 @@ public:
   }
   bool Ok() const { return ok_; }
   QString Path() const { return dir_.path(); }
+
+  // The installation's settings file (VuZezo.Ini) holding just the text.
+  bool WriteSettings(const QByteArray& text) const
+  {
+    QFile ini(dir_.path() + "/VuZezo.Ini");
+    return ok_ && ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
+  }
 
   // Generates the file and adds its chart record ("QVI"); the record's key, or 0.
   int32_t AddChart(const QString& name, const QString& file, char type,
@@ -50,6 +59,17 @@ private:
   QTemporaryDir dir_;
   bool ok_ = false;
 };
+
+// A chart box of width x height pixels showing the chart's first bars; null
+// when the chart cannot be opened.
+inline std::unique_ptr<TQvChartBox> OpenChartBox(int32_t chartNo, int32_t bars, int width, int height)
+{
+  auto box = std::make_unique<TQvChartBox>();
+  box->resize(width, height);
+  if (chartNo <= 0 || box->CreateChart(chartNo, QChar(' '), 0, bars, 0) != 0)
+    return nullptr;
+  return box;
+}
 
 // main() of a benchmark program that paints widgets: an offscreen application
 // around the registered benchmarks.

@@ -34,10 +34,8 @@ struct TBenchChart {
     const int32_t chartNo = root.AddChart("Daily", "daily.csv", 'D', daily);
     if (chartNo <= 0)
       return;
-    auto b = std::make_unique<TQvChartBox>();
-    b->resize(kWidth, kHeight);
-    if (b->CreateChart(chartNo, QChar(' '), 0, int32_t(kBars), 0) != 0 ||
-        b->Chart()->BarCount() != kBars)
+    auto b = OpenChartBox(chartNo, int32_t(kBars), kWidth, kHeight);
+    if (!b || b->Chart()->BarCount() != kBars)
       return;
     box = std::move(b);
   }

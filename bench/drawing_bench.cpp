@@ -34,15 +34,11 @@ struct TBenchChart {
     const int32_t chartNo = root.AddChart("Daily", "daily.csv", 'D', daily);
     if (chartNo <= 0)
       return;
-    QFile ini(root.Path() + "/VuZezo.Ini");
-    if (!ini.open(QIODevice::WriteOnly) ||
-        ini.write("[Time2Ratios]\nR1=1,0.382\nR3=1,0.618\nR4=1,1.000\nR5=1,1.618\nR6=1,2.000\n"
-                  "UseLongLines=True\n") < 0)
+    if (!root.WriteSettings("[Time2Ratios]\nR1=1,0.382\nR3=1,0.618\nR4=1,1.000\nR5=1,1.618\nR6=1,2.000\n"
+                            "UseLongLines=True\n"))
       return;
-    ini.close();
-    auto b = std::make_unique<TQvChartBox>();
-    b->resize(1600, 900);
-    if (b->CreateChart(chartNo, QChar(' '), 0, kBars, 0) != 0)
+    auto b = OpenChartBox(chartNo, kBars, 1600, 900);
+    if (!b)
       return;
     b->View()->SetRange(kBars - 399, kBars);
     box = std::move(b);

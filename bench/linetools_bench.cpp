@@ -38,15 +38,11 @@ struct TBenchChart {
     for (int i = 1; i <= 18; ++i)
       gann += "R" + QByteArray::number(i) + "=1," + QByteArray::number(i) + "x" +
               QByteArray::number(19 - i) + "\n";
-    QFile ini(root.Path() + "/VuZezo.Ini");
-    if (!ini.open(QIODevice::WriteOnly) ||
-        ini.write(gann + "[AndrewsOptions]\nR1=1,0.382\nR2=1,0.618\nUpperLineCnt=2\nLowerLineCnt=2\n"
-                         "[RegressionOptions]\nPriceType=3\n") < 0)
+    if (!root.WriteSettings(gann + "[AndrewsOptions]\nR1=1,0.382\nR2=1,0.618\nUpperLineCnt=2\nLowerLineCnt=2\n"
+                                   "[RegressionOptions]\nPriceType=3\n"))
       return;
-    ini.close();
-    auto b = std::make_unique<TQvChartBox>();
-    b->resize(1600, 900);
-    if (b->CreateChart(chartNo, QChar(' '), 0, kBars, 0) != 0)
+    auto b = OpenChartBox(chartNo, kBars, 1600, 900);
+    if (!b)
       return;
     b->View()->SetRange(1, kBars);
     box = std::move(b);

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -40,20 +39,16 @@ struct TBenchChart {
     const int32_t chartNo = root.AddChart("Daily", "daily.csv", 'D', daily);
     if (chartNo <= 0)
       return;
-    QFile ini(root.Path() + "/VuZezo.Ini");
-    if (!ini.open(QIODevice::WriteOnly) ||
-        ini.write("[PTSquareOptions]\nRepeat=1\nShowLabels=1\n"
-                  "[PTSquareHorizontalRatios]\nR1=1,0.5\n[PTSquareVerticalRatios]\nR1=1,0.5\n"
-                  "[PTSquareAngleRatios]\nR1=1,1\n"
-                  "[PriceCounts]\nR1=1,13\nR2=1,21\nR3=1,34\nR4=1,55\nR5=1,89\nR6=1,144\nR7=1,377\n"
-                  "R8=1,610\nR9=1,987\nR10=1,1597\nR11=1,15\nR12=1,24\nR13=1,45\nR14=1,60\nR15=1,90\n"
-                  "R16=1,120\nR17=1,150\nR18=1,180\nR19=1,225\nR20=1,360\nUnits=Tics\n"
-                  "RepeatEnabled=True\nStart at zero=1\n") < 0)
+    if (!root.WriteSettings("[PTSquareOptions]\nRepeat=1\nShowLabels=1\n"
+                            "[PTSquareHorizontalRatios]\nR1=1,0.5\n[PTSquareVerticalRatios]\nR1=1,0.5\n"
+                            "[PTSquareAngleRatios]\nR1=1,1\n"
+                            "[PriceCounts]\nR1=1,13\nR2=1,21\nR3=1,34\nR4=1,55\nR5=1,89\nR6=1,144\nR7=1,377\n"
+                            "R8=1,610\nR9=1,987\nR10=1,1597\nR11=1,15\nR12=1,24\nR13=1,45\nR14=1,60\nR15=1,90\n"
+                            "R16=1,120\nR17=1,150\nR18=1,180\nR19=1,225\nR20=1,360\nUnits=Tics\n"
+                            "RepeatEnabled=True\nStart at zero=1\n"))
       return;
-    ini.close();
-    auto b = std::make_unique<TQvChartBox>();
-    b->resize(1600, 900);
-    if (b->CreateChart(chartNo, QChar(' '), 0, kBars, 0) != 0)
+    auto b = OpenChartBox(chartNo, kBars, 1600, 900);
+    if (!b)
       return;
     b->Chart()->Bars()->SetIntervalAndFormat('D', -2);  // quarters: tick 0.25
     b->View()->SetRange(1, kBars);

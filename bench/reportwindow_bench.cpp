@@ -83,9 +83,8 @@ void BM_ReportMarkerMove(benchmark::State& state)
   daily.bars = kBars;
   daily.year = 1980;
   const int32_t chartNo = root.AddChart("Daily", "daily.csv", 'D', daily);
-  auto box = std::make_unique<TQvChartBox>();
-  box->resize(1200, 700);
-  if (chartNo <= 0 || box->CreateChart(chartNo, QChar(' '), 0, kBars, 0) != 0) {
+  auto box = OpenChartBox(chartNo, kBars, 1200, 700);
+  if (!box) {
     state.SkipWithError("cannot set up the chart");
     return;
   }
