@@ -134,20 +134,25 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   box->update();
 }
 
+void StartOnActiveBox(const std::function<TQvChartBox*()>& activeBox, const std::function<void()>& prepare,
+                      const TLineToolMaker& make)
+{
+  TQvChartBox* box = activeBox ? activeBox() : nullptr;
+  if (!box || !box->Chart())
+    return;
+  if (prepare)
+    prepare();
+  StartLineTool(box, make(box->View()));
+}
+
 QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
                        std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
                        TLineToolMaker make)
 {
   QAction* action = bar->addAction(QString::fromLatin1(text));
   action->setObjectName(QString::fromLatin1(name));
-  QObject::connect(action, &QAction::triggered, bar, [activeBox, prepare, make] {
-    TQvChartBox* box = activeBox ? activeBox() : nullptr;
-    if (!box || !box->Chart())
-      return;
-    if (prepare)
-      prepare();
-    StartLineTool(box, make(box->View()));
-  });
+  QObject::connect(action, &QAction::triggered, bar,
+                   [activeBox, prepare, make] { StartOnActiveBox(activeBox, prepare, make); });
   return action;
 }
 

@@ -28,8 +28,12 @@ TLineToolMaker ToolMaker()
 // box's mouse mode to drawing.
 void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool);
 
-// Adds a tool button: a click starts the tool made by make on the active
-// chart box (when it holds a chart), after prepare.
+// Starts the tool made by make on the active chart box (when it holds a
+// chart), after prepare.
+void StartOnActiveBox(const std::function<TQvChartBox*()>& activeBox, const std::function<void()>& prepare,
+                      const TLineToolMaker& make);
+
+// Adds a tool button: a click runs StartOnActiveBox.
 QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
                        std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
                        TLineToolMaker make);

@@ -39,14 +39,6 @@ void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activ
 {
   if (!bar)
     return;
-  auto start = [activeBox, prepare](const TLineToolMaker& make) {
-    TQvChartBox* box = activeBox ? activeBox() : nullptr;
-    if (!box || !box->Chart())
-      return;
-    if (prepare)
-      prepare();
-    StartLineTool(box, make(box->View()));
-  };
   const TLineToolMaker counts = ToolMaker<TPriceCountsTool>();
   QAction* priceCounts = AddToolButton(bar, "xcmdPriceCounts", "Price Counts", activeBox, prepare, counts);
   AddToolButton(bar, "xcmdPTSquares", "Price Time Squares*", activeBox, prepare,
@@ -54,7 +46,7 @@ void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activ
   AddToolButton(bar, "BoxButton", "Draw Box", activeBox, prepare,
                 [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, true); });
 
-  auto withDialog = [bar, start, cancel, activeBox](QAction* action, auto mode, TLineToolMaker make) {
+  auto withDialog = [bar, prepare, cancel, activeBox](QAction* action, auto mode, TLineToolMaker make) {
     QWidget* button = bar->widgetForAction(action);
     if (!button)
       return;
@@ -62,7 +54,7 @@ void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activ
       TQvChartBox* box = activeBox ? activeBox() : nullptr;
       TfrmPriceTimeCounts dialog(mode(box), bar->window());
       if (dialog.exec() == QDialog::Accepted)
-        start(make);
+        StartOnActiveBox(activeBox, prepare, make);
       else if (cancel)
         cancel();
     }));
