@@ -18,11 +18,7 @@ protected:
   void SetUp() override
   {
     const std::vector<THLC> turns = Turns();
-    const std::vector<TDateTime> days = Weekdays(45292.0, int(turns.size()));
-    std::vector<TFixtureBar> bars;
-    for (size_t i = 0; i < turns.size(); ++i)
-      bars.push_back({days[i], turns[i].close, turns[i].high, turns[i].low, turns[i].close});
-    Open(bars, 400, 300);
+    Open(WeekdayBars(turns), 400, 300);
     auto m = std::make_unique<TTestSwingsManager>(box_.get(), &box_->State());
     TSwingParams p;
     p.SwingPct = 5;

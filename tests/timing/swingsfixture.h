@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data/barlist.h"
+#include "support/chartfixtures.h"
 #include "core/data/chart.h"
 #include "timing/swings/swings.h"
 #include "timing/swings/swingsmanager.h"
@@ -15,6 +16,21 @@
 struct THLC {
   float high, low, close;
 };
+
+// Fixture bars of the turns on the days, each opening at its close.
+inline std::vector<TFixtureBar> FixtureBars(const std::vector<THLC>& turns, const std::vector<TDateTime>& days)
+{
+  std::vector<TFixtureBar> bars;
+  for (size_t i = 0; i < turns.size() && i < days.size(); ++i)
+    bars.push_back({days[i], turns[i].close, turns[i].high, turns[i].low, turns[i].close});
+  return bars;
+}
+
+// The same on the weekdays from 2 January 2024.
+inline std::vector<TFixtureBar> WeekdayBars(const std::vector<THLC>& turns)
+{
+  return FixtureBars(turns, Weekdays(45292.0, int(turns.size())));
+}
 
 class TSwingChart : public TChart {
 public:

@@ -364,11 +364,7 @@ protected:
     QvGlobals.UseSnap = false;
     FreeCurrentLineTool();
     const std::vector<THLC> turns = Turns();
-    const std::vector<TDateTime> days = Weekdays(45292.0, int(turns.size()));
-    std::vector<TFixtureBar> bars;
-    for (size_t i = 0; i < turns.size(); ++i)
-      bars.push_back({days[i], turns[i].close, turns[i].high, turns[i].low, turns[i].close});
-    Open(bars, 420, 300);
+    Open(WeekdayBars(turns), 420, 300);
     view = box_->View();
   }
 

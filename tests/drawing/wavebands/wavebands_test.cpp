@@ -31,11 +31,7 @@ protected:
         turns.push_back({v + 0.5f, v - 0.5f, v});
       }
     turns.push_back({price.back() + 0.5f, price.back() - 0.5f, price.back()});
-    const std::vector<TDateTime> days = Weekdays(45292.0, int(turns.size()));
-    std::vector<TFixtureBar> bars;
-    for (size_t i = 0; i < turns.size(); ++i)
-      bars.push_back({days[i], turns[i].close, turns[i].high, turns[i].low, turns[i].close});
-    Open(bars, 420, 300);
+    Open(WeekdayBars(turns), 420, 300);
     view = box_->View();
     auto m = std::make_unique<TTestSwingsManager>(box_.get(), &box_->State());
     TSwingParams p;

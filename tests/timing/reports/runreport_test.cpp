@@ -147,9 +147,7 @@ protected:
     if (interval == 'W')
       for (size_t i = 0; i < days.size(); ++i)
         days[i] = 45292.0 + 7.0 * double(i);
-    std::vector<TFixtureBar> bars;
-    for (size_t i = 0; i < turns.size(); ++i)
-      bars.push_back({days[i], turns[i].close, turns[i].high, turns[i].low, turns[i].close});
+    const std::vector<TFixtureBar> bars = FixtureBars(turns, days);
     const QString file = QString("p%1.csv").arg(interval);
     root.WriteFile(file, PriceFileText(bars, false));
     chartNo = AddChartRecord(root, "Report Chart", file, QChar(interval));
