@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/store/recordstore.h"
+#include "support/givenswings.h"
 #include "support/testsupport.h"
 #include "timing/swingsfixture.h"
 
@@ -143,26 +144,12 @@ namespace {
 
 // Series 1 holds pivots at given dates (mapped to the chart's bars as the swing
 // files are), series 2 is empty, series 3 does not exist.
-class TDatedSwings : public TSwingsManager {
+class TDatedSwings : public TGivenSwings {
 public:
-  explicit TDatedSwings(TChart* chart) : TSwingsManager(nullptr, nullptr)
-  {
-    SizeDegrees(3);
-    AttachChart(chart);
-  }
+  explicit TDatedSwings(TChart* chart) : TGivenSwings(chart, 3) {}
   std::vector<TDateTime> dates;
 
-  void Load() override {}
-  int32_t PrimaryId() const override { return 0; }
-  int32_t ReferenceId() const override { return 0; }
-  void DefaultSeries(int32_t& p, int32_t& r) override { p = 1, r = -1; }
-  void SelectPrimary(int32_t) override {}
-  void SelectReference(int32_t) override {}
-  void ClearPrimary() override {}
-  void ClearReference() override {}
   bool HasPrimary() const override { return !dates.empty(); }
-  bool HasReference() const override { return false; }
-  int32_t FirstSeries() const override { return 1; }
   int32_t LastSeries() const override { return 2; }
   int32_t LastSwingIndex(int32_t n) const override { return n == 1 ? int32_t(dates.size()) : n == 2 ? 0 : -1; }
   TSwingPoint GetSwing(int32_t n, int32_t i) const override
@@ -171,7 +158,6 @@ public:
       return TSwingPoint();
     return MakeSwing(Chart()->BarOfDate(dates[size_t(i - 1)]), i % 2 == 0, false);
   }
-  const TBar* SwingBar(int32_t n, int32_t i) const override { return GetSwing(n, i).Bar; }
 };
 
 std::vector<THLC> FlatBars(int n) { return std::vector<THLC>(size_t(n), THLC{101, 99, 100}); }

@@ -10,6 +10,7 @@
 #include "analysis/study.h"
 #include "core/data/barlist.h"
 #include "core/data/chart.h"
+#include "support/givenswings.h"
 #include "timing/swings/swingsmanager.h"
 
 struct TOHLC {
@@ -73,30 +74,16 @@ inline std::vector<TOHLC> WalkBars(int count, unsigned seed = 7)
 }
 
 // Pivots of degree 1 (and 2) placed at given bars.
-class THandSwings : public TSwingsManager {
+class THandSwings : public TGivenSwings {
 public:
   struct TPivotAt {
     int32_t bar;
     bool high;
   };
-  explicit THandSwings(TChart* chart) : TSwingsManager(nullptr, nullptr)
-  {
-    SizeDegrees(4);
-    AttachChart(chart);
-  }
+  explicit THandSwings(TChart* chart) : TGivenSwings(chart, 4) {}
   std::vector<TPivotAt> series[5];
 
-  void Load() override {}
-  int32_t PrimaryId() const override { return 0; }
-  int32_t ReferenceId() const override { return 0; }
-  void DefaultSeries(int32_t& p, int32_t& r) override { p = 1, r = -1; }
-  void SelectPrimary(int32_t) override {}
-  void SelectReference(int32_t) override {}
-  void ClearPrimary() override {}
-  void ClearReference() override {}
   bool HasPrimary() const override { return !series[1].empty(); }
-  bool HasReference() const override { return false; }
-  int32_t FirstSeries() const override { return 1; }
   int32_t LastSeries() const override { return 4; }
   int32_t LastSwingIndex(int32_t n) const override
   {
@@ -109,7 +96,6 @@ public:
     const TPivotAt& p = series[n][size_t(i - 1)];
     return MakeSwing(p.bar, p.high, false);
   }
-  const TBar* SwingBar(int32_t n, int32_t i) const override { return GetSwing(n, i).Bar; }
   int32_t SavePrimaryAs(const QString&, bool) override { return -1; }
 };
 
