@@ -6,6 +6,7 @@
 #include "analysis/qvanalysis.h"
 #include "analysis/study.h"
 #include "chart/box/chartboxpaint.h"
+#include "chart/box/chartwindowhost.h"
 #include "chart/view/chartview.h"
 #include "chart/box/hotbar.h"
 #include "chart/box/paintcontext.h"
@@ -111,6 +112,8 @@ TLineSet* TQvChartBox::ScratchLineSet(int n) const
 {
   return n >= 0 && n < int(scratch_.size()) ? scratch_[size_t(n)].get() : nullptr;
 }
+
+void TQvChartBox::SetWindowHost(std::unique_ptr<TChartWindowHost> host) { windowHost_ = std::move(host); }
 
 void TQvChartBox::SetScratchLineSet(int n, std::unique_ptr<TLineSet> set)
 {

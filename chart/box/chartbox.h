@@ -36,6 +36,7 @@ class TQvPriceBox;
 class TQvPriceLabelBox;
 class TQvPriceStudyBox;
 class TQvTimeBox;
+class TChartWindowHost;
 
 // Indicator slots, in the order they are computed and painted.
 enum TChartIndicatorSlot : int {
@@ -177,6 +178,10 @@ public:
   int32_t MarkerBarNumber() const;
   const QFont& BarDateFont() const { return barDateFont_; }
   TColor BarDateFontColor() const { return barDateFontColor_; }
+
+  // The chart window that holds the box; nullptr for a box on its own.
+  TChartWindowHost* WindowHost() const { return windowHost_.get(); }
+  void SetWindowHost(std::unique_ptr<TChartWindowHost> host);
 
   // Strip references (not owned), set by the chart window.
   void SetPriceBox(TQvPriceBox* box) { priceBox_ = box; }
@@ -328,6 +333,7 @@ private:
   TQvPriceStudyBox* przBox_ = nullptr;
   TQvPriceStudyBox* cppBox_ = nullptr;
   TQvTimeBox* timeBox_ = nullptr;
+  std::unique_ptr<TChartWindowHost> windowHost_;
   QFont barDateFont_;
   TColor barDateFontColor_ = clBlack;
   TChartBoxSettings settings_;

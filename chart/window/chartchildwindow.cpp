@@ -11,6 +11,7 @@
 #include <map>
 
 #include "analysis/qvanalysis.h"
+#include "chart/box/chartwindowhost.h"
 #include "chart/box/pricebox.h"
 #include "chart/box/pricelabelbox.h"
 #include "chart/box/pricestudybox.h"
@@ -112,6 +113,30 @@ int ChartIndicatorSlot(const QString& key)
 
 // ---- creation and destruction
 
+namespace {
+
+// The window as its chart box's host.
+class TChartChildWindowHost : public TChartWindowHost {
+public:
+  explicit TChartChildWindowHost(TChartChildWindow* window) : window_(window) {}
+  void SetModified(bool on) override { window_->SetModified(on); }
+  void LayoutBoxes() override { window_->LayoutBoxes(); }
+  void ShowCppStrip() override
+  {
+    if (window_->CppBox())
+      window_->CppBox()->show();
+    window_->LayoutBoxes();
+  }
+  void DetachPopup() override { window_->DetachPopup(); }
+  bool InTrainingMode() const override { return window_->InTrainingMode(); }
+  bool TakeTrainingCutoff(int32_t bar) override { return window_->TakeTrainingCutoff(bar); }
+
+private:
+  TChartChildWindow* window_;
+};
+
+}  // namespace
+
 TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
 {
   frequency_ = ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Frequency"), 10);
@@ -129,6 +154,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
   connect(autoUpdateTimer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
 
   chartBox_ = new TQvChartBox(client_);
+  chartBox_->SetWindowHost(std::make_unique<TChartChildWindowHost>(this));
   chartBox_->setGeometry(0, 0, 100, 100);
   chartBox_->LoadFonts();
   chartBox_->SetAfterPaint([this](TQvChartBox* box) { AfterPaint(box); });

@@ -5,7 +5,7 @@
 #include "core/data/chart.h"
 #include "core/log/messagebox.h"
 #include "core/store/recordstore.h"
-#include "shell/main/toolcursors.h"
+#include "chart/box/toolhooks.h"
 #include "shell/mdi/mdihost.h"
 #include "timing/dialogs/autoswingssetupform.h"
 #include "timing/dialogs/newswingsform.h"

@@ -13,7 +13,7 @@
 #include "chart/box/chartboxpaint.h"
 #include "chart/view/chartview.h"
 #include "chart/view/qvstate.h"
-#include "chart/window/chartchildwindow.h"
+#include "chart/box/chartwindowhost.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/timetools.h"
 
@@ -89,8 +89,8 @@ public:
 private:
   void MarkWindowChanged()
   {
-    if (TChartChildWindow* window = ChartWindowOf(box_))
-      window->SetModified(true);
+    if (TChartWindowHost* host = box_->WindowHost())
+      host->SetModified(true);
   }
 
   void EndTool()
@@ -115,8 +115,8 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   // A tool that adds or removes price levels has the window show or hide its
   // price-label strip.
   SetPriceLabelLayoutHook([](TChartView* view) {
-    if (TChartChildWindow* window = view ? ChartWindowOf(view->Box()) : nullptr)
-      window->LayoutBoxes();
+    if (TChartWindowHost* host = view && view->Box() ? view->Box()->WindowHost() : nullptr)
+      host->LayoutBoxes();
   });
   if (!box || !tool)
     return;

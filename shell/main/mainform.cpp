@@ -57,6 +57,7 @@
 #include "shell/main/toolcursors.h"
 #include "shell/main/windowplacement.h"
 #include "shell/mdi/mdibaseform.h"
+#include "shell/mdi/undohook.h"
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"
@@ -174,6 +175,7 @@ void TTessalineMainForm::FormCreate()
     snap->setChecked(QvGlobals.UseSnap);
   LoadWindowPlacement();
   LoadToolCursors();
+  SetUndoRequest(&PushUndoOfWindowOf);
   priceLineKind_ = 4;
 
   formulas_ = std::make_unique<TFormulaList>(QStringLiteral("formulas.xml"));

@@ -903,7 +903,7 @@ void TScreenManager::StartCutoffTool(TChartChildWindow* window)
 {
   if (main_)
     main_->SetupForNewTool();
-  StartTrainingCutoffTool(window);
+  StartTrainingCutoffTool(window ? window->ChartBox() : nullptr);
 }
 
 int32_t TScreenManager::ConfiguredFeedKind() const

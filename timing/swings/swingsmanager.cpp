@@ -813,3 +813,8 @@ void TSwingsManager::LoadFromXml(const pugi::xml_node& element)
 {
   ReadXmlAttributes(element);
 }
+
+const TSwingsManager* SwingsManagerOf(const TChart& chart)
+{
+  return dynamic_cast<const TSwingsManager*>(chart.SwingsManager());
+}

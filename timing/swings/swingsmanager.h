@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/data/bar.h"
+#include "core/data/pivotsource.h"
 #include "core/store/swingsrec.h"
 #include "core/text/colors.h"
 
@@ -48,7 +49,7 @@ struct TDegreeInfo {
   double ATRFactor = 0;
 };
 
-class TSwingsManager {
+class TSwingsManager : public TPivotSource {
 public:
   // Kind codes.
   static constexpr int kBaseKind = 0;
@@ -194,7 +195,7 @@ public:
   bool LegRatios(const TBar& bar, bool calendarDays, bool onCloses, int32_t f, int32_t d, int32_t c,
                  int32_t a, double& priceRatio, double& timeRatio) const;
   void RatiosAtBar(int32_t n, int32_t barNo, double& retracement, double& alternate) const;
-  bool SwingAroundBar(int32_t n, int32_t barNo, int32_t& beforeBar, int32_t& afterBar) const;
+  bool SwingAroundBar(int32_t n, int32_t barNo, int32_t& beforeBar, int32_t& afterBar) const override;
   bool SwingAtBar(int32_t barNo, int32_t& startBar, bool& startIsHigh, int32_t& endBar, bool& startIsLow) const;
   bool SeriesSwingAtBar(int32_t n, int32_t barNo, int32_t& startBar, bool& startIsHigh, int32_t& endBar,
                         bool& startIsLow) const;
@@ -242,3 +243,6 @@ private:
   int32_t primarySeries_ = -1;
   int32_t referenceSeries_ = -1;
 };
+
+// The swing manager shown on a chart; nullptr when none is.
+const TSwingsManager* SwingsManagerOf(const TChart& chart);

@@ -7,7 +7,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "chart/box/chartwindowhost.h"
 #include "drawing/tools/text/barlabeloptionsform.h"
 #include "drawing/tools/text/texttools.h"
 #include "drawing/tools/toolstart.h"
@@ -53,25 +53,24 @@ void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
   cutoff->setObjectName(QStringLiteral("TrainingModeCutoffButton"));
   QObject::connect(cutoff, &QAction::triggered, bar, [activeBox, prepare] {
     TQvChartBox* box = activeBox ? activeBox() : nullptr;
-    TChartChildWindow* window = box ? ChartWindowOf(box) : nullptr;
-    if (!window || !window->InTrainingMode())
+    TChartWindowHost* host = box ? box->WindowHost() : nullptr;
+    if (!host || !host->InTrainingMode())
       return;
     if (prepare)
       prepare();
-    StartTrainingCutoffTool(window);
+    StartTrainingCutoffTool(box);
   });
 }
 
-void StartTrainingCutoffTool(TChartChildWindow* window)
+void StartTrainingCutoffTool(TQvChartBox* box)
 {
-  TQvChartBox* box = window ? window->ChartBox() : nullptr;
-  if (!box || !box->Chart())
+  if (!box || !box->Chart() || !box->WindowHost())
     return;
   auto tool = std::make_unique<TTrainingModeCutoffTool>(box->View());
-  QPointer<TChartChildWindow> target(window);
+  QPointer<TQvChartBox> target(box);
   tool->OnPicked = [target](int32_t bar) {
-    if (target)
-      target->TakeTrainingCutoff(bar);
+    if (target && target->WindowHost())
+      target->WindowHost()->TakeTrainingCutoff(bar);
   };
   StartLineTool(box, std::move(tool));
 }
