@@ -259,6 +259,12 @@ bool TLineSet::HasPriceLabel() const
   return false;
 }
 
+QString TLineSet::HintAt(int x, int y, int distance)
+{
+  const TLine* hit = HitTest(x, y, distance);
+  return hit ? hit->HintText() : QString();
+}
+
 TLine* TLineSet::HitTest(int x, int y, int& distance)
 {
   TLine* found = nullptr;

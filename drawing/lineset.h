@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "chart/box/boxlayers.h"
 #include "drawing/line.h"
 
-class TLineSet : public TLine {
+class TLineSet : public TLine, public TBoxLineSet {
 public:
   // An empty set: colour silver, pen style 0, width 1, outside rule 0.
   explicit TLineSet(TChartView* view);
@@ -23,6 +24,8 @@ public:
   bool HasPriceLabel() const override;
   // The nearest member strictly within distance; on a tie the earlier one.
   TLine* HitTest(int x, int y, int& distance) override;
+  // The hint text of the member HitTest finds; empty when none is.
+  QString HintAt(int x, int y, int distance) override;
   // Frees the object, also from a nested set; a nested set emptied by it goes too.
   void Remove(TLine* object) override;
   void SetPrice1(float price) override;

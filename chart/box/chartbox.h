@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "chart/box/boxlayers.h"
 #include "chart/box/graphbox.h"
 #include "chart/view/qvstate.h"
 #include "core/data/barlist.h"
@@ -28,6 +29,13 @@ class TPaintContext;
 class THotBar;
 class TMarkee;
 class TSwingsManager;
+class TATRSwings;
+class TManualSwings;
+class TBoxAnalysis;
+class TBoxStudy;
+class TBoxLineSet;
+class TBoxWaveBands;
+class TBoxSwings;
 // Built elsewhere; the box holds no instance of them yet.
 class TMatrixCycleManager;
 class TWaveBands;
@@ -121,27 +129,50 @@ public:
   TQvState& State() { return state_; }
   const TQvState& State() const { return state_; }
   TChartView* View() const { return view_.get(); }
-  TLineSet* MainLineSet() const { return mainLines_.get(); }
+  // The parts the layers hang on the box. Each typed accessor answers the
+  // layer's own class (the one that set the part); the Part accessors answer
+  // the contract the box itself works with.
+  template <class T = TLineSet>
+  T* MainLineSet() const { return static_cast<T*>(mainLines_.get()); }
+  TBoxLineSet* MainLineSetPart() const { return mainLines_.get(); }
+  void SetMainLineSet(std::unique_ptr<TBoxLineSet> set) { mainLines_ = std::move(set); }
   // Scratch sets 0..2; nullptr unless a tool filled one.
-  TLineSet* ScratchLineSet(int n) const;
-  void SetScratchLineSet(int n, std::unique_ptr<TLineSet> set);
+  template <class T = TLineSet>
+  T* ScratchLineSet(int n) const { return static_cast<T*>(ScratchLineSetPart(n)); }
+  TBoxLineSet* ScratchLineSetPart(int n) const;
+  void SetScratchLineSet(int n, std::unique_ptr<TBoxLineSet> set);
   THits* Hits() const { return hits_.get(); }
-  TStudy* Study() const { return study_.get(); }
-  void SetStudy(std::unique_ptr<TStudy> study, const QString& name);
+  template <class T = TStudy>
+  T* Study() const { return static_cast<T*>(study_.get()); }
+  void SetStudy(std::unique_ptr<TBoxStudy> study, const QString& name);
   QString StudyName() const { return studyName_; }
-  TQvAnalysis* Indicator(int slot) const;
+  template <class T = TQvAnalysis>
+  T* Indicator(int slot) const { return static_cast<T*>(IndicatorPart(slot)); }
+  TBoxAnalysis* IndicatorPart(int slot) const;
   // Replaces the slot's analysis (nullptr empties it).
-  void SetIndicator(int slot, std::unique_ptr<TQvAnalysis> analysis);
-  TSwingsManager* SwingsManager() const { return swings_.get(); }
+  void SetIndicator(int slot, std::unique_ptr<TBoxAnalysis> analysis);
+  template <class T = TSwingsManager>
+  T* SwingsManager() const { return static_cast<T*>(swings_.get()); }
+  TBoxSwings* SwingsPart() const { return swings_.get(); }
   // Replaces the swing manager (the old one is freed) and attaches the chart.
-  void SetSwingsManager(std::unique_ptr<TSwingsManager> manager);
+  void SetSwingsManager(std::unique_ptr<TBoxSwings> manager);
   bool HasPrimarySwings() const;
   bool HasReferenceSwings() const;
   // Swing switching: the box keeps one manager, automatic (ATR) or manual.
   void UseAtrSwings();
   void UseManualSwings();
-  class TATRSwings* AtrSwings();
-  class TManualSwings* ManualSwings();
+  template <class T = TATRSwings>
+  T* AtrSwings()
+  {
+    UseAtrSwings();
+    return static_cast<T*>(swings_.get());
+  }
+  template <class T = TManualSwings>
+  T* ManualSwings()
+  {
+    UseManualSwings();
+    return static_cast<T*>(swings_.get());
+  }
   bool HasAutoSwings() const;
   bool HasManualSwings() const;
   bool PrimarySwingsChanged() const;
@@ -164,12 +195,16 @@ public:
                                                  double& primaryPct, int32_t& referenceMinBars,
                                                  double& referencePct)>;
   static void SetConvertSwingsAsker(TConvertSwingsAsker asker);
+  static const TConvertSwingsAsker& ConvertSwingsAsker();
   // Hot pivots on and primary swings present.
   bool SnapsToPivots() const;
   // With primary swings the marker stands on the last one (not drawn).
   void MarkLastSwing();
   TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
-  TWaveBands* WaveBands() const { return waveBands_.get(); }
+  template <class T = TWaveBands>
+  T* WaveBands() const { return static_cast<T*>(waveBands_.get()); }
+  TBoxWaveBands* WaveBandsPart() const { return waveBands_.get(); }
+  void SetWaveBands(std::unique_ptr<TBoxWaveBands> bands) { waveBands_ = std::move(bands); }
   TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
   THotBar* HotBar() const { return hotBar_.get(); }
   TMarkee* Marker() const { return marker_.get(); }
@@ -316,15 +351,15 @@ private:
   std::unique_ptr<TChart> chart_;
   TQvState state_;
   std::unique_ptr<TChartView> view_;
-  std::unique_ptr<TLineSet> mainLines_;
-  std::array<std::unique_ptr<TLineSet>, 3> scratch_;
+  std::unique_ptr<TBoxLineSet> mainLines_;
+  std::array<std::unique_ptr<TBoxLineSet>, 3> scratch_;
   std::unique_ptr<THits> hits_;
-  std::unique_ptr<TStudy> study_;
+  std::unique_ptr<TBoxStudy> study_;
   QString studyName_;
-  std::array<std::unique_ptr<TQvAnalysis>, ciSlotCount> indicators_;
-  std::unique_ptr<TSwingsManager> swings_;
+  std::array<std::unique_ptr<TBoxAnalysis>, ciSlotCount> indicators_;
+  std::unique_ptr<TBoxSwings> swings_;
   TMatrixCycleManager* matrixCycles_ = nullptr;
-  std::unique_ptr<TWaveBands> waveBands_;
+  std::unique_ptr<TBoxWaveBands> waveBands_;
   TChartOverlayList* chartOverlays_ = nullptr;
   std::unique_ptr<THotBar> hotBar_;
   std::unique_ptr<TMarkee> marker_;

@@ -12,6 +12,7 @@
 
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartwindowhost.h"
+#include "chart/window/chartboxlayers.h"
 #include "chart/box/pricebox.h"
 #include "chart/box/pricelabelbox.h"
 #include "chart/box/pricestudybox.h"
@@ -139,6 +140,7 @@ private:
 
 TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
 {
+  InstallChartBoxLayers();
   frequency_ = ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Frequency"), 10);
   interval_ = ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Interval"), 1);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "chart/window/chartboxlayers.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
 #include "core/time/holidays.h"
@@ -67,6 +68,7 @@ void EndQv4(std::unique_ptr<TQv4Windows> windows)
 int RunQv4(int argc, char** argv, const char* version)
 {
   QApplication app(argc, argv);
+  InstallChartBoxLayers();
   if (version)
     QApplication::setApplicationVersion(QString::fromLatin1(version));
   std::unique_ptr<TQv4Windows> windows = StartQv4(app.arguments());

@@ -93,7 +93,7 @@ bool ChartWindowCanSaveTemplate(const TChartChildWindow* window)
   if (!box)
     return false;
   for (int slot = 0; slot < ciSlotCount; ++slot)
-    if (box->Indicator(slot))
+    if (box->IndicatorPart(slot))
       return true;
   return false;
 }

@@ -818,3 +818,25 @@ const TSwingsManager* SwingsManagerOf(const TChart& chart)
 {
   return dynamic_cast<const TSwingsManager*>(chart.SwingsManager());
 }
+
+namespace {
+
+int32_t BarOf(const TSwingPoint& p) { return p.Exists() ? p.Bar->Number : 0; }
+
+}  // namespace
+
+int32_t TSwingsManager::PrimaryPivotNear(const TBar& bar) const { return BarOf(PrimarySwingNearBar(bar)); }
+
+int32_t TSwingsManager::FirstPrimaryPivot() const { return BarOf(FirstPrimarySwing()); }
+
+int32_t TSwingsManager::LastPrimaryPivot() const { return BarOf(LastPrimarySwing()); }
+
+int32_t TSwingsManager::PrimaryPivotBefore(const TBar& bar) const
+{
+  return BarOf(PrimarySwingBeforeMarker(bar));
+}
+
+int32_t TSwingsManager::PrimaryPivotAfter(const TBar& bar) const
+{
+  return BarOf(PrimarySwingAfterMarker(bar));
+}
