@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "chart/box/chartbox.h"
-#include "chart/window/chartboxlayers.h"
+#include "window/chartboxlayers.h"
 #include "core/store/chartrec.h"
 #include "tools/pricegen/pricegenerator.h"
 

@@ -26,9 +26,9 @@
 #include <QVBoxLayout>
 
 #include "chart/box/chartbox.h"
-#include "chart/panes/panearea.h"
+#include "window/panes/panearea.h"
 #include "chart/view/chartview.h"
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 #include "core/data/chart.h"
 #include "core/files/directories.h"
 #include "core/log/logform.h"
@@ -61,7 +61,7 @@
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpricecommands.h"
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
-#include "chart/window/chartboxlayers.h"
+#include "window/chartboxlayers.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
 #include "core/time/holidays.h"

@@ -5,7 +5,7 @@
 #include <QMdiArea>
 #include <exception>
 
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 #include "core/files/xmlattr.h"
 #include "core/log/log.h"
 #include "shell/mdi/mdihost.h"

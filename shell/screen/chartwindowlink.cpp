@@ -4,9 +4,9 @@
 #include <QRect>
 
 #include "chart/box/chartbox.h"
-#include "chart/panes/panearea.h"
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/openchartform.h"
+#include "window/panes/panearea.h"
+#include "window/chartchildwindow.h"
+#include "window/openchartform.h"
 #include "core/log/logform.h"
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"

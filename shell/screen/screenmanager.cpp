@@ -18,7 +18,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/store/chartrec.h"
 #include "chart/box/chartbox.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/widgets/busycursor.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "shell/dialogs/programversion.h"

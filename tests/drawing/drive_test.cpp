@@ -9,7 +9,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "drawing/tools/timetools.h"
 #include "tests/shell/shellfixture.h"
 

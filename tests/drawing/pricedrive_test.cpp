@@ -21,7 +21,7 @@
 #include "chart/box/chartbox.h"
 #include "chart/box/pricestudybox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/widgets/rollbar.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/cpp/pricehistogram.h"

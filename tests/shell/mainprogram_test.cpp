@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
 #include "core/widgets/postedmessage.h"

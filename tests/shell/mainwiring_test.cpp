@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "chart/box/chartbox.h"
-#include "chart/panes/panearea.h"
-#include "chart/panes/timestudymanager.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/panes/panearea.h"
+#include "window/panes/timestudymanager.h"
+#include "window/chartchildwindow.h"
 #include "drawing/dialogs/fibpricecommands.h"
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/tools/text/textpalettes.h"

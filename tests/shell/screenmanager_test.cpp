@@ -8,8 +8,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/openchartform.h"
+#include "window/chartchildwindow.h"
+#include "window/openchartform.h"
 #include "shell/workspace/manageworkspacesform.h"
 #include "core/settings/qvinifile.h"
 #include "shell/main/commandstates.h"

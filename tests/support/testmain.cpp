@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #ifdef TESS_TEST_LAYERS
-#include "chart/window/chartboxlayers.h"
+#include "window/chartboxlayers.h"
 #endif
 
 // Widgets are created headless; every test program runs under one QApplication.

@@ -8,7 +8,6 @@
 #include "core/data/chart.h"
 #include "core/log/log.h"
 #include "core/store/swingsrec.h"
-#include "timing/dialogs/swingdialogs.h"
 #include "timing/swings/atrswings.h"
 #include "timing/swings/manualswings.h"
 #include "timing/swings/swingsmanager.h"
@@ -60,7 +59,7 @@ void CloseReferenceOn(TQvChartBox& box)
   swings->ClearReference();
 }
 
-bool EnsureManualSwingsOn(TQvChartBox& box)
+bool EnsureManualSwingsOn(TQvChartBox& box, const TQvChartBox::TConvertSwingsAsker& ask)
 {
   TSwingsManager* swings = box.SwingsManager();
   if (!swings || swings->Kind() != TSwingsManager::kATRKind)
@@ -71,10 +70,7 @@ bool EnsureManualSwingsOn(TQvChartBox& box)
   swings->MinSwingSize(swings->PrimarySeries(), pMin, pPct);
   if (hasReference)
     swings->MinSwingSize(swings->ReferenceSeries(), rMin, rPct);
-  const TQvChartBox::TConvertSwingsAsker& asker = TQvChartBox::ConvertSwingsAsker();
-  const bool ok = asker ? asker(hasReference, pMin, pPct, rMin, rPct)
-                        : AskConvertToManualSwings(hasReference, pMin, pPct, rMin, rPct);
-  if (!ok)
+  if (!ask || !ask(hasReference, pMin, pPct, rMin, rPct))
     return false;
   const bool hasPrimary = swings->HasPrimary();
   const int32_t pri = hasPrimary ? swings->SaveTempSeries(true, pMin, pPct) : -1;
@@ -95,25 +91,26 @@ bool EnsureManualSwingsOn(TQvChartBox& box)
   return true;
 }
 
-bool IsPivotAtHotBarOn(TQvChartBox& box, bool primary)
+bool IsPivotAtHotBarOn(TQvChartBox& box, bool primary, const TQvChartBox::TConvertSwingsAsker& ask)
 {
-  if (!EnsureManualSwingsOn(box) || !box.SwingsManager())
+  if (!EnsureManualSwingsOn(box, ask) || !box.SwingsManager())
     return false;
   return box.SwingsManager()->IsPivotBar(primary, *box.HotBar());
 }
 
-void TogglePivotAtHotBarOn(TQvChartBox& box, bool primary, float price)
+void TogglePivotAtHotBarOn(TQvChartBox& box, bool primary, float price,
+                           const TQvChartBox::TConvertSwingsAsker& ask)
 {
-  if (!EnsureManualSwingsOn(box) || !box.SwingsManager())
+  if (!EnsureManualSwingsOn(box, ask) || !box.SwingsManager())
     return;
   box.SwingsManager()->TogglePivot(primary, *box.HotBar(), price);
   box.Invalidate();
 }
 
-void EditSwingKeyOn(TQvChartBox& box, QChar key, bool primary)
+void EditSwingKeyOn(TQvChartBox& box, QChar key, bool primary, const TQvChartBox::TConvertSwingsAsker& ask)
 {
   const TSwingsManager* swings = box.SwingsManager();
-  if (!swings || swings->Kind() == TSwingsManager::kBaseKind || !EnsureManualSwingsOn(box))
+  if (!swings || swings->Kind() == TSwingsManager::kBaseKind || !EnsureManualSwingsOn(box, ask))
     return;
   if (TSwingsManager* now = box.SwingsManager(); now->Kind() == TSwingsManager::kManualKind) {
     now->EditPivot(key, primary, *box.Marker());

@@ -6,7 +6,7 @@
 #include <QChar>
 #include <cstdint>
 
-class TQvChartBox;
+#include "chart/box/chartbox.h"
 
 void UseAtrSwingsOn(TQvChartBox& box);
 void UseManualSwingsOn(TQvChartBox& box);
@@ -15,9 +15,11 @@ void SelectPrimaryOn(TQvChartBox& box, int32_t key);
 void SelectReferenceOn(TQvChartBox& box, int32_t key);
 void ClosePrimaryOn(TQvChartBox& box);
 void CloseReferenceOn(TQvChartBox& box);
-// True unless ATR swings are shown and their conversion to manual swings is
-// cancelled.
-bool EnsureManualSwingsOn(TQvChartBox& box);
-bool IsPivotAtHotBarOn(TQvChartBox& box, bool primary);
-void TogglePivotAtHotBarOn(TQvChartBox& box, bool primary, float price);
-void EditSwingKeyOn(TQvChartBox& box, QChar key, bool primary);
+// True unless ATR swings are shown and ask cancels their conversion to manual
+// swings (ask gets and may change the series' update parameters).
+bool EnsureManualSwingsOn(TQvChartBox& box, const TQvChartBox::TConvertSwingsAsker& ask);
+// The pivot commands at the hot bar or the marker convert ATR swings first.
+bool IsPivotAtHotBarOn(TQvChartBox& box, bool primary, const TQvChartBox::TConvertSwingsAsker& ask);
+void TogglePivotAtHotBarOn(TQvChartBox& box, bool primary, float price,
+                           const TQvChartBox::TConvertSwingsAsker& ask);
+void EditSwingKeyOn(TQvChartBox& box, QChar key, bool primary, const TQvChartBox::TConvertSwingsAsker& ask);

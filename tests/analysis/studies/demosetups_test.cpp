@@ -12,7 +12,7 @@
 #include "chart/box/chartbox.h"
 #include "chart/box/paintcontext.h"
 #include "chart/view/chartview.h"
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 #include "core/data/chart.h"
 #include "core/log/messagebox.h"
 #include "core/text/colors.h"

@@ -10,7 +10,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "drawing/objects/regressionset.h"
 #include "drawing/tools/lines/linetools.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "chart/window/chartboxelement.h"
+#include "window/chartboxelement.h"
 #include "core/data/chart.h"
 #include "timing/swingboxfixture.h"
 

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "chart/window/openchartform.h"
+#include "window/openchartform.h"
 #include "core/settings/qvinifile.h"
 #include "core/store/chartrec.h"
 #include "core/store/recordstore.h"

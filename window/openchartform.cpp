@@ -1,4 +1,4 @@
-#include "chart/window/openchartform.h"
+#include "window/openchartform.h"
 
 #include <QCheckBox>
 #include <QDir>

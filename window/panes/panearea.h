@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 
 class QMenu;
 class QTabBar;

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 #include "support/testsupport.h"
 
 namespace {

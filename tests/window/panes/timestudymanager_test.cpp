@@ -10,8 +10,8 @@
 
 #include "analysis/indicators/analysisfixture.h"
 #include "analysis/indicators/paneindicators.h"
-#include "chart/panes/paneindicatordialogs.h"
-#include "chart/panes/timestudymanager.h"
+#include "window/panes/paneindicatordialogs.h"
+#include "window/panes/timestudymanager.h"
 #include "analysis/histograms/histogramanalysis.h"
 #include "core/log/messagebox.h"
 #include "support/testsupport.h"

@@ -1,4 +1,4 @@
-#include "chart/window/chartboxelement.h"
+#include "window/chartboxelement.h"
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"

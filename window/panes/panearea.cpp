@@ -1,4 +1,4 @@
-#include "chart/panes/panearea.h"
+#include "window/panes/panearea.h"
 
 #include <QMenu>
 #include <QTabBar>
@@ -6,7 +6,7 @@
 #include "analysis/analysisregistry.h"
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
-#include "chart/panes/timestudymanager.h"
+#include "window/panes/timestudymanager.h"
 #include "core/data/chart.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -12,13 +12,13 @@
 
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartwindowhost.h"
-#include "chart/window/chartboxlayers.h"
+#include "window/chartboxlayers.h"
 #include "chart/box/pricebox.h"
 #include "chart/box/pricelabelbox.h"
 #include "chart/box/pricestudybox.h"
 #include "chart/box/timebox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartboxelement.h"
+#include "window/chartboxelement.h"
 #include "core/data/chart.h"
 #include "core/files/xmlattr.h"
 #include "core/log/log.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "chart/box/hotbar.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "timing/dialogs/newswingsform.h"
 #include "timing/dialogs/openswingsform.h"

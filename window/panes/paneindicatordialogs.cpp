@@ -1,4 +1,4 @@
-#include "chart/panes/paneindicatordialogs.h"
+#include "window/panes/paneindicatordialogs.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "chart/window/chartboxlayers.h"
+#include "window/chartboxlayers.h"
 
 #include <memory>
 
@@ -34,13 +34,28 @@ public:
   void SelectReference(TQvChartBox& box, int32_t key) override { SelectReferenceOn(box, key); }
   void ClosePrimary(TQvChartBox& box) override { ClosePrimaryOn(box); }
   void CloseReference(TQvChartBox& box) override { CloseReferenceOn(box); }
-  bool EnsureManualSwings(TQvChartBox& box) override { return EnsureManualSwingsOn(box); }
-  bool IsPivotAtHotBar(TQvChartBox& box, bool primary) override { return IsPivotAtHotBarOn(box, primary); }
+  bool EnsureManualSwings(TQvChartBox& box) override { return EnsureManualSwingsOn(box, Asker()); }
+  bool IsPivotAtHotBar(TQvChartBox& box, bool primary) override
+  {
+    return IsPivotAtHotBarOn(box, primary, Asker());
+  }
   void TogglePivotAtHotBar(TQvChartBox& box, bool primary, float price) override
   {
-    TogglePivotAtHotBarOn(box, primary, price);
+    TogglePivotAtHotBarOn(box, primary, price, Asker());
   }
-  void EditSwingKey(TQvChartBox& box, QChar key, bool primary) override { EditSwingKeyOn(box, key, primary); }
+  void EditSwingKey(TQvChartBox& box, QChar key, bool primary) override
+  {
+    EditSwingKeyOn(box, key, primary, Asker());
+  }
+
+private:
+  // The conversion question: the "Swing updates" dialog unless a box asker is set.
+  static TQvChartBox::TConvertSwingsAsker Asker()
+  {
+    if (const TQvChartBox::TConvertSwingsAsker& set = TQvChartBox::ConvertSwingsAsker())
+      return set;
+    return &AskConvertToManualSwings;
+  }
 };
 
 }  // namespace

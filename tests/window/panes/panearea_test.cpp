@@ -8,11 +8,11 @@
 #include "analysis/indicators/paneindicators.h"
 #include "chart/box/chartbox.h"
 #include "chart/box/timestudybox.h"
-#include "chart/panes/panearea.h"
-#include "chart/panes/timestudymanager.h"
+#include "window/panes/panearea.h"
+#include "window/panes/timestudymanager.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/undomanager.h"
+#include "window/chartchildwindow.h"
+#include "window/undomanager.h"
 #include "support/chartfixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "chart/panes/timestudymanager.h"
+#include "window/panes/timestudymanager.h"
 
 #include <QAction>
 #include <QDate>
@@ -17,7 +17,7 @@
 #include "analysis/tianalysis.h"
 #include "chart/box/chartbox.h"
 #include "chart/box/timestudybox.h"
-#include "chart/panes/paneindicatordialogs.h"
+#include "window/panes/paneindicatordialogs.h"
 #include "core/data/chart.h"
 #include "core/files/directories.h"
 #include "core/files/xmlattr.h"

@@ -1,7 +1,7 @@
 // The chart window's swing-file commands and its swing editing modes.
 
 #include "chart/box/hotbar.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "core/log/messagebox.h"
 #include "core/store/recordstore.h"
