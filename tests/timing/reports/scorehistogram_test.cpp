@@ -108,6 +108,36 @@ TEST_F(THistogramTest, IntradayCalendarModeSpreadsToNeighbouringBars)
   EXPECT_EQ(Scores(histogram), want);
 }
 
+// Parts of a spread dated by their bars stop at the chart's first and last
+// bars (future bars included) instead of piling onto them.
+TEST_F(THistogramTest, SpreadBeyondTheChartsBarsIsDropped)
+{
+  TSwingChart daily(RandomBars(20, 4), 'D', true, kMonday);
+  TSwingChart intraday(RandomBars(30, 5), 'I', true, kMonday + 0.375, 10.0 / 1440);
+  struct {
+    const char* name;
+    const TSwingChart* chart;
+    bool calendarDays;
+  } cases[] = {{"daily bars", &daily, false}, {"intraday", &intraday, true}, {"intraday bars", &intraday, false}};
+  for (const auto& c : cases) {
+    histogram.SetChart(c.chart, c.calendarDays);
+    const int32_t last = c.chart->TotalBarCount();
+    ASSERT_GT(last, c.chart->BarCount()) << "the chart has future bars";
+    for (const int32_t bar : {last, int32_t(1)}) {
+      SCOPED_TRACE(std::string(c.name) + " bar " + std::to_string(bar));
+      histogram.BuildHistogram({Hit(c.chart->Bar(bar).Date, bar, 30, 4)});
+      const int around[] = {30, 20, 10, 5};
+      std::vector<std::pair<TDateTime, int>> want;
+      const int inward = bar == 1 ? 1 : -1;
+      for (int k = 3; k >= 0; --k)
+        want.emplace_back(HistogramMinute(c.chart->Bar(bar + inward * k).Date), around[k]);
+      if (bar == 1)
+        std::reverse(want.begin(), want.end());
+      EXPECT_EQ(Scores(histogram), want);
+    }
+  }
+}
+
 TEST_F(THistogramTest, ThresholdsRemoveScoresNotAbove)
 {
   histogram.BuildHistogram({Hit(kMonday + 10, 11, 30, 4)});
