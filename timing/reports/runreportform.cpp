@@ -280,9 +280,9 @@ void TfrmRunReport::BuildControls()
     TBusyCursor busy;
     if (PrintHook()) {
       if (QPagedPaintDevice* d = PrintHook()(this))
-        hitGrid_->PrintTo(*d, ReportTypeName(reportType_));
+        hitGrid_->PrintTo(*d, ReportTypeName(reportType_), hitGrid_->ShownColumns());
     } else {
-      hitGrid_->Print(ReportTypeName(reportType_));
+      hitGrid_->Print(ReportTypeName(reportType_), hitGrid_->ShownColumns());
     }
   });
   connect(outputs_[1], &QPushButton::clicked, this, [this] {

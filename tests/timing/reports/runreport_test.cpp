@@ -26,6 +26,7 @@
 #include "core/widgets/qvgrid.h"
 #include "core/widgets/rollbar.h"
 #include "support/chartfixtures.h"
+#include "support/printrecorder.h"
 #include "support/testsupport.h"
 #include "drawing/line.h"
 #include "drawing/lineset.h"
@@ -784,4 +785,23 @@ TEST_F(TRunReportTest, SavingUnderANameInAnotherCaseReplacesIt)
   EXPECT_EQ(ChartHistogramNames(chartNo, 0), QStringList{"WAVE FIVE"});
   EXPECT_TRUE(ReadHistogramScores(first).empty());
   EXPECT_EQ(ReadHistogramScores(FindChartHistogram("wave five", chartNo, 0)).size(), window->Histogram().Bins().size());
+}
+
+// "Print a long table" prints every row of the table without its hidden
+// target-bar column, in the order the table shows.
+TEST_F(TRunReportTest, LongTableLeavesOutTheHiddenColumn)
+{
+  ShowTable();
+  ASSERT_GT(window->HitGrid()->rowCount(), 1);
+  ASSERT_TRUE(window->HitGrid()->isColumnHidden(hcTargetBar));
+  TPrintRecorder printed(root.FilePath("unused.pdf"));
+  TfrmRunReport::SetPrintDeviceHook([&printed](QWidget*) -> QPagedPaintDevice* { return &printed; });
+  window->OutputButton(0)->click();
+  TfrmRunReport::SetPrintDeviceHook({});
+  QStringList want{"Vantic time projection"};
+  for (const QStringList& row : window->HitGrid()->Rows(true))
+    for (int c = 0; c < hcTargetBar; ++c)
+      if (!row[c].isEmpty())
+        want << row[c];
+  EXPECT_EQ(printed.texts, want);
 }
