@@ -17,6 +17,7 @@
 #include "core/settings/qvinifile.h"
 #include "drawing/lineset.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/text/texttools.h"
 #include "timing/dialogs/swingdialogs.h"
 #include "timing/swings/atrswings.h"
 #include "timing/swings/manualswings.h"
@@ -95,6 +96,7 @@ void TQvChartBox::paintEvent(QPaintEvent* event)
 {
   if (!chart_ || chart_->BarCount() <= 0)
     return;
+  lastPaintDrewChart_ = PictureStale();
   TQvGraphBox::paintEvent(event);
   if (afterPaint_)
     afterPaint_(this);
@@ -577,6 +579,12 @@ void TQvChartBox::EditSwingKey(QChar key, bool primary)
   }
 }
 
+void TQvChartBox::LabelSwings(bool lows, bool highs)
+{
+  LabelSwingPivots(this, lows, highs);
+  Invalidate();
+}
+
 bool TQvChartBox::SnapsToPivots() const { return hotPivots_ && HasPrimarySwings(); }
 
 void TQvChartBox::MarkLastSwing()
@@ -607,6 +615,14 @@ void TQvChartBox::PriceRange(int32_t first, int32_t last, float& low, float& hig
 }
 
 // ---- crosshair and hints
+
+void TQvChartBox::ShowValuesAt(int32_t bar)
+{
+  if (valuesBar_ == bar)
+    return;
+  valuesBar_ = bar;
+  Invalidate();
+}
 
 TDateTime TQvChartBox::CrosshairDate() const
 {
@@ -683,6 +699,13 @@ void TQvChartBox::RefreshAnalyses()
 {
   if (!chart_ || chart_->BarCount() == 0)
     return;
+  if (swings_) {
+    swings_->UpdateOnNewBars();
+    swings_->TrimToDates(chart_->Bar(1).Date, chart_->LastBar().Date);
+    // A marker left beyond the bars (a cut-off) goes back to the last swing.
+    if (marker_->Number > chart_->BarCount())
+      MarkLastSwing();
+  }
   mainLines_->UpdateOnNewBars();
   hotBar_->Assign(&chart_->LastBar());
   for (auto& indicator : indicators_) {
