@@ -158,11 +158,11 @@ TEST_F(UserFileCopyTest, UnreadableFilesAreReportedAndTheRestIsDone)
 TEST_F(UserFileCopyTest, FailedTableChangeGoesOnWithTheNext)
 {
   ASSERT_TRUE(RunCopy(t_.Previous()).ok);
-  // The copied tables narrowed again, one of them with a schema that breaks any rebuild.
+  // The copied tables narrowed again, one of them holding a table under the rebuild's working name.
   QFile::remove(t_.New("db/Charts.cds"));
   QFile::remove(t_.New("db/Symbols.cds"));
   QFile::remove(t_.New("db/SymbolGroups.cds"));
-  ExecOnFile(t_.New("db/Charts.cds"), NarrowChartsSql(30, 80, 40) + "CREATE VIEW Broken AS SELECT x FROM Gone;");
+  ExecOnFile(t_.New("db/Charts.cds"), NarrowChartsSql(30, 80, 40) + "CREATE TABLE Charts_restructured (x INTEGER);");
   ExecOnFile(t_.New("db/Symbols.cds"), "CREATE TABLE Symbols (SymbolNo INTEGER, Symbol VARCHAR(20));"
                                        "INSERT INTO Symbols VALUES (1, 'ZC #F');");
   ExecOnFile(t_.New("db/SymbolGroups.cds"), "CREATE TABLE SymbolGroups (GroupNo INTEGER);"
