@@ -196,14 +196,14 @@ protected:
     return ds.RecordCount();
   }
 
-  // Makes every insert into the table file fail.
-  static void BreakInserts(const QString& table)
+  // Makes the second score row of any histogram numbered above `number` fail.
+  static void BreakScoresAbove(int32_t number)
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((GetDbDir() + table).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((GetDbDir() + kHistogramScoresTable).toUtf8().constData(), &db), SQLITE_OK);
     char* err = nullptr;
-    const QString t = table.section('.', 0, 0);
-    const QString sql = "CREATE TRIGGER fail BEFORE INSERT ON \"" + t + "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    const QString sql =
+        QString("CREATE UNIQUE INDEX fail ON HSTSCORS (HistogramNumber) WHERE HistogramNumber > %1").arg(number);
     EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(db);
@@ -247,7 +247,7 @@ TEST_F(TSavedHistogramTest, AScoreWriteFailureLeavesBothTablesWhole)
 {
   int32_t replaced = 0;
   const int32_t old = WriteReportHistogram("Keep", 3, 0, Bins({30, 40, 50}), replaced);
-  BreakInserts(kHistogramScoresTable);
+  BreakScoresAbove(old);
   EXPECT_THROW(WriteReportHistogram("Keep", 3, 0, Bins({1, 2}), replaced), std::exception);
   EXPECT_EQ(FindChartHistogram("Keep", 3, 0), old);
   EXPECT_EQ(ChartHistogramList(3, 0).size(), 1u);
