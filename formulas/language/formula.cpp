@@ -519,7 +519,14 @@ void TVariables::ParseInto(TFormula* f, const QString& definition)
 {
   TFormula fresh(this);
   std::vector<TFormula*> refs;
-  ParseDefinition(this, definition, &fresh, f, refs, &RefersToOf);
+  try {
+    ParseDefinition(this, definition, &fresh, f, refs, &RefersToOf);
+  } catch (const EParseError&) {
+    throw;
+  } catch (const EFormulaError& e) {
+    // Faults beside the parse errors name the definition too.
+    throw EFormulaError(e.Message() + QStringLiteral("\r\n") + definition.trimmed());
+  }
   // The parse succeeded: the new definition replaces the old one.
   f->ClearTokens();
   if (f->KindMark == 2 && !f->isInstance_) {
@@ -538,6 +545,7 @@ void TVariables::ParseInto(TFormula* f, const QString& definition)
       g->referrers_.push_back(f);
     }
   f->DeadIndex = -1;
+  f->defined_ = true;
   MarkForRecompute(f);
   // A named series exists from its definition on, so the order of definitions
   // does not matter to its users.

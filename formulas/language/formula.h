@@ -88,6 +88,8 @@ public:
   bool NeedsRecompute() const { return needsRecompute_; }
   void SetNeedsRecompute(bool on) { needsRecompute_ = on; }
   int32_t FirstValidBar() const { return firstValidBar_; }
+  // A definition was read into it (a failed first definition leaves it empty).
+  bool Defined() const { return defined_; }
 
   // Call instances: arguments are the tokens, each referring to one argument formula.
   int ArgCount() const { return int(tokens_.size()); }
@@ -148,6 +150,7 @@ private:
   double value_ = 0.0;
   bool needsRecompute_ = true;
   bool isInstance_ = false;
+  bool defined_ = false;
   int32_t firstValidBar_ = 1;
   TFormula* owner_ = nullptr;
 };
@@ -316,6 +319,7 @@ struct TScanReport {
 // Scans the formula over the bound chart from the first valid bar on, adding a
 // hit of kind 1 at every valid bar where it is not 0. The first evaluation error
 // on a valid bar is handed to askQuit (true ends the scan); without askQuit it
-// is logged. Later errors are only counted.
+// is logged. Later errors are only counted. A formula whose definition failed
+// is not scanned.
 bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report = nullptr,
                  const std::function<bool(const QString&)>& askQuit = {});
