@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/time/datetime.h"
@@ -129,26 +130,16 @@ int LongestMatch(const QStringList& names, const QString& text)
 
 bool ReadDateLiteral(const QString& text, double& value)
 {
-  int y = 0, m = 0, d = 0;
-  if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-') &&
-      AllDigits(QStringView(text).left(4)) && AllDigits(QStringView(text).mid(5, 2)) &&
-      AllDigits(QStringView(text).mid(8, 2))) {
-    y = text.left(4).toInt();
-    m = text.mid(5, 2).toInt();
-    d = text.mid(8, 2).toInt();
-  } else {
-    if (text.size() < 5 || text.size() > 10 || text.count(QLatin1Char('/')) != 2 ||
-        text.contains(QLatin1Char(':')))
-      return false;
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() != 3 || !AllDigits(parts[0]) || !AllDigits(parts[1]) || !AllDigits(parts[2]))
-      return false;
-    if (parts[2].size() != 2 && parts[2].size() != 4)
-      return false;
-    m = parts[0].toInt();
-    d = parts[1].toInt();
-    y = parts[2].size() == 2 ? TwoDigitYear(parts[2].toInt()) : parts[2].toInt();
-  }
+  if (text.size() < 5 || text.size() > 10 || text.count(QLatin1Char('/')) != 2 || text.contains(QLatin1Char(':')))
+    return false;
+  const QStringList parts = text.split(QLatin1Char('/'));
+  if (parts.size() != 3 || !AllDigits(parts[0]) || !AllDigits(parts[1]) || !AllDigits(parts[2]))
+    return false;
+  if (parts[2].size() != 2 && parts[2].size() != 4)
+    return false;
+  const int m = parts[0].toInt();
+  const int d = parts[1].toInt();
+  const int y = parts[2].size() == 2 ? TwoDigitYear(parts[2].toInt()) : parts[2].toInt();
   if (!IsValidDate(y, m, d))
     throw EFormulaError(QStringLiteral("'%1' is not a valid date").arg(text));
   value = EncodeDate(y, m, d);
@@ -193,13 +184,18 @@ QString FormulaDateText(double date, bool withTime)
 {
   int y, m, d;
   DecodeDate(date, y, m, d);
-  QString text = QString::asprintf("%04d-%02d-%02d", y, m, d);
-  if (withTime) {
-    int h, mi, s, ms;
-    DecodeTime(date, h, mi, s, ms);
-    text = QStringLiteral("(") + text + QString::asprintf("+%02d:%02d)", h, mi);
-  }
+  QString text = QString::asprintf("%02d/%02d/%04d", m, d, y);
+  if (withTime)
+    text = QStringLiteral("(") + text + QLatin1Char('+') + FormulaTimeText(date) + QLatin1Char(')');
   return text;
+}
+
+QString FormulaTimeText(double time)
+{
+  int h, mi, s, ms;
+  DecodeTime(time, h, mi, s, ms);
+  const int h12 = h % 12 == 0 ? 12 : h % 12;
+  return QString::asprintf("%02d:%02d%s", h12, mi, h < 12 ? "AM" : "PM");
 }
 
 QString FormulaNumberText(double value)
@@ -398,13 +394,6 @@ private:
   {
     TToken tok;
     tok.Kind = tkLiteral;
-    // yyyy-mm-dd
-    if (rest.size() >= 10 && rest[4] == QLatin1Char('-') && rest[7] == QLatin1Char('-') &&
-        (rest.size() == 10 || !rest[10].isDigit()) && ReadDateLiteral(rest.left(10), tok.Value)) {
-      pos += 10;
-      infix.push_back(tok);
-      return true;
-    }
     int run = 0;
     while (run < rest.size() && (rest[run].isDigit() || rest[run] == QLatin1Char('/') || rest[run] == QLatin1Char(':')) &&
            rest[run].unicode() < 128)
@@ -433,24 +422,39 @@ private:
       negative = rest[i] == QLatin1Char('-');
       ++i;
     }
-    QString digits;
+    // The longest run of digits with at most one ".": a second "." is left for
+    // the operator that must follow, so "1.2.3" fails there.
     bool point = false;
     int j = i;
     while (j < rest.size() && rest[j].unicode() < 128 && (rest[j].isDigit() || rest[j] == QLatin1Char('.'))) {
       if (rest[j] == QLatin1Char('.')) {
-        if (!point)
-          digits += QLatin1Char('.');
+        if (point)
+          break;
         point = true;
-      } else
-        digits += rest[j];
+      }
       ++j;
     }
     if (j == i)
       return false;
-    bool ok = false;
-    double v = digits == QLatin1String(".") ? 0.0 : digits.toDouble(&ok);
-    if (!ok)
-      v = 0.0;
+    const QByteArray digits = rest.mid(i, j - i).toLatin1();
+    double v = 0.0;
+    bool leading = false;  // a digit other than 0 before the "."
+    for (char c : digits) {
+      if (c == '.')
+        break;
+      leading = leading || c != '0';
+    }
+    if (digits != ".") {
+      const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), v,
+                                             std::chars_format::fixed);
+      if (ec == std::errc::result_out_of_range) {
+        if (leading)
+          Fail(10, pos);
+        v = 0.0;  // below the smallest double
+      } else if (ec != std::errc() || end != digits.constData() + digits.size()) {
+        Fail(2, pos);
+      }
+    }
     tok.Value = negative ? -v : v;
     pos += j;
     infix.push_back(tok);
