@@ -9,9 +9,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "formulas/language/formulaerrors.h"
+#include "formulas/language/nameindex.h"
 
 class TChart;
 class THits;
@@ -120,7 +122,7 @@ private:
   friend class TVariables;
   friend class TFormulaParser;
   friend class TColumnScan;
-  friend const std::vector<TFormula*>& RefersToOf(TFormula* f);
+  friend const std::vector<TFormula*>& ReferrersOf(TFormula* f);
 
   // The postfix list compiled into steps with their operands resolved.
   enum TStepCode : uint8_t { stConst, stBar, stCall, stOperator, stDeleted, stUnexpected };
@@ -260,6 +262,10 @@ public:
   QString DeadName(int32_t index) const { return deadNames_.value(index); }
   // The entry names upper-cased, in order, followed by the constant names.
   const QStringList& UpperNames() const;
+  // The same names by position; constant j sits at kConstantBase + j, after
+  // every entry.
+  static constexpr int32_t kConstantBase = 1 << 30;
+  const TNameIndex& NameIndex() const;
 
   // Formula evaluations allowed within one top-level evaluation; beyond it the
   // evaluation raises (nested look-backs grow with the power of their depth).
@@ -288,12 +294,21 @@ private:
     mutable QString Upper;  // Name upper-cased, filled when first needed
   };
   void MarkForRecompute(TFormula* f);
+  void MarkForRecompute(TFormula* f, std::unordered_set<TFormula*>& seen);
   void FreeEntryFormula(int index);
   void RemoveEntry(int index);
 
   std::vector<TEntry> entries_;
+  // An entry was removed or renamed: the names list and index are rebuilt on use.
+  void NamesChanged()
+  {
+    upperStale_ = true;
+    indexStale_ = true;
+  }
   mutable QStringList upperNames_;
   mutable bool upperStale_ = true;
+  mutable TNameIndex index_;
+  mutable bool indexStale_ = true;
   int builtIns_ = 0;
   QStringList constantNames_;
   std::vector<double> constantValues_;

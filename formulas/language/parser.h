@@ -12,7 +12,7 @@ const QStringList& KeyWords();
 
 // Index of the longest match of text's front in names (upper-cased, in list
 // order), or -1. The probe decides how names that begin alike split.
-int LongestMatch(const QStringList& upperNames, const QString& upperText);
+int LongestMatch(const QStringList& upperNames, QStringView upperText);
 
 // Parses the definition into target (postfix order, ready to evaluate). Raises
 // EParseError with its code and the unread rest, or EFormulaError for other faults

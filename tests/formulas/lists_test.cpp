@@ -208,6 +208,36 @@ TEST_F(FormulaFileTest, BrokenFileIsReportedAndItsUsersNameIt)
   }
 }
 
+TEST_F(FormulaFileTest, LongChainsLoadAndTheirCircleIsFound)
+{
+  // One file of 12,000 formulas, each using the one before.
+  constexpr int kCount = 12000;
+  QByteArray text = "// a chain\nF0: CL\n";
+  for (int i = 1; i < kCount; ++i)
+    text += QStringLiteral("F%1: F%2 + 1\n").arg(i).arg(i - 1).toUtf8();
+  text += "Chain: F899 - F0\n";
+  Write(QStringLiteral("Chain.FOR"), text);
+  auto chart = MakeChart(5, Rising);
+  TVariables ns;
+  ns.SetChart(chart.get());
+  QStringList messages;
+  ns.LoadFormulaFiles(Folder(), [&](const QString& m) { messages << m; });
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+  ASSERT_NE(ns.Find(QStringLiteral("Chain")), nullptr);
+  EXPECT_EQ(ns.Find(QStringLiteral("Chain"))->GetValue(), 899.0);
+  // The same chain in the namespace: closing it into a circle is refused.
+  ns.DefineFormula(QStringLiteral("G0 = CL"));
+  for (int i = 1; i < kCount; ++i)
+    ns.DefineFormula(QStringLiteral("G%1 = G%2 + 1").arg(i).arg(i - 1));
+  try {
+    ns.DefineFormula(QStringLiteral("G0 = G%1").arg(kCount - 1));
+    FAIL();
+  } catch (const EParseError& e) {
+    EXPECT_EQ(e.Code(), 4);
+  }
+  EXPECT_EQ(ns.Find(QStringLiteral("G900"))->GetValue(), 1005.0);
+}
+
 TEST(FormulaFileGrammar, DefinitionLinesNeedAName)
 {
   QStringList names, defs;

@@ -2,9 +2,11 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include "formulas/functions/builtins.h"
 #include "formulas/language/formula.h"
+#include "formulas/language/nameindex.h"
 #include "formulas/language/parser.h"
 #include "formulatestsupport.h"
 
@@ -217,6 +219,38 @@ TEST_F(ParserTest, RegistrationOrderIsFixed)
   EXPECT_FALSE(names.contains(QStringLiteral("MAOSC(")));
   EXPECT_EQ(names.last(), QStringLiteral("RSIMaCrossover("));
   EXPECT_EQ(ns.BuiltInCount(), 132);
+}
+
+// The namespace's name index answers as the longest match over the list does,
+// for every split of names that begin alike.
+TEST(FormulaNameIndex, AnswersAsTheListDoes)
+{
+  QRandomGenerator rng(20261227);
+  const char letters[] = "CL(X";
+  auto word = [&](int most) {
+    QString w;
+    const int n = 1 + int(rng.bounded(most));
+    for (int k = 0; k < n; ++k)
+      w += QLatin1Char(letters[rng.bounded(4)]);
+    return w;
+  };
+  for (int round = 0; round < 200; ++round) {
+    QStringList names;
+    TNameIndex index;
+    const int count = 1 + int(rng.bounded(12));
+    for (int i = 0; i < count; ++i) {
+      names << word(5);
+      index.Add(names.last(), i);
+    }
+    for (int t = 0; t < 40; ++t) {
+      const QString text = word(8);
+      const int split = int(rng.bounded(int(text.size()) + 1));
+      ASSERT_EQ(index.LongestMatch(QStringView(text).left(split), QStringView(text).mid(split)),
+                LongestMatch(names, text))
+          << names.join(QLatin1Char(' ')).toStdString() << " / " << text.toStdString();
+      EXPECT_EQ(index.Exact(text), int(names.indexOf(text)));
+    }
+  }
 }
 
 TEST(FormulaLiterals, DatesAndTimesReadAlikeInEveryLocale)
