@@ -21,6 +21,7 @@
 #include "chart/view/chartview.h"
 #include "chart/window/chartboxelement.h"
 #include "core/data/chart.h"
+#include "core/data/pricefile.h"
 #include "core/files/xmlattr.h"
 #include "core/log/log.h"
 #include "core/log/messagebox.h"
@@ -665,8 +666,23 @@ void TChartChildWindow::SetAutoUpdate(bool on)
 
 void TChartChildWindow::AutoUpdateTick()
 {
-  if (chartBox_->Busy() || !chartBox_->Reload())
+  if (chartBox_->Busy())
     return;
+  if (!chartBox_->Reload()) {
+    // The chart keeps its bars; the next tick tries again. The log gets one
+    // line for each new reason, the status every failed tick.
+    const TChart* chart = Chart();
+    const QString why = chart && chart->Bars()
+                            ? ReadFailureText(chart->Bars()->LoadResult(), chart->GetVendor())
+                            : QStringLiteral("no chart is open");
+    const QString text = QStringLiteral("Cannot update %1: %2").arg(SymbolText(), why);
+    if (text != updateFailure_)
+      LogError(text);
+    updateFailure_ = text;
+    Host().ShowStatusText(text);
+    return;
+  }
+  updateFailure_.clear();
   chartBox_->View()->ShowLastBar();
   RefreshAll();
 }

@@ -257,6 +257,7 @@ private:
   bool autoUpdate_ = false;
   int32_t frequency_ = 10;
   int32_t interval_ = 1;
+  QString updateFailure_;   // why the last auto-update failed; empty after a success
   QString templateName_;
   QString notes_;
   bool modified_ = true;
