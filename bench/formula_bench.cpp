@@ -159,6 +159,82 @@ void BM_PortfolioPath500(benchmark::State& state)
 }
 BENCHMARK(BM_PortfolioPath500)->Unit(benchmark::kMillisecond);
 
+// Growth with the size of the input: each pair of sizes should differ in time by
+// the factor of the sizes.
+
+TBenchChart& SmallChart()
+{
+  static TBenchChart chart(50, 3u, 1.0);
+  return chart;
+}
+
+// One file of n formulas, each using the one before.
+void BM_LoadChainedFile(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  QTemporaryDir dir;
+  QFile f(dir.path() + QStringLiteral("/Chain.FOR"));
+  if (!f.open(QIODevice::WriteOnly)) {
+    state.SkipWithError("cannot write the formula file");
+    return;
+  }
+  QByteArray text = "// a chain\nF0: CL\n";
+  for (int i = 1; i < n; ++i)
+    text += QStringLiteral("F%1: F%2 + 1\n").arg(i).arg(i - 1).toUtf8();
+  text += QStringLiteral("Chain: F%1\n").arg(n - 1).toUtf8();
+  f.write(text);
+  f.close();
+  for (auto _ : state) {
+    TVariables ns;
+    ns.SetChart(&SmallChart());
+    ns.LoadFormulaFiles(dir.path(), [](const QString&) {});
+    benchmark::DoNotOptimize(ns.Find(QStringLiteral("Chain")));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LoadChainedFile)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A folder of n files, each using the one before.
+void BM_LoadChainedFolder(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  QTemporaryDir dir;
+  for (int i = 0; i < n; ++i) {
+    QFile f(dir.path() + QStringLiteral("/G%1.FOR").arg(i, 5, 10, QLatin1Char('0')));
+    if (!f.open(QIODevice::WriteOnly)) {
+      state.SkipWithError("cannot write formula files");
+      return;
+    }
+    f.write(i == 0 ? QByteArray("G00000: CL\n")
+                   : QStringLiteral("G%1: G%2 + 1\n").arg(i, 5, 10, QLatin1Char('0')).arg(i - 1, 5, 10, QLatin1Char('0')).toUtf8());
+  }
+  for (auto _ : state) {
+    TVariables ns;
+    ns.SetChart(&SmallChart());
+    ns.LoadFormulaFiles(dir.path(), [](const QString&) {});
+    benchmark::DoNotOptimize(ns.Count());
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LoadChainedFolder)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One formula of about n bytes: a long sum of prices and numbers.
+void BM_ParseLongFormula(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  QString text = QStringLiteral("CL");
+  for (int i = 0; text.size() < n; ++i)
+    text += i % 2 ? QStringLiteral(" + OP") : QStringLiteral(" - 1.5");
+  TVariables ns;
+  ns.SetChart(&SmallChart());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ns.DefineFormula(QStringLiteral("Long = ") + text));
+  state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_ParseLongFormula)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace
 
 BENCHMARK_MAIN();

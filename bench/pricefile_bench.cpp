@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,65 @@ void BM_MetaStockListing(benchmark::State& state)
   }
 }
 
+// Whole MetaStock folders of 250-bar daily securities, every security read in
+// index order through ReadDataFile; the argument is the folder's size.
+constexpr int64_t kFolderBars = 250;
+
+const std::string& WholeFolder(int securities)
+{
+  static QTemporaryDir dir;
+  static std::map<int, std::string> made;
+  auto it = made.find(securities);
+  if (it != made.end())
+    return it->second;
+  std::string path = (dir.path() + "/whole" + QString::number(securities) + "/").toStdString();
+  std::vector<TMsGenSecurity> list;
+  for (int i = 1; i <= securities; ++i) {
+    TMsGenSecurity s;
+    s.fileNo = i;
+    s.symbol = "F" + std::to_string(i);
+    s.name = "Folder " + std::to_string(i);
+    s.prices.seed = static_cast<uint64_t>(1000 + i);
+    s.prices.bars = kFolderBars;
+    s.prices.year = 2000;
+    list.push_back(s);
+  }
+  if (!dir.isValid() || !QDir().mkpath(QString::fromStdString(path)) || !WriteMetaStockFolder(path, list))
+    path.clear();
+  return made.emplace(securities, path).first->second;
+}
+
+void BM_MetaStockWholeFolder(benchmark::State& state)
+{
+  const int securities = static_cast<int>(state.range(0));
+  const std::string& folder = WholeFolder(securities);
+  if (folder.empty()) {
+    state.SkipWithError("cannot write the folder");
+    return;
+  }
+  const QString dir = QString::fromStdString(folder);
+  std::vector<QString> files;
+  for (int i = 1; i <= securities; ++i)
+    files.push_back(QString::fromStdString(MsFile(i)));
+  int64_t bars = 0;
+  for (auto _ : state) {
+    for (const QString& file : files) {
+      TBarList list;
+      if (ReadDataFile(list, dir, file, 1000000, 0, 0, "MS") != kFolderBars) {
+        state.SkipWithError("short read");
+        return;
+      }
+      bars += kFolderBars;
+      benchmark::DoNotOptimize(list.Bar(1).Close);
+    }
+  }
+  state.counters["bars_per_s"] = benchmark::Counter(static_cast<double>(bars), benchmark::Counter::kIsRate);
+  // Seconds a security: flat from one folder size to the other when the cost is linear.
+  state.counters["s_per_security"] = benchmark::Counter(
+      static_cast<double>(securities) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_GenTick(benchmark::State& state)
 {
   TMsBenchFiles& f = MsFiles();
@@ -270,6 +330,7 @@ BENCHMARK(BM_MetaStockReaderCalls)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_MetaStockConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MetaStockReadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MetaStockListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MetaStockWholeFolder)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenTick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

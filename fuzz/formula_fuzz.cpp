@@ -59,7 +59,7 @@ void Exercise(TVariables& ns, const QString& text)
   try {
     f = ns.DefineFormula(QStringLiteral("Fz = ") + text);
   } catch (const EParseError& e) {
-    fuzz::Check(e.Code() >= 1 && e.Code() <= 9, "parse error code", QString::number(e.Code()));
+    fuzz::Check(e.Code() >= 1 && e.Code() <= 10, "parse error code", QString::number(e.Code()));
     e.ShownText();
     return;
   } catch (const EFormulaError&) {

@@ -80,8 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       const int32_t iv = request.interval;
       fuzz::Check(iv == 'D' || iv == 'W' || iv == 'M' || iv == 'A' || iv == 'I', "interval letter", vendor);
       int32_t n = 0;
+      double last = 0;
       while (MktReadBar(&rec) != 0) {
         fuzz::Check(std::isfinite(rec.date) && rec.date > 0, "bar date converts", vendor);
+        fuzz::Check(rec.date >= last, "bar dates never go back", vendor);
+        last = rec.date;
         ++n;
       }
       fuzz::Check(n == request.barCount, "bars read = barCount", vendor);

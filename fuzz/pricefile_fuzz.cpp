@@ -89,6 +89,7 @@ std::vector<TMktBarRecord> ReadThroughCalls(const TVendorRow& row, int32_t& open
   TMktBarRecord rec{};
   while (MktReadBar(&rec) != 0) {
     fuzz::Check(std::isfinite(rec.date), "bar date is finite", row.code);
+    fuzz::Check(bars.empty() || bars.back().date <= rec.date, "bar dates never go back", row.code);
     bars.push_back(rec);
   }
   fuzz::Check(bars.size() == static_cast<size_t>(request.barCount), "bars read = barCount",

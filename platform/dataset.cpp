@@ -219,6 +219,8 @@ bool TDbSession::OpenTable(const TTableDef& def)
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
     sqlite3_extended_result_codes(db_, 1);
+    // Functions named in a file's schema are not run unless harmless.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   } else {
     t->schema = QStringLiteral("t%1").arg(tables_.size());
     const QString uri = FileUri(path, exists);
@@ -294,12 +296,30 @@ void TDbSession::Validate(TOpenTable& t, const QString& path)
   }
   if (found.isEmpty())
     throw EDataSetError(damaged + "no table " + t.def.TableName());
+  RefuseForeignSchema(t, path);
   t.present.assign(t.def.fields.size(), false);
   for (size_t i = 0; i < t.def.fields.size(); ++i) {
     const TFieldDef& f = t.def.fields[i];
     t.present[i] = found.contains(f.name, Qt::CaseInsensitive);
     if (!t.present[i] && !f.optional)
       throw EDataSetError(damaged + "column " + f.name + " is missing");
+  }
+}
+
+void TDbSession::RefuseForeignSchema(const TOpenTable& t, const QString& path)
+{
+  // The store makes tables and indexes only; code kept in a file would run
+  // inside the store's own writes.
+  TStmt q(*this, "SELECT type, name, coalesce(sql, '') FROM " + Quoted(t.schema) +
+                     ".sqlite_master WHERE type IN ('trigger', 'view') OR "
+                     "(type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%')");
+  if (q.Step("Read the layout of " + path) == SQLITE_ROW) {
+    const auto text = [&](int col) {
+      return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(*q, col)));
+    };
+    const QString type = text(0) == QLatin1String("table") ? QStringLiteral("virtual table") : text(0);
+    throw EDataSetError("Refused table file \"" + path + "\": it holds the " + type + " \"" + text(1) +
+                        "\", which the record store does not make");
   }
 }
 

@@ -62,8 +62,9 @@ public:
 
   // Opens the table's file: creates it with its columns when it is missing (and
   // createWhenMissing), answers false when it is missing and not to be created.
-  // A file that is no database or lacks a column raises EDataSetError and is
-  // left untouched. Tables are opened before a transaction begins.
+  // A file that is no database, lacks a column or holds a trigger, view or
+  // virtual table raises EDataSetError and is left untouched. Tables are opened
+  // before a transaction begins.
   bool OpenTable(const TTableDef& def);
   bool HasTable(const QString& fileName) const;
   const TTableDef& Def(const QString& fileName) const;
@@ -101,6 +102,7 @@ private:
   };
   const TOpenTable& Table(const QString& fileName) const;
   void Validate(TOpenTable& t, const QString& path);
+  void RefuseForeignSchema(const TOpenTable& t, const QString& path);
   void DropLast(const QString& schema);
 
   QString folder_;

@@ -314,6 +314,13 @@ bool TMktTextParser::Feed(const char* p, const char* end)
       lastSeconds_ = seconds;
     }
     rec.date = static_cast<double>(days + 25569) + seconds / 86400.0;
+    // Dates ascend: a row dated before the one above it ends the read.
+    if (!res_.records.empty() && rec.date < res_.records.back().date) {
+      res_.badLine = lineNo_;
+      res_.backwards = true;
+      done_ = true;
+      return false;
+    }
     res_.records.push_back(rec);
   }
   return true;
@@ -444,21 +451,15 @@ bool ListsSymbols(const char* vendor)
 
 int32_t OpenMetaStock(const char* vendor, const char* dir, const char* file, TMktRequest* request)
 {
-  const TFolderNames folder(dir);
-  if (!folder.Listed())
+  const std::shared_ptr<const TMsFolderIndex> cached = CachedMsFolder(dir, !SameNoCase(vendor, "CT"));
+  if (!cached)
     return mktFileNotFound;
-  const TMsFolder index = ReadMsFolder(folder, !SameNoCase(vendor, "CT"));
-  if (index.result != mktSuccessful)
-    return index.result;
+  const TFolderNames& folder = cached->names;
+  if (cached->index.result != mktSuccessful)
+    return cached->index.result;
   // The data file's name, or else a symbol: its first entry.
-  const TMsSecurity* security = nullptr;
   const int32_t number = MsFileNumberOf(file);
-  for (const TMsSecurity& s : index.securities) {
-    if (number > 0 ? s.fileNo == number : SameTextNoCase(s.symbol, file)) {
-      security = &s;
-      break;
-    }
-  }
+  const TMsSecurity* security = number > 0 ? cached->ByNumber(number) : cached->BySymbol(file);
   if (!security)
     return mktRecordNotFound;
   const char interval = MsIntervalOf(security->timeFrame);
@@ -602,8 +603,8 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
     return mktMemAllocFailed;
   }
   if (parsed.badLine)
-    qWarning("Price file %s: line %zu is unreadable; reading ends before it", path.c_str(),
-             parsed.badLine);
+    qWarning("Price file %s: line %zu %s; reading ends before it", path.c_str(), parsed.badLine,
+             parsed.backwards ? "is dated before the row above it" : "is unreadable");
   if (parsed.result != mktSuccessful)
     return parsed.result;
   if (parsed.records.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
@@ -663,20 +664,22 @@ int32_t MktGetItemList(const char* vendor, const char* dir, TMktItemCallback cal
   const TVendorKind kind = KindOf(vendor);
   if (kind == vendorNone)
     return mktInvalidParam;
-  const TFolderNames folder(dir);
-  if (!folder.Listed())
-    return mktInvalidPath;
   int32_t count = 0;
   TMktItem item{};
   try {
     if (kind == vendorMetaStock) {
-      const TMsFolder index = ReadMsFolder(folder, !SameNoCase(vendor, "CT"));
+      const std::shared_ptr<const TMsFolderIndex> cached =
+          CachedMsFolder(dir, !SameNoCase(vendor, "CT"));
+      if (!cached)
+        return mktInvalidPath;
+      const TMsFolder& index = cached->index;
+      const TFolderNames& names = cached->names;
       if (index.result != mktSuccessful)
         return index.result;
       const bool symbols = ListsSymbols(vendor);
       for (const TMsSecurity& s : index.securities) {
         const std::string base = "F" + std::to_string(s.fileNo);
-        if (folder.Find(base + ".DAT").empty() && folder.Find(base + ".MWD").empty())
+        if (names.Find(base + ".DAT").empty() && names.Find(base + ".MWD").empty())
           continue;   // listed, but its data file is gone
         CopyItemText(symbols ? s.symbol : s.name, item.name, sizeof item.name);
         CopyItemText(MsDataFileName(s.fileNo), item.file, sizeof item.file);
@@ -685,6 +688,9 @@ int32_t MktGetItemList(const char* vendor, const char* dir, TMktItemCallback cal
       }
       return count;
     }
+    const TFolderNames folder(dir);
+    if (!folder.Listed())
+      return mktInvalidPath;
     const bool qlk = SameNoCase(vendor, "QLK");
     for (const std::string& name : folder.Names()) {
       std::string shown = name;

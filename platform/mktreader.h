@@ -95,10 +95,12 @@ struct TMktParseResult {
   char interval = 0;                 // 'D', 'W', 'M', 'A', 'I' or 'T'
   std::vector<TMktBarRecord> records;
   size_t badLine = 0;                // 1-based line that ended the read; 0 = none
+  bool backwards = false;            // that line is dated before the row above it
 };
 
 // Parses the text of a price file. allowBlankSeparators: tab or blank-separated
-// columns are accepted besides commas. Rows after the last good row are dropped.
+// columns are accepted besides commas. The first row that cannot be read, or is
+// dated before the row above it, ends the read; the rows before it are kept.
 TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSeparators);
 
 // The file a vendor code serves for folder and file; empty for an unknown vendor.

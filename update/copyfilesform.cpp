@@ -151,6 +151,9 @@ void TForm1::CopyClick()
   events.showMessage = [](const QString& text) { ShowMessageBox(text); };
   TUserFileCopy work(previous_, std::move(events));
   work.CopyAll();
+  for (const QString& table : work.BackedUpTables())
+    if (!backedUp_.contains(table, Qt::CaseInsensitive))
+      backedUp_ << table;
 
   // Errors are never left out of sight.
   if (errors_->count() > 0 && errors_->isHidden()) {
@@ -169,7 +172,7 @@ void TForm1::reject()
     return;
   if (!instructionsShown_) {
     instructionsShown_ = true;
-    TInstallCompleteForm instructions(root_, this);
+    TInstallCompleteForm instructions(root_, backedUp_, this);
     instructions.exec();
   }
   QDialog::reject();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QListWidget;
@@ -34,6 +35,7 @@ private:
 
   QString root_;
   QString previous_;
+  QStringList backedUp_;  // tables the copies changed, for the instructions
   QLabel* status_ = nullptr;
   QListWidget* errors_ = nullptr;
   QPushButton* copy_ = nullptr;

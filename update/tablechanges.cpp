@@ -250,10 +250,16 @@ bool BackupTable(TDbSession& session, const QString& fileName, const TShowMessag
 {
   const QString dir = RestructureBackupDir();
   QString error;
-  if (!QDir().mkpath(dir))
+  if (!QDir().mkpath(dir)) {
     error = "Unable to create \"" + dir + "\"";
-  else if (SaveTableSnapshot(session.Handle(), QStringLiteral("main"), dir + '/' + fileName, error))
-    return true;
+  } else {
+    // The first backup holds the table as it came; later changes keep it.
+    const QString backup = ResolveNoCase(dir, fileName);
+    if (QFileInfo(backup).isFile())
+      return true;
+    if (SaveTableSnapshot(session.Handle(), QStringLiteral("main"), backup, error))
+      return true;
+  }
   LogError(error);
   show("Unable to backup \"" + fileName + "\", restructure canceled. Contact Qv Support.");
   return false;

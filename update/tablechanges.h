@@ -27,7 +27,8 @@ struct TTableChangeResult {
 QString RestructureBackupDir();  // GetDbDir() + "ResturctureBackup"
 
 // Saves a snapshot of the session's main table into RestructureBackupDir()
-// under the file name. On failure shows "Unable to backup ..." and answers false.
+// under the file name, unless a backup of it is there already (the first one
+// is kept). On failure shows "Unable to backup ..." and answers false.
 bool BackupTable(TDbSession& session, const QString& fileName, const TShowMessage& show);
 
 // The table GetDbDir() + fileName (found without regard to case): when it has a

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "core/store/recordstore.h"
 
@@ -40,6 +41,7 @@ sqlite3* OpenFile(const QString& path, QString& error)
     return nullptr;
   }
   sqlite3_busy_timeout(db, kSnapshotWaitMs);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   return db;
 }
 
@@ -86,6 +88,15 @@ void OpenExistingTable(TDbSession& session, const QString& fileName)
   def.createWhenMissing = false;
   if (!session.OpenTable(def))
     throw EDataSetError("Table file \"" + session.FilePath(fileName) + "\" not found");
+  // Damage deep in the file shows only when its pages are read.
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(session.Handle(), "PRAGMA main.integrity_check(1)", -1, &stmt, nullptr) != SQLITE_OK)
+    session.Fail("Check " + fileName);
+  const int rc = sqlite3_step(stmt);
+  const QString verdict = rc == SQLITE_ROW ? Text(stmt, 0) : DbError(session.Handle());
+  sqlite3_finalize(stmt);
+  if (verdict != QLatin1String("ok"))
+    throw EDataSetError("Damaged table file \"" + session.FilePath(fileName) + "\": " + verdict);
 }
 
 QString StoredTableName(TDbSession& session, const QString& fileName)
@@ -204,6 +215,14 @@ bool SaveTableSnapshot(sqlite3* db, const QString& schema, const QString& destin
     return fail(why);
   }
   QString why;
+  // The copy keeps the source file's permission bits.
+  struct stat st {};
+  if (const char* from = sqlite3_db_filename(db, src.constData());
+      from && *from && ::stat(from, &st) == 0 &&
+      ::chmod(QFile::encodeName(tmpPath).constData(), st.st_mode & 07777) != 0) {
+    sqlite3_close_v2(out);
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  }
   // The copy keeps a rollback journal whatever the source used.
   if (!Exec(out, "PRAGMA journal_mode = DELETE", why)) {
     sqlite3_close_v2(out);

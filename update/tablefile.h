@@ -22,9 +22,10 @@ struct TStoredColumn {
 };
 
 // Opens an existing table file in the session (its own main database): the file
-// must be a database holding the table named after the file. A file of a known
-// table must also hold that table's columns. Nothing is created. Raises
-// EDataSetError with the reason when the file is no such table.
+// must be a sound database holding the table named after the file (every page
+// is checked). A file of a known table must also hold that table's columns.
+// Nothing is created. Raises EDataSetError with the reason when the file is no
+// such table.
 void OpenExistingTable(TDbSession& session, const QString& fileName);
 
 // The table's name as stored in the file, and its columns in order.
@@ -40,6 +41,7 @@ TTableDef StoredTableDef(TDbSession& session, const QString& fileName);
 // to destination: into a temporary file in its folder, renamed over the old
 // file when whole. The snapshot is taken in one read transaction, so changes
 // that another connection commits meanwhile are either all in it or not at all.
+// The snapshot has the permission bits of the database's file.
 bool SaveTableSnapshot(sqlite3* db, const QString& schema, const QString& destination, QString& error);
 
 // Copies a table file of this version (see OpenExistingTable) as a snapshot.

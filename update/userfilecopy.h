@@ -28,8 +28,11 @@ public:
 
   // Copies every file of the source folder matching the mask into the
   // destination folder, tables as snapshots. A file that cannot be copied gets
-  // an error line and the copy goes on with the next one. True when every
-  // matching file was copied.
+  // an error line and the copy goes on with the next one. Only regular files are
+  // copied, and links only when they lead to a file of the previous
+  // installation; others are skipped (Skipped()). Two sources whose names differ
+  // only in case are both kept. True when every matching file was copied; an
+  // empty folder has nothing to copy.
   bool CopyFiles(const QString& source, const QString& mask, const QString& destination);
   // Copies destParent/folder from sourceParent/folder with its files and,
   // recursively, its subfolders. True unless a file or folder failed.
@@ -39,14 +42,23 @@ public:
   // The table changes of the new version, each tried whatever became of the others.
   void RestructureTables();
 
-  // Every step of "Copy" in order; true when the copies all succeeded.
+  // Every step of "Copy" in order; true when the copies all succeeded. Refuses,
+  // copying nothing, when one installation lies inside the other.
   bool CopyAll();
   // "Copy Complete !" or "Copy Complete with errors.".
   static QString CompletionText(bool ok);
 
   const QStringList& Errors() const { return errors_; }
+  // Lines naming the files that were not copied because of what they are.
+  const QStringList& Skipped() const { return skipped_; }
+  // The tables RestructureTables changed, each backed up first.
+  const QStringList& BackedUpTables() const { return backedUp_; }
 
 private:
+  void Skip(const QString& path, const QString& why);
+  // Why the entry of the previous installation is not copied; empty to copy it.
+  QString SkipReason(const QString& path) const;
+  bool CopyTree(const QString& source, const QString& destination);
   void AddError(const QString& line, bool show);
   bool CopyOneFile(const QString& source, const QString& destination);
   bool CopyMatching(const QString& source, const QString& mask, const QString& destination, bool needFiles);
@@ -55,4 +67,6 @@ private:
   QString previous_;
   TUserFileCopyEvents events_;
   QStringList errors_;
+  QStringList skipped_;
+  QStringList backedUp_;
 };

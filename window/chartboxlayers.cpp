@@ -5,6 +5,7 @@
 #include "chart/box/boxlayers.h"
 #include "chart/box/chartbox.h"
 #include "drawing/lineset.h"
+#include "drawing/tools/text/texttools.h"
 #include "drawing/linetool.h"
 #include "drawing/wavebands/wavebands.h"
 #include "timing/dialogs/swingdialogs.h"
@@ -47,6 +48,8 @@ public:
   {
     EditSwingKeyOn(box, key, primary, Asker());
   }
+
+  void LabelSwings(TQvChartBox& box, bool lows, bool highs) override { LabelSwingPivots(&box, lows, highs); }
 
 private:
   // The conversion question: the "Swing updates" dialog unless a box asker is set.

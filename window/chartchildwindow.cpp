@@ -1,6 +1,8 @@
 #include "window/chartchildwindow.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,6 +13,7 @@
 #include <map>
 
 #include "analysis/qvanalysis.h"
+#include "chart/box/chartboxpaint.h"
 #include "chart/box/chartwindowhost.h"
 #include "window/chartboxlayers.h"
 #include "chart/box/pricebox.h"
@@ -20,6 +23,7 @@
 #include "chart/view/chartview.h"
 #include "window/chartboxelement.h"
 #include "core/data/chart.h"
+#include "core/data/pricefile.h"
 #include "core/files/xmlattr.h"
 #include "core/log/log.h"
 #include "core/log/messagebox.h"
@@ -184,6 +188,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
   chartBox_->SetCppBox(cppBox_);
   chartBox_->SetPriceLabelBox(labelBox_);
 
+  CreateChartMenu();
   windowId_ = NewWindowId();
   resize(600, 400);
 }
@@ -243,6 +248,41 @@ void TChartChildWindow::CreateTopPanel()
   addBarsButton_->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
 }
 
+void TChartChildWindow::CreateChartMenu()
+{
+  chartMenu_ = new QMenu(this);
+  showPanesAction_ = chartMenu_->addAction(QStringLiteral("Show All Time Windows"));
+  connect(showPanesAction_, &QAction::triggered, this, [this] { ToggleTimeStudies(); });
+  hidePanesAction_ = chartMenu_->addAction(QStringLiteral("Hide All Time Windows"));
+  connect(hidePanesAction_, &QAction::triggered, this, [this] { ToggleTimeStudies(); });
+  for (QAction* a : {showPanesAction_, hidePanesAction_})
+    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+  removePanesAction_ = chartMenu_->addAction(QStringLiteral("Remove All Time Windows"));
+  connect(removePanesAction_, &QAction::triggered, this, [this] {
+    if (!paneArea_ || !paneArea_->HasPanes())
+      return;
+    paneArea_->RemoveAll();
+    modified_ = true;
+    RefreshCommands();
+  });
+  chartBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chartBox_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!popupAttached_ || chartBox_->State().MouseMode() != mmDefault)
+      return;
+    PrepareChartMenu();
+    chartMenu_->popup(chartBox_->mapToGlobal(at));
+  });
+}
+
+void TChartChildWindow::PrepareChartMenu()
+{
+  const bool panes = paneArea_ && paneArea_->HasPanes();
+  const bool hidden = panes && paneArea_->Hidden();
+  showPanesAction_->setEnabled(hidden);
+  hidePanesAction_->setEnabled(panes && !hidden);
+  removePanesAction_->setEnabled(panes);
+}
+
 // ---- layout
 
 void TChartChildWindow::LayoutBoxes()
@@ -280,7 +320,7 @@ void TChartChildWindow::LayoutBoxes()
     w -= kCppWidth;
   int h = ch - top - kTimeAxisHeight;
   if (paneArea_)
-    h -= paneArea_->Layout(0, ch, std::max(w, 0));
+    h -= paneArea_->Layout(0, ch, std::max(w, 0), h);
   w = std::max(w, 0);
   h = std::max(h, 0);
   chartBox_->setGeometry(0, top, w, h);
@@ -398,12 +438,18 @@ void TChartChildWindow::RepaintChart()
   for (TQvGraphBox* strip : std::initializer_list<TQvGraphBox*>{priceBox_, labelBox_, przBox_,
                                                                  cppBox_, timeBox_})
     strip->Invalidate();
+  if (chartBox_->State().MouseMode() == mmCrosshair)
+    RedrawCrosshair(*chartBox_);
+  if (paneArea_)
+    paneArea_->Repaint();
 }
 
 void TChartChildWindow::Recompute()
 {
   chartBox_->RefreshAnalyses();
   chartBox_->RunStudy();
+  if (paneArea_)
+    paneArea_->Recompute();
   chartBox_->Invalidate();
 }
 
@@ -468,6 +514,100 @@ void TChartChildWindow::AfterPaint(TQvChartBox* box)
   // The strips follow the chart's scale.
   for (TQvGraphBox* strip : std::initializer_list<TQvGraphBox*>{priceBox_, labelBox_, timeBox_})
     strip->update();
+  // The panes share the chart's bar scale: a chart drawn again (a scroll, a
+  // zoom) draws them again too.
+  if (paneArea_ && box->LastPaintDrewChart())
+    paneArea_->Repaint();
+}
+
+// ---- panes
+
+void TChartChildWindow::ShowIndicatorValues(int32_t bar)
+{
+  chartBox_->ShowValuesAt(bar);
+  if (paneArea_)
+    paneArea_->ShowValues(bar);
+}
+
+bool TChartChildWindow::HasTimeStudies() const { return paneArea_ && paneArea_->HasIndicatorPanes(); }
+
+void TChartChildWindow::ToggleTabbed()
+{
+  if (!paneArea_)
+    return;
+  TQvState& state = chartBox_->State();
+  if (state.PanesTabbed()) {
+    paneArea_->SetTabbed(false);
+    state.SetPanesStacked();
+  } else {
+    paneArea_->SetTabbed(true);
+    state.SetPanesTabbed();
+  }
+  modified_ = true;
+  RefreshCommands();
+}
+
+void TChartChildWindow::ToggleTimeStudies()
+{
+  if (!paneArea_ || !paneArea_->HasPanes())
+    return;
+  if (paneArea_->Hidden())
+    paneArea_->ShowAll();
+  else
+    paneArea_->HideAll();
+  RefreshCommands();
+}
+
+bool TChartChildWindow::ShowTimeRhythmZones(int paneNumber)
+{
+  if (chartBox_->State().MouseMode() == mmCrosshair)
+    SetCrosshair(false);
+  if (!chartBox_->Chart() || !chartBox_->HasReferenceSwings() || !paneArea_)
+    return false;
+  // The zones' palette is not built: the pane is made ready for it.
+  if (!paneArea_->CaptionPane(paneNumber, QStringLiteral("TRZ")))
+    return false;
+  modified_ = true;
+  RefreshCommands();
+  return true;
+}
+
+// ---- crosshair
+
+void TChartChildWindow::SetCrosshair(bool on)
+{
+  if (on) {
+    chartBox_->State().SetMouseMode(mmCrosshair);
+    chartBox_->SetCrosshairFresh(true);
+    if (paneArea_)
+      paneArea_->SetCrosshair(true);
+    chartBox_->setCursor(Qt::CrossCursor);
+    // The crosshair follows the mouse with no button held.
+    chartBox_->setMouseTracking(true);
+    DetachPopup();
+  } else {
+    chartBox_->unsetCursor();
+    EraseCrosshair(*chartBox_);
+    if (paneArea_)
+      paneArea_->SetCrosshair(false);
+    ShowIndicatorValues(0);
+    if (chartBox_->State().MouseMode() == mmCrosshair)
+      chartBox_->State().SetMouseMode(mmDefault);
+    RepaintChart();
+  }
+  RefreshCommands();
+}
+
+void TChartChildWindow::MoveCrosshair(int32_t x, int32_t y)
+{
+  if (x <= 0 || !Chart() || BarCount() == 0)
+    return;
+  ::MoveCrosshair(*chartBox_, x, y);
+  if (paneArea_)
+    paneArea_->MoveCrosshair(x, y);
+  const int32_t bar = chartBox_->CrosshairBar();
+  if (bar > 0)
+    ShowIndicatorValues(std::min(bar, BarCount()));
 }
 
 // ---- scrolling
@@ -554,8 +694,23 @@ void TChartChildWindow::SetAutoUpdate(bool on)
 
 void TChartChildWindow::AutoUpdateTick()
 {
-  if (chartBox_->Busy() || !chartBox_->Reload())
+  if (chartBox_->Busy())
     return;
+  if (!chartBox_->Reload()) {
+    // The chart keeps its bars; the next tick tries again. The log gets one
+    // line for each new reason, the status every failed tick.
+    const TChart* chart = Chart();
+    const QString why = chart && chart->Bars()
+                            ? ReadFailureText(chart->Bars()->LoadResult(), chart->GetVendor())
+                            : QStringLiteral("no chart is open");
+    const QString text = QStringLiteral("Cannot update %1: %2").arg(SymbolText(), why);
+    if (text != updateFailure_)
+      LogError(text);
+    updateFailure_ = text;
+    Host().ShowStatusText(text);
+    return;
+  }
+  updateFailure_.clear();
   chartBox_->View()->ShowLastBar();
   RefreshAll();
 }
@@ -810,6 +965,8 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* event)
   }
   if (watched == chartBox_ && event->type() == QEvent::MouseMove) {
     const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (chartBox_->State().MouseMode() == mmCrosshair)
+      MoveCrosshair(p.x(), p.y());
     SwingMouseMove(p.x(), p.y());
   }
   if (watched == chartBox_ && event->type() == QEvent::MouseButtonRelease &&

@@ -15,6 +15,7 @@
 
 class QFrame;
 class QLabel;
+class QAction;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -59,12 +60,28 @@ class TChartPaneArea {
 public:
   virtual ~TChartPaneArea() = default;
   // Places the panes at the bottom of the window's client area, width wide
-  // from left, above the client's bottom edge; answers the height taken.
-  virtual int Layout(int left, int bottom, int width) = 0;
+  // from left, above the client's bottom edge; chartHeight is the chart's
+  // height without panes. Answers the height taken.
+  virtual int Layout(int left, int bottom, int width, int chartHeight) = 0;
   // The element "timeStudies" into the window's element, and back.
   virtual void SaveToXml(pugi::xml_node& parent) = 0;
   virtual void LoadFromXml(const pugi::xml_node& element) = 0;
   virtual void SetTabbed(bool tabbed) = 0;
+  // Following the chart: new bars, paints, the crosshair and the values.
+  virtual void Recompute() {}
+  virtual void Repaint() {}
+  virtual void MoveCrosshair(int x, int y) {}
+  virtual void SetCrosshair(bool on) {}
+  virtual void ShowValues(int32_t bar) {}
+  // Pane commands.
+  virtual bool HasPanes() const { return false; }
+  virtual bool HasIndicatorPanes() const { return false; }
+  virtual bool Hidden() const { return false; }
+  virtual void ShowAll() {}
+  virtual void HideAll() {}
+  virtual void RemoveAll() {}
+  // The pane n (0: a new one) captioned as given; false when there is none.
+  virtual bool CaptionPane(int n, const QString& caption) { return false; }
 };
 
 class TChartChildWindow : public TQvMDIBaseForm {
@@ -122,6 +139,26 @@ public:
   // The panes below the chart; owned by the window.
   void SetPaneArea(std::unique_ptr<TChartPaneArea> area);
   TChartPaneArea* PaneArea() const { return paneArea_.get(); }
+
+  // Pane operations: value tags of the bar in the chart and every pane (0:
+  // the last bar), the panes' layout and visibility, the rhythm-zone pane.
+  void ShowIndicatorValues(int32_t bar);
+  bool HasTimeStudies() const;
+  void ToggleTabbed();
+  void ToggleTimeStudies();
+  bool ShowTimeRhythmZones(int paneNumber);
+  // The chart surface's pop-up menu; its time-window items are set for the
+  // panes each time it opens.
+  QMenu* ChartMenu() const { return chartMenu_; }
+  void PrepareChartMenu();
+  QAction* ShowAllTimeWindowsAction() const { return showPanesAction_; }
+  QAction* HideAllTimeWindowsAction() const { return hidePanesAction_; }
+  QAction* RemoveAllTimeWindowsAction() const { return removePanesAction_; }
+
+  // Crosshair mode: the chart box and the panes draw it; a move reaches them
+  // all and shows the values of the bar under it.
+  void SetCrosshair(bool on);
+  void MoveCrosshair(int32_t x, int32_t y);
 
   // Auto-update settings ("update" element).
   bool AutoUpdate() const { return autoUpdate_; }
@@ -186,6 +223,7 @@ protected:
 
 private:
   void CreateTopPanel();
+  void CreateChartMenu();
   void RefreshLastBarFigures();
   void AfterPaint(TQvChartBox* box);
   void AutoUpdateTick();
@@ -219,12 +257,17 @@ private:
   bool autoUpdate_ = false;
   int32_t frequency_ = 10;
   int32_t interval_ = 1;
+  QString updateFailure_;   // why the last auto-update failed; empty after a success
   QString templateName_;
   QString notes_;
   bool modified_ = true;
   bool live_ = false;
   bool mergeNext_ = false;
   std::unique_ptr<TChartPaneArea> paneArea_;
+  QMenu* chartMenu_ = nullptr;
+  QAction* showPanesAction_ = nullptr;
+  QAction* hidePanesAction_ = nullptr;
+  QAction* removePanesAction_ = nullptr;
 };
 
 // In-chart indicators read back from an "indicators" element: the kind of each

@@ -119,6 +119,8 @@ public:
   virtual bool IsPivotAtHotBar(TQvChartBox& box, bool primary) = 0;
   virtual void TogglePivotAtHotBar(TQvChartBox& box, bool primary, float price) = 0;
   virtual void EditSwingKey(TQvChartBox& box, QChar key, bool primary) = 0;
+  // Bar labels at the visible primary swing lows and/or highs.
+  virtual void LabelSwings(TQvChartBox& box, bool lows, bool highs) = 0;
 };
 
 // The installed layers; nullptr before the program installs them (a box then

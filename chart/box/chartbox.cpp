@@ -85,6 +85,7 @@ void TQvChartBox::paintEvent(QPaintEvent* event)
 {
   if (!chart_ || chart_->BarCount() <= 0)
     return;
+  lastPaintDrewChart_ = PictureStale();
   TQvGraphBox::paintEvent(event);
   if (afterPaint_)
     afterPaint_(this);
@@ -516,6 +517,13 @@ void TQvChartBox::EditSwingKey(QChar key, bool primary)
     layers->EditSwingKey(*this, key, primary);
 }
 
+void TQvChartBox::LabelSwings(bool lows, bool highs)
+{
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->LabelSwings(*this, lows, highs);
+  Invalidate();
+}
+
 bool TQvChartBox::SnapsToPivots() const { return hotPivots_ && HasPrimarySwings(); }
 
 void TQvChartBox::MarkLastSwing()
@@ -546,6 +554,14 @@ void TQvChartBox::PriceRange(int32_t first, int32_t last, float& low, float& hig
 }
 
 // ---- crosshair and hints
+
+void TQvChartBox::ShowValuesAt(int32_t bar)
+{
+  if (valuesBar_ == bar)
+    return;
+  valuesBar_ = bar;
+  Invalidate();
+}
 
 TDateTime TQvChartBox::CrosshairDate() const
 {
@@ -621,6 +637,13 @@ void TQvChartBox::RefreshAnalyses()
 {
   if (!chart_ || chart_->BarCount() == 0)
     return;
+  if (swings_) {
+    swings_->UpdateOnNewBars();
+    swings_->TrimToDates(chart_->Bar(1).Date, chart_->LastBar().Date);
+    // A marker left beyond the bars (a cut-off) goes back to the last swing.
+    if (marker_->Number > chart_->BarCount())
+      MarkLastSwing();
+  }
   if (mainLines_)
     mainLines_->UpdateOnNewBars();
   hotBar_->Assign(&chart_->LastBar());

@@ -196,6 +196,9 @@ public:
                                                  double& referencePct)>;
   static void SetConvertSwingsAsker(TConvertSwingsAsker asker);
   static const TConvertSwingsAsker& ConvertSwingsAsker();
+  // Bar labels at the visible primary swing lows and/or highs, in the main
+  // line set's bar-label set (made when missing); repaints.
+  void LabelSwings(bool lows, bool highs);
   // Hot pivots on and primary swings present.
   bool SnapsToPivots() const;
   // With primary swings the marker stands on the last one (not drawn).
@@ -269,6 +272,11 @@ public:
   // Hint text of the chart object of the main line set hit within 10 pixels
   // of (x, y); empty when none is.
   QString HintAt(int32_t x, int32_t y) const;
+  // The bar whose indicator values the tags show; 0 for the last bar.
+  int32_t ValuesBar() const { return valuesBar_; }
+  void ShowValuesAt(int32_t bar);
+  // Whether the last paint drew the chart again rather than its kept picture.
+  bool LastPaintDrewChart() const { return lastPaintDrewChart_; }
   // Called with the box after every paint.
   void SetAfterPaint(std::function<void(TQvChartBox*)> event) { afterPaint_ = std::move(event); }
   const std::function<void(TQvChartBox*)>& AfterPaint() const { return afterPaint_; }
@@ -338,7 +346,8 @@ public:
   int ReloadTo(int32_t n);
   bool StepTraining(int32_t delta);
 
-  // After new bars: line set, indicators.
+  // After new bars: swings brought up to the bars and trimmed to their dates,
+  // line set, indicators.
   void RefreshAnalyses();
 
 protected:
@@ -381,6 +390,8 @@ private:
   QPoint crosshair_;
   bool crosshairDrawn_ = false;
   bool crosshairFresh_ = true;
+  int32_t valuesBar_ = 0;
+  bool lastPaintDrewChart_ = false;
   std::function<void(TQvChartBox*)> afterPaint_;
   TChartColors colors_;
   TColor currentPeriodColor_ = 32896;

@@ -789,7 +789,9 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
     }
   }
 
-  if (QvGlobals.ShowChartIndicatorValues)
+  if (box.ValuesBar() > 0)
+    DrawValueTags(box, canvas, std::min(box.ValuesBar(), chart->BarCount()));
+  else if (QvGlobals.ShowChartIndicatorValues)
     DrawValueTags(box, canvas, chart->BarCount());
 
   PaintStrip(box, canvas, box.PrzBox());

@@ -109,6 +109,8 @@ public:
 
   // Marks the cached picture stale and schedules a paint.
   void Invalidate();
+  // Whether the next paint draws the content again.
+  bool PictureStale() const { return pictureStale_; }
   // The cached picture; null before the first paint.
   const QImage& Picture() const { return picture_; }
 

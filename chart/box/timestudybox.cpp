@@ -92,7 +92,7 @@ void TQvTimeStudyBox::PaintContent(TPaintContext& canvas)
   if (isHidden() || !box || !chart || chart->BarCount() < box->View()->FirstVisibleBar())
     return;
   QPainter& p = canvas.Painter();
-  const int32_t valuesBar = std::exchange(valuesBar_, 0);
+  const int32_t valuesBar = std::min(valuesBar_, chart->BarCount());
 
   if (!PaintStep("Error computing indicator price scale: ", [&] { ComputeScale(); }))
     return;
@@ -255,6 +255,8 @@ void TQvTimeStudyBox::DrawTimeBandText(TPaintContext& canvas)
 
 void TQvTimeStudyBox::DrawValues(int32_t bar)
 {
+  if (valuesBar_ == bar)
+    return;
   valuesBar_ = bar;
   Invalidate();
 }

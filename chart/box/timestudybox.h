@@ -58,13 +58,14 @@ public:
   void DrawTimeBand(TPaintContext& canvas);
   void DrawTimeBandText(TPaintContext& canvas);
 
-  // The analysis's values of the bar from the strip's top. DrawValues shows
-  // them in the pane's picture until its next repaint.
+  // The analysis's values of the bar from the strip's top. DrawValues keeps
+  // showing that bar's values (0: the last bar's, when the option is on).
   void DrawValues(int32_t bar);
   void DrawValuesOn(int32_t bar, TPaintContext& canvas);
 
   // Pane crosshair: a gray vertical line over the pane.
   int32_t CrosshairX() const { return crosshairX_; }
+  int32_t ValuesBar() const { return valuesBar_; }
   bool CrosshairFresh() const { return crosshairFresh_; }
   bool CrosshairDrawn() const { return crosshairDrawn_; }
   void DrawPaneCrosshair();

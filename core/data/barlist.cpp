@@ -7,6 +7,7 @@
 
 #include "core/data/chart.h"
 #include "core/data/futurebars.h"
+#include "core/files/directories.h"
 #include "core/time/holidays.h"
 #include "core/log/log.h"
 #include "core/data/pricefile.h"
@@ -144,17 +145,19 @@ bool TBarList::Load(int32_t mode, int32_t count, TDateTime startDate)
   if (!chart_)
     return false;
   const QString vendor = chart_->GetVendor();
-  if (ReadDataFile(*this, chart_->DataDir(), chart_->DataFile(), count, startDate, mode, vendor) < 1)
+  loadResult_ = ReadDataFile(*this, chart_->DataDir(), chart_->DataFile(), count, startDate, mode, vendor);
+  if (loadResult_ < 1)
     return false;
   isGenTick_ = vendor == QLatin1String("GT");
 
   if (request_.isSpread) {
     TBarList second;
-    const int32_t read = ReadDataFile(second, request_.spreadDir, request_.spreadFile, count, startDate,
-                                      mode, request_.spreadVendor);
+    const int32_t read = ReadDataFile(second, DataFolderPath(request_.spreadDir), request_.spreadFile,
+                                      count, startDate, mode, request_.spreadVendor);
     // A spread without its second series, or without a date common to both, is
     // no chart at all.
     if (read < 1 || !CombineSpread(second)) {
+      loadResult_ = read < 1 ? read : 0;
       ClearBars();
       return false;
     }
@@ -177,8 +180,28 @@ bool TBarList::Reload(int32_t mode, int32_t count, TDateTime startDate)
 {
   if (!chart_)
     return false;
+  // The bars stay aside until the new ones are in: a failed read (a file locked,
+  // cut short or gone) leaves the list as it was.
+  std::vector<TBar> keptBars = std::move(bars_);
+  std::unique_ptr<TVirBarTemplate> keptTemplate = std::move(template_);
+  const int32_t keptReal = realCount_, keptFormat = priceFormat_;
+  const float keptHigh = maxHigh_, keptLow = minLow_;
+  const char keptInterval = interval_;
+  const bool keptGenTick = isGenTick_;
+  const TDateTime keptStart = request_.startDate;
   ClearBars();
-  return Load(mode, count, startDate);
+  if (Load(mode, count, startDate))
+    return true;
+  bars_ = std::move(keptBars);
+  template_ = std::move(keptTemplate);
+  realCount_ = keptReal;
+  priceFormat_ = keptFormat;
+  maxHigh_ = keptHigh;
+  minLow_ = keptLow;
+  interval_ = keptInterval;
+  isGenTick_ = keptGenTick;
+  request_.startDate = keptStart;
+  return false;
 }
 
 bool TBarList::ReloadStored()

@@ -105,7 +105,11 @@ public:
   TChart* Chart() const { return chart_; }
 
   bool Load(int32_t mode, int32_t count, TDateTime startDate);
+  // Load on a cleared list; when it fails the list keeps the bars it had.
   bool Reload(int32_t mode, int32_t count, TDateTime startDate);
+  // The read result of the last load (ReadDataFile's codes; 0 also for a spread
+  // without a common date).
+  int32_t LoadResult() const { return loadResult_; }
   // Rebuilds the future bars and the range after the bars changed.
   void Finish();
 
@@ -146,5 +150,6 @@ private:
   TLoadRequest request_;
   TChart* chart_ = nullptr;
   int32_t realCount_ = 0;
+  int32_t loadResult_ = 0;
   std::vector<TBar> bars_;
 };

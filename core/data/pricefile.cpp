@@ -246,6 +246,16 @@ QString MktErrorText(int32_t code)
   return QString::fromLatin1(kMktErrorTexts[-code]);
 }
 
+QString ReadFailureText(int32_t result, const QString& vendor)
+{
+  const QString v = vendor.toUpper();
+  if (result == -1 && (v == QLatin1String("QLK") || v == QLatin1String("QVI")))
+    return QStringLiteral("the data file is missing or in use by another application");
+  if (result == 0)
+    return QStringLiteral("no bars were read");
+  return MktErrorText(result);
+}
+
 TMktRequest InitMktRequest()
 {
   TMktRequest request;

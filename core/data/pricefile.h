@@ -48,6 +48,8 @@ int32_t ReadBars(TBarList& list, const QString& dir, const QString& file, int32_
 
 // Text of a reader result code (at most 24 characters).
 QString MktErrorText(int32_t code);
+// Why a ReadDataFile result below 1 read no bars, for the log and the status.
+QString ReadFailureText(int32_t result, const QString& vendor);
 
 // A cleared request record.
 TMktRequest InitMktRequest();

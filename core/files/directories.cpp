@@ -103,6 +103,13 @@ QString GetFormulasDir()
 QString GetIniPath() { return UserDir("QV.INI", false); }
 QString GetVuZezoIniPath() { return UserDir("VuZezo.Ini", false); }
 
+QString DataFolderPath(const QString& dir)
+{
+  if (QDir::isAbsolutePath(dir) || GetRootDir().isEmpty())
+    return dir;
+  return ResolvePathNoCase(WithSlash(UserDir("Data", false)), dir);
+}
+
 QString GetTempDir()
 {
   return WithSlash(QDir::fromNativeSeparators(QDir::tempPath()));

@@ -27,6 +27,10 @@ QString GetExportDir();        // "Export", created; no trailing '/'
 QString GetMatrixCyclesDir();  // "MatrixCycles/", created; empty with an empty root
 QString GetFormulasDir();      // "Formulas/", created; empty with an empty root
 QString GetIniPath();          // "QV.INI"
+// A price-data folder: an absolute one as it stands, a relative one inside the
+// root's "Data" folder (each part found without regard to case); as given
+// when there is no root.
+QString DataFolderPath(const QString& dir);
 QString GetVuZezoIniPath();    // "VuZezo.Ini"
 QString GetTempDir();          // the system's temporary folder, ending in '/'
 

@@ -1,6 +1,7 @@
 #include "core/settings/qvinifile.h"
 
 #include <QFont>
+#include <QHash>
 #include <cmath>
 
 #include "core/files/directories.h"
@@ -225,17 +226,27 @@ bool ReadListInto(const TIniFile& ini, const QString& section, QStringList& stri
 {
   const bool sorted = ini.ReadBool(section, kSorted, false);
   const int32_t last = ini.ReadInteger(section, kLastItem, -1);
+  // The section is read once; the first line of a key counts.
+  QHash<QString, QString> values;
+  int keys = 0;
+  for (const QString& line : ini.ReadSectionValues(section)) {
+    const int eq = int(line.indexOf(QLatin1Char('=')));
+    const QString key = line.left(eq).trimmed().toLower();
+    if (!values.contains(key))
+      values.insert(key, line.mid(eq + 1));
+    ++keys;
+  }
   // A count beyond the keys of the section is damage: read the items that are there.
-  const bool damaged = last >= ini.ReadSection(section).size();
+  const bool damaged = last >= keys;
   if (damaged)
     LogWarning(QStringLiteral("List section [%1] of %2 gives last item %3 for fewer keys")
                    .arg(section, ini.ResolvedPath())
                    .arg(last));
   for (int32_t i = 0; i <= last; ++i) {
-    const QString key = QString::number(i);
-    if (damaged && !ini.ValueExists(section, key))
+    const auto it = values.constFind(QString::number(i));
+    if (damaged && it == values.constEnd())
       break;
-    strings << ini.ReadString(section, key, QString());
+    strings << (it == values.constEnd() ? QString() : it.value());
   }
   return sorted;
 }

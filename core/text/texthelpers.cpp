@@ -89,8 +89,8 @@ QString NextToken(QString& s, const QString& charSet)
   return token;
 }
 
-bool SplitFourFields(const QString& line, QString& first, QString& second, QString& fourth,
-                     QString& third)
+bool SplitFourFields(const QString& line, QString& first, QString& second, QString& third,
+                     QString& fourth)
 {
   const QString seps = QStringLiteral("\t,");
   QString rest = line;

@@ -33,10 +33,10 @@ QStringList SplitString(const QString& s, QChar sep);
 // consumed; without one the whole text is taken and s ends empty.
 QString NextToken(QString& s, const QString& charSet);
 
-// The first four fields of a line split at tabs or commas, each trimmed. The
-// fourth field comes before the third. Always true.
-bool SplitFourFields(const QString& line, QString& first, QString& second, QString& fourth,
-                     QString& third);
+// The first four fields of a line split at tabs or commas, each trimmed.
+// Always true.
+bool SplitFourFields(const QString& line, QString& first, QString& second, QString& third,
+                     QString& fourth);
 
 // When s has 2 or more characters and its first ch stands at the second
 // position or later: returns the text before it and leaves the text after it

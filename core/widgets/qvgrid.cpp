@@ -134,15 +134,26 @@ bool TQvGrid::SaveCsv(const QString& path) const
   return f.write(data) == data.size() && f.commit();
 }
 
-void TQvGrid::PrintTo(QPagedPaintDevice& device, const QString& title) const
+std::vector<int> TQvGrid::ShownColumns() const
+{
+  std::vector<int> shown;
+  const QHeaderView* header = horizontalHeader();
+  for (int v = 0; v < columnCount(); ++v) {
+    const int c = header->logicalIndex(v);
+    if (c >= 0 && !isColumnHidden(c))
+      shown.push_back(c);
+  }
+  return shown;
+}
+
+void TQvGrid::PrintTo(QPagedPaintDevice& device, const QString& title, const std::vector<int>& columns) const
 {
   QPainter p(&device);
   const QFontMetrics fm(p.font());
   const int line = fm.height() + 4;
   const int width = device.width();
   const int height = device.height();
-  const int cols = std::max(columnCount(), 1);
-  const int colWidth = width / cols;
+  const int colWidth = width / std::max(int(columns.size()), 1);
   int y = line;
   p.drawText(0, y, title);
   y += line;
@@ -152,18 +163,16 @@ void TQvGrid::PrintTo(QPagedPaintDevice& device, const QString& title) const
       device.newPage();
       y = line;
     }
-    for (int c = 0; c < int(rows[r].size()); ++c)
-      p.drawText(QRect(c * colWidth, y - fm.ascent(), colWidth, line), Qt::AlignCenter, rows[r][c]);
+    for (size_t i = 0; i < columns.size(); ++i)
+      p.drawText(QRect(int(i) * colWidth, y - fm.ascent(), colWidth, line), Qt::AlignCenter,
+                 rows[r].value(columns[i]));
     y += line;
   }
 }
 
 void TQvGrid::PrintShownColumns(QPagedPaintDevice& device, const QString& title, bool borders) const
 {
-  std::vector<int> shown;
-  for (int c = 0; c < columnCount(); ++c)
-    if (!isColumnHidden(c))
-      shown.push_back(c);
+  const std::vector<int> shown = ShownColumns();
   QPainter p(&device);
   const QFontMetrics fm(p.font());
   const int line = fm.height() + 4;
@@ -189,12 +198,12 @@ void TQvGrid::PrintShownColumns(QPagedPaintDevice& device, const QString& title,
   }
 }
 
-bool TQvGrid::Print(const QString& title)
+bool TQvGrid::Print(const QString& title, const std::vector<int>& columns)
 {
   QPrinter printer;
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted)
     return false;
-  PrintTo(printer, title);
+  PrintTo(printer, title, columns);
   return true;
 }

@@ -37,13 +37,15 @@ public:
   // Writes the header and every row as CSV; false when the file cannot be
   // written (the old file is then left whole).
   bool SaveCsv(const QString& path) const;
-  // Paints the grid, titled, onto the pages of the device.
-  void PrintTo(QPagedPaintDevice& device, const QString& title) const;
-  // The same for the shown columns only, the title centred, each cell framed
-  // when borders is set.
+  // The columns that are not hidden, in the order the header shows them.
+  std::vector<int> ShownColumns() const;
+  // Paints the header and every row, titled, onto the pages of the device:
+  // the given columns, in that order.
+  void PrintTo(QPagedPaintDevice& device, const QString& title, const std::vector<int>& columns) const;
+  // The shown columns, the title centred, each cell framed when borders is set.
   void PrintShownColumns(QPagedPaintDevice& device, const QString& title, bool borders) const;
-  // Asks for a printer and prints; false when cancelled.
-  bool Print(const QString& title);
+  // Asks for a printer and prints the columns; false when cancelled.
+  bool Print(const QString& title, const std::vector<int>& columns);
 
   // Any edit of a cell by the user.
 signals:

@@ -6,6 +6,7 @@
 #include "core/log/log.h"
 #include "core/store/recordstore.h"
 #include "drawing/cpp/cpplist.h"
+#include "timing/reports/savedhistograms.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int32_t SaveCppStudy(TCppList& list, const QString& name, int32_t chartNo)
       old.SetFilter("ChartNo", chartNo);
       old.Open();
       for (; !old.Eof(); old.Next())
-        if (old.AsString("Name") == name.left(24) && old.AsInteger("ReportType") == kCppReportType) {
+        if (SameHistogramName(old.AsString("Name"), name) && old.AsInteger("ReportType") == kCppReportType) {
           DeleteHistogramIn(s, old.AsInteger("HistogramNumber"), kCppReportType);
           break;
         }

@@ -569,6 +569,54 @@ QChar SeparatorOf(const QString& format)
   return QChar();
 }
 
+// Splits the date field into the date and the time written after it; with a
+// blank as the date separator the date takes the first three parts.
+void SplitDateAndTime(const QString& field, QChar dateSep, QString& date, QString& time)
+{
+  const QStringList parts = field.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const int dateParts = dateSep == QLatin1Char(' ') ? 3 : 1;
+  date = parts.mid(0, dateParts).join(QLatin1Char(' '));
+  time = parts.mid(dateParts).join(QLatin1Char(' '));
+}
+
+// A time of day, h:mm or h:mm:ss (':' or the locale's time separator), with the
+// locale's AM or PM text after it or not; none for anything else.
+std::optional<TDateTime> ParseTimeOfDay(const QString& text)
+{
+  const TFormatSettings& fs = DefaultFormatSettings();
+  QString t = text.trimmed();
+  int pmHours = -1;  // -1: a 24-hour time
+  if (!fs.TimeAMString.isEmpty() && t.endsWith(fs.TimeAMString, Qt::CaseInsensitive)) {
+    t.chop(fs.TimeAMString.size());
+    pmHours = 0;
+  } else if (!fs.TimePMString.isEmpty() && t.endsWith(fs.TimePMString, Qt::CaseInsensitive)) {
+    t.chop(fs.TimePMString.size());
+    pmHours = 12;
+  }
+  t = t.trimmed();
+  if (!fs.TimeSeparator.isNull())
+    t.replace(fs.TimeSeparator, QLatin1Char(':'));
+  const QStringList parts = t.split(QLatin1Char(':'));
+  if (parts.size() < 2 || parts.size() > 3)
+    return std::nullopt;
+  int v[3] = {0, 0, 0};
+  for (int i = 0; i < int(parts.size()); ++i) {
+    bool ok = false;
+    v[i] = parts[i].toInt(&ok);
+    if (!ok || parts[i].isEmpty() || (i > 0 && parts[i].size() != 2) || v[i] < 0)
+      return std::nullopt;
+  }
+  int hour = v[0];
+  if (pmHours >= 0) {
+    if (hour < 1 || hour > 12)
+      return std::nullopt;
+    hour = hour % 12 + pmHours;
+  }
+  if (hour > 23 || v[1] > 59 || v[2] > 59)
+    return std::nullopt;
+  return EncodeTime(hour, v[1], v[2]);
+}
+
 }  // namespace
 
 std::vector<TDateFileEntry> ParseDateFileText(const QString& text, TColor defaultColor)
@@ -586,8 +634,8 @@ std::vector<TDateFileEntry> ParseDateFileText(const QString& text, TColor defaul
   const QString systemFormat = DefaultFormatSettings().ShortDateFormat;
   std::vector<TDateFileEntry> out;
   for (const QString& line : lines) {
-    QString dateText, label, colourName, thickness;
-    SplitFourFields(line, dateText, label, thickness, colourName);
+    QString dateField, label, colourName, thickness;
+    SplitFourFields(line, dateField, label, colourName, thickness);
     TDateFileEntry e;
     e.Text = label;
     e.Color = colourName.isEmpty() ? defaultColor : NamedColor(QStringLiteral("%1").arg(colourName), defaultColor);
@@ -597,6 +645,15 @@ std::vector<TDateFileEntry> ParseDateFileText(const QString& text, TColor defaul
       e.Width = 1;
     const QString usedFormat = format.isEmpty() ? systemFormat : format;
     const QChar sep = format.isEmpty() ? DefaultFormatSettings().DateSeparator : SeparatorOf(format);
+    QString dateText, timeText;
+    SplitDateAndTime(dateField, sep, dateText, timeText);
+    TDateTime timeOfDay = 0;
+    if (!timeText.isEmpty()) {
+      const std::optional<TDateTime> t = ParseTimeOfDay(timeText);
+      if (!t)
+        continue;
+      timeOfDay = *t;
+    }
     if (!sep.isNull() && dateText.contains(sep)) {
       if (!ParseSeparatedDate(dateText, usedFormat, sep, e.Date))
         continue;
@@ -615,6 +672,7 @@ std::vector<TDateFileEntry> ParseDateFileText(const QString& text, TColor defaul
         continue;
       e.Date = *d;
     }
+    e.Date += timeOfDay;
     out.push_back(e);
   }
   return out;

@@ -1,8 +1,10 @@
 #include "formulas/clause/clausemarkup.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
+#include "core/log/log.h"
 #include "core/text/numberhelpers.h"
 #include "core/text/priceformat.h"
 #include "formulas/clause/clausetext.h"
@@ -31,13 +33,16 @@ int32_t FormatCode(const QString& part2)
   return ok ? code : 2;
 }
 
-// The formula text of a date read from markup; the date clause's own rule.
+// The formula text of a date read from markup. A date that does not read is
+// logged and written between "?" marks, which no formula reads: the condition
+// fails to parse and shows the date.
 QString DateFormula(const QString& text, bool intraday)
 {
   TDateTime d = 0;
-  if (!ReadClauseDate(text, d))
-    d = TodayDate();
-  return FormatClauseDate(intraday, d);
+  if (ReadClauseDate(text, d))
+    return FormatClauseDate(intraday, d);
+  LogError(QStringLiteral("The date \"%1\" of a condition cannot be read; set the date again.").arg(text));
+  return QLatin1Char('?') + text + QLatin1Char('?');
 }
 
 QString SingleText(float v) { return ClausePriceText(double(v)); }
@@ -257,7 +262,7 @@ QString ClauseMarkup(const TClause& c)
   case 9: {
     TDateTime d = 0;
     if (!ReadClauseDate(c.Part1, d))
-      d = TodayDate();
+      return MakeClause(c.Type, c.Part1, c.Part2);  // kept as stored
     return MakeDateTimeClause(c.Part2 == QLatin1String("T"), d);
   }
   case 10:
@@ -271,19 +276,15 @@ QString ClauseMarkup(const TClause& c)
   case 12: {
     const QStringList p = Pieces(c.Part1);
     TDateTime d1 = 0, d2 = 0;
-    if (!ReadClauseDate(Piece(p, 0), d1))
-      d1 = TodayDate();
-    if (!ReadClauseDate(Piece(p, 1), d2))
-      d2 = TodayDate();
+    if (!ReadClauseDate(Piece(p, 0), d1) || !ReadClauseDate(Piece(p, 1), d2))
+      return MakeClause(c.Type, c.Part1, c.Part2);  // kept as stored
     return MakeTimeBandClause(Piece(p, 2), Piece(p, 3), c.Part2 == QLatin1String("T"), d1, d2);
   }
   case 13: {
     const QStringList p = Pieces(c.Part1);
     TDateTime d1 = 0, d2 = 0;
-    if (!ReadClauseDate(Piece(p, 0), d1))
-      d1 = TodayDate();
-    if (!ReadClauseDate(Piece(p, 1), d2))
-      d2 = TodayDate();
+    if (!ReadClauseDate(Piece(p, 0), d1) || !ReadClauseDate(Piece(p, 1), d2))
+      return MakeClause(c.Type, c.Part1, c.Part2);  // kept as stored
     const int32_t code = FormatCode(Piece(p, 5));
     return MakeTimeAndPriceBandClause(Piece(p, 2) == QLatin1String("T"), code, PieceSingle(Piece(p, 3), code),
                                       PieceSingle(Piece(p, 4), code), d1, d2);
@@ -338,12 +339,18 @@ QString ClauseDateText(bool intraday, TDateTime date)
 {
   int y, m, d, h, n, s, ms;
   DecodeDate(date, y, m, d);
-  QString text = QString::asprintf("%04d-%02d-%02d", y, m, d);
+  QString text = QString::asprintf("%02d/%02d/%04d", m, d, y);
   if (intraday) {
     DecodeTime(date, h, n, s, ms);
     text += QString::asprintf(" %02d:%02d", h, n);
   }
   return text;
+}
+
+QString ClauseDateTimeText(bool intraday, TDateTime date)
+{
+  const QString day = ClauseDateText(false, date);
+  return intraday ? day + QLatin1Char(' ') + FormulaTimeText(date) : day;
 }
 
 bool ReadClauseDate(const QString& raw, TDateTime& date)
@@ -354,8 +361,17 @@ bool ReadClauseDate(const QString& raw, TDateTime& date)
   const QString timePart = blank < 0 ? QString() : text.mid(blank + 1).trimmed().remove(QLatin1Char(' '));
   double d = 0, t = 0;
   try {
-    if (!ReadDateLiteral(datePart, d))
+    // Markup written before holds yyyy-mm-dd.
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    const QRegularExpressionMatch m = iso.match(datePart);
+    if (m.hasMatch()) {
+      const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), dd = m.captured(3).toInt();
+      if (!IsValidDate(y, mo, dd))
+        return false;
+      d = EncodeDate(y, mo, dd);
+    } else if (!ReadDateLiteral(datePart, d)) {
       return false;
+    }
     if (!timePart.isEmpty() && !ReadTimeLiteral(timePart, t))
       return false;
   } catch (const std::exception&) {

@@ -48,10 +48,12 @@ QString MarkupShownText(const QString& markup);
 QString MarkupFormulaText(const QString& markup);
 QString MarkupRebuilt(const QString& markup);
 
-// Date text of markup: yyyy-mm-dd, with " hh:nn" for intraday.
+// Date text of markup: mm/dd/yyyy, with " hh:nn" for intraday (band clauses).
 QString ClauseDateText(bool intraday, TDateTime date);
-// Reads a markup date: yyyy-mm-dd [hh:nn], or the older month/day/year forms
-// (with "h:nnAM/PM" or "hh:nn" after a blank); false when unreadable.
+// Date text of a date clause: mm/dd/yyyy, with " hh:nnAM" or " hh:nnPM" for intraday.
+QString ClauseDateTimeText(bool intraday, TDateTime date);
+// Reads a markup date: month/day/year or the yyyy-mm-dd of older markup, with a
+// time ("hh:nn" or "h:nnAM/PM") after a blank; false when unreadable.
 bool ReadClauseDate(const QString& text, TDateTime& date);
 
 // A price as formula text: general decimal text, 15 significant digits.

@@ -36,7 +36,7 @@ QString MakePriceClause(int32_t formatCode, float price)
 
 QString MakeDateTimeClause(bool intraday, TDateTime date)
 {
-  return MakeClause(ctDateTime, ClauseDateText(intraday, date), Flag(intraday));
+  return MakeClause(ctDateTime, ClauseDateTimeText(intraday, date), Flag(intraday));
 }
 
 QString MakeTimeKindClause(bool intraday) { return MakeClause(ctTimeKind, QStringLiteral("time"), Flag(intraday)); }

@@ -19,7 +19,7 @@ enum : char {
 // One clause of the type with its two parts.
 QString MakeClause(char type, const QString& part1, const QString& part2);
 
-// The formula text of a date: "(yyyy-mm-dd+hh:nn)" for intraday, else yyyy-mm-dd.
+// The formula text of a date: "(mm/dd/yyyy+hh:nnAM)" for intraday, else mm/dd/yyyy.
 QString FormatClauseDate(bool intraday, TDateTime date);
 // Three clauses: "bar(", the price word, ")".
 QString MakeBarPriceClause(const QString& word);
@@ -27,7 +27,7 @@ QString MakeCompareClause(const QString& op);
 QString MakeFixedStringClause(const QString& formulaText, const QString& shownText);
 // The price in the format code's text, part 2 the code.
 QString MakePriceClause(int32_t formatCode, float price);
-// The date as yyyy-mm-dd (" hh:nn" after it for intraday);
+// The date as mm/dd/yyyy (" hh:nnAM" or " hh:nnPM" after it for intraday);
 // part 2 "T" for intraday, else "F".
 QString MakeDateTimeClause(bool intraday, TDateTime date);
 QString MakeTimeKindClause(bool intraday);

@@ -188,8 +188,8 @@ void TClauseControl::EditorDone()
     break;
   }
   case ctDateTime:
-    clause_.Part1 = ClauseDateText(clause_.Part2 == QLatin1String("T"),
-                                   QDateTimeToDateTime(frame_->DateEdit()->dateTime()));
+    clause_.Part1 = ClauseDateTimeText(clause_.Part2 == QLatin1String("T"),
+                                       QDateTimeToDateTime(frame_->DateEdit()->dateTime()));
     break;
   case ctInteger:
     clause_.Part1 = QString::number(frame_->SpinEdit()->value());
@@ -216,9 +216,15 @@ QString TClauseControl::Markup() const
                                float(ParsePrice(children_[4]->Clause().Part1, code)));
   }
   if (clause_.Type == ctTimeBand) {
-    TDateTime d1 = TodayDate(), d2 = TodayDate();
-    ReadClauseDate(children_[0]->Clause().Part1, d1);
-    ReadClauseDate(children_[4]->Clause().Part1, d2);
+    TDateTime d1 = 0, d2 = 0;
+    if (!ReadClauseDate(children_[0]->Clause().Part1, d1) || !ReadClauseDate(children_[4]->Clause().Part1, d2)) {
+      // A date that does not read stays as stored.
+      const QChar sep(kBandSeparator);
+      return MakeClause(ctTimeBand,
+                        children_[0]->Clause().Part1 + sep + children_[4]->Clause().Part1 + sep +
+                            children_[1]->Clause().Part1 + sep + children_[3]->Clause().Part1,
+                        clause_.Part2);
+    }
     return MakeTimeBandClause(children_[1]->Clause().Part1, children_[3]->Clause().Part1,
                               clause_.Part2 == QLatin1String("T"), d1, d2);
   }

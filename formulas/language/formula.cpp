@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "analysis/hits.h"
 #include "core/data/chart.h"
@@ -13,9 +14,9 @@
 #include "formulas/lists/formulafiles.h"
 
 void ParseDefinition(TVariables* ns, const QString& definition, TFormula* target, TFormula* top,
-                     std::vector<TFormula*>& refs, const std::vector<TFormula*>& (*refersTo)(TFormula*));
+                     std::vector<TFormula*>& refs, const std::vector<TFormula*>& (*referrersOf)(TFormula*));
 
-const std::vector<TFormula*>& RefersToOf(TFormula* f) { return f->refersTo_; }
+const std::vector<TFormula*>& ReferrersOf(TFormula* f) { return f->referrers_; }
 
 using namespace formulaops;
 
@@ -459,7 +460,7 @@ TVariables::~TVariables()
     if (e.Formula)
       e.Formula->referrers_.clear();
   entries_.clear();
-  upperStale_ = true;
+  NamesChanged();
 }
 
 void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t secondCount, TNativeRoutine native,
@@ -473,16 +474,32 @@ void TVariables::AddFunction(const QString& name, int32_t firstCount, int32_t se
   f->CreatesSeries = createsSeries;
   f->KindMark = 0;
   entries_.push_back({name, std::move(f), upper});
-  upperStale_ = true;
+  NamesChanged();
   builtIns_ = int(entries_.size());
 }
 
 int TVariables::IndexOfName(const QString& name) const
 {
-  for (int i = 0; i < int(entries_.size()); ++i)
-    if (entries_[size_t(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
-      return i;
-  return -1;
+  const int32_t i = NameIndex().Exact(name.toUpper());
+  return i < 0 || i >= kConstantBase ? -1 : i;
+}
+
+const TNameIndex& TVariables::NameIndex() const
+{
+  if (indexStale_) {
+    index_.Clear();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const TEntry& e = entries_[i];
+      if (e.Upper.isEmpty())
+        e.Upper = e.Name.toUpper();
+      index_.Add(e.Upper, int32_t(i));
+    }
+    const QStringList& constants = Constants().Upper;
+    for (int j = 0; j < constants.size(); ++j)
+      index_.Add(constants[j], kConstantBase + j);
+    indexStale_ = false;
+  }
+  return index_;
 }
 
 TFormula* TVariables::Find(const QString& name) const
@@ -501,14 +518,18 @@ QString TVariables::NameOf(const TFormula* f) const
 
 void TVariables::MarkForRecompute(TFormula* f)
 {
+  std::unordered_set<TFormula*> seen;
+  MarkForRecompute(f, seen);
+}
+
+void TVariables::MarkForRecompute(TFormula* f, std::unordered_set<TFormula*>& seen)
+{
   std::vector<TFormula*> work{f};
-  std::vector<TFormula*> seen;
   while (!work.empty()) {
     TFormula* g = work.back();
     work.pop_back();
-    if (std::find(seen.begin(), seen.end(), g) != seen.end())
+    if (!seen.insert(g).second)
       continue;
-    seen.push_back(g);
     g->needsRecompute_ = true;
     for (TFormula* r : g->referrers_)
       work.push_back(r);
@@ -519,7 +540,14 @@ void TVariables::ParseInto(TFormula* f, const QString& definition)
 {
   TFormula fresh(this);
   std::vector<TFormula*> refs;
-  ParseDefinition(this, definition, &fresh, f, refs, &RefersToOf);
+  try {
+    ParseDefinition(this, definition, &fresh, f, refs, &ReferrersOf);
+  } catch (const EParseError&) {
+    throw;
+  } catch (const EFormulaError& e) {
+    // Faults beside the parse errors name the definition too.
+    throw EFormulaError(e.Message() + QStringLiteral("\r\n") + definition.trimmed());
+  }
   // The parse succeeded: the new definition replaces the old one.
   f->ClearTokens();
   if (f->KindMark == 2 && !f->isInstance_) {
@@ -532,12 +560,14 @@ void TVariables::ParseInto(TFormula* f, const QString& definition)
   f->compiled_ = false;
   std::vector<TFormula*> all;
   f->CollectReferences(all);
+  std::unordered_set<TFormula*> linked;
   for (TFormula* g : all)
-    if (std::find(f->refersTo_.begin(), f->refersTo_.end(), g) == f->refersTo_.end()) {
+    if (linked.insert(g).second) {
       f->refersTo_.push_back(g);
       g->referrers_.push_back(f);
     }
   f->DeadIndex = -1;
+  f->defined_ = true;
   MarkForRecompute(f);
   // A named series exists from its definition on, so the order of definitions
   // does not matter to its users.
@@ -562,9 +592,11 @@ TFormula* TVariables::AddFormula(const QString& name, const QString& definition)
   int index = IndexOfName(name);
   if (index < 0) {
     auto f = std::make_shared<TFormula>(this);
-    entries_.push_back({name, f, {}});
+    entries_.push_back({name, f, name.toUpper()});
     upperStale_ = true;
     index = int(entries_.size()) - 1;
+    if (!indexStale_)
+      index_.Add(entries_.back().Upper, index);
   }
   TFormula* f = entries_[size_t(index)].Formula.get();
   if (!f || index < builtIns_)
@@ -620,6 +652,8 @@ void TVariables::DeleteLocalFormulas(const QString& scopeName)
     if (!c.isSpace())
       scope += c;
   const QString prefix = QChar(0xFF) + scope;
+  if (!NameIndex().HasPrefix(prefix.toUpper()))
+    return;
   for (int i = int(entries_.size()) - 1; i >= builtIns_; --i)
     if (i < int(entries_.size()) && entries_[size_t(i)].Name.startsWith(prefix, Qt::CaseInsensitive)) {
       FreeEntryFormula(i);
@@ -650,7 +684,7 @@ void TVariables::FreeEntryFormula(int index)
 void TVariables::RemoveEntry(int index)
 {
   entries_.erase(entries_.begin() + index);
-  upperStale_ = true;
+  NamesChanged();
 }
 
 const QStringList& TVariables::UpperNames() const
@@ -707,7 +741,7 @@ void TVariables::ClearUserFormulas()
     if (entries_[size_t(i)].Formula)
       entries_[size_t(i)].Formula->referrers_.clear();
   entries_.erase(entries_.begin() + builtIns_, entries_.end());
-  upperStale_ = true;
+  NamesChanged();
   for (int i = 0; i < builtIns_; ++i) {
     entries_[size_t(i)].Formula->referrers_.clear();
     entries_[size_t(i)].Formula->ClearTokens();
@@ -720,9 +754,10 @@ void TVariables::SetChart(TChart* chart)
   if (!series_)
     series_ = std::make_unique<TSeriesManager>();
   series_->SetChart(chart);
+  std::unordered_set<TFormula*> seen;
   for (int i = builtIns_; i < int(entries_.size()); ++i)
     if (entries_[size_t(i)].Formula)
-      MarkForRecompute(entries_[size_t(i)].Formula.get());
+      MarkForRecompute(entries_[size_t(i)].Formula.get(), seen);
 }
 
 void TVariables::SetBarNumber(int32_t index)
@@ -814,6 +849,6 @@ TFormula* TVariables::MakeSeriesEntries(TFormula* owner, TFormula* call)
   entries_.push_back({base + QLatin1Char('('), s, {}});
   if (s->SecondCount <= 0)
     entries_.push_back({base, s, {}});
-  upperStale_ = true;
+  NamesChanged();
   return s.get();
 }

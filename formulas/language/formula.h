@@ -9,9 +9,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "formulas/language/formulaerrors.h"
+#include "formulas/language/nameindex.h"
 
 class TChart;
 class THits;
@@ -88,6 +90,8 @@ public:
   bool NeedsRecompute() const { return needsRecompute_; }
   void SetNeedsRecompute(bool on) { needsRecompute_ = on; }
   int32_t FirstValidBar() const { return firstValidBar_; }
+  // A definition was read into it (a failed first definition leaves it empty).
+  bool Defined() const { return defined_; }
 
   // Call instances: arguments are the tokens, each referring to one argument formula.
   int ArgCount() const { return int(tokens_.size()); }
@@ -118,7 +122,7 @@ private:
   friend class TVariables;
   friend class TFormulaParser;
   friend class TColumnScan;
-  friend const std::vector<TFormula*>& RefersToOf(TFormula* f);
+  friend const std::vector<TFormula*>& ReferrersOf(TFormula* f);
 
   // The postfix list compiled into steps with their operands resolved.
   enum TStepCode : uint8_t { stConst, stBar, stCall, stOperator, stDeleted, stUnexpected };
@@ -148,6 +152,7 @@ private:
   double value_ = 0.0;
   bool needsRecompute_ = true;
   bool isInstance_ = false;
+  bool defined_ = false;
   int32_t firstValidBar_ = 1;
   TFormula* owner_ = nullptr;
 };
@@ -257,6 +262,10 @@ public:
   QString DeadName(int32_t index) const { return deadNames_.value(index); }
   // The entry names upper-cased, in order, followed by the constant names.
   const QStringList& UpperNames() const;
+  // The same names by position; constant j sits at kConstantBase + j, after
+  // every entry.
+  static constexpr int32_t kConstantBase = 1 << 30;
+  const TNameIndex& NameIndex() const;
 
   // Formula evaluations allowed within one top-level evaluation; beyond it the
   // evaluation raises (nested look-backs grow with the power of their depth).
@@ -285,12 +294,21 @@ private:
     mutable QString Upper;  // Name upper-cased, filled when first needed
   };
   void MarkForRecompute(TFormula* f);
+  void MarkForRecompute(TFormula* f, std::unordered_set<TFormula*>& seen);
   void FreeEntryFormula(int index);
   void RemoveEntry(int index);
 
   std::vector<TEntry> entries_;
+  // An entry was removed or renamed: the names list and index are rebuilt on use.
+  void NamesChanged()
+  {
+    upperStale_ = true;
+    indexStale_ = true;
+  }
   mutable QStringList upperNames_;
   mutable bool upperStale_ = true;
+  mutable TNameIndex index_;
+  mutable bool indexStale_ = true;
   int builtIns_ = 0;
   QStringList constantNames_;
   std::vector<double> constantValues_;
@@ -316,6 +334,7 @@ struct TScanReport {
 // Scans the formula over the bound chart from the first valid bar on, adding a
 // hit of kind 1 at every valid bar where it is not 0. The first evaluation error
 // on a valid bar is handed to askQuit (true ends the scan); without askQuit it
-// is logged. Later errors are only counted.
+// is logged. Later errors are only counted. A formula whose definition failed
+// is not scanned.
 bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report = nullptr,
                  const std::function<bool(const QString&)>& askQuit = {});

@@ -31,6 +31,8 @@ QString EParseError::CodeText(int code)
     return QStringLiteral("A formula can't begin with an operator.");
   case 9:
     return QStringLiteral("The formula is nested too deeply.  Use at most 100 levels of parentheses and calls.");
+  case 10:
+    return QStringLiteral("The number is too large.  Numbers must stay below 1.7E308.");
   default:
     return QStringLiteral("Undefined");
   }

@@ -18,7 +18,7 @@ private:
 };
 
 // A definition that cannot be read. Code 1 to 8 as in the table of texts; 9 for
-// nesting deeper than the parser takes.
+// nesting deeper than the parser takes; 10 for a number beyond the doubles.
 class EParseError : public EFormulaError {
 public:
   EParseError(int code, const QString& definition, const QString& rest);

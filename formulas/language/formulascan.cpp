@@ -317,6 +317,9 @@ private:
 bool ScanFormula(TFormula* formula, THits& hits, TScanReport* report,
                  const std::function<bool(const QString&)>& askQuit)
 {
+  // A formula whose definition failed holds nothing to scan.
+  if (!formula || (!formula->Defined() && !formula->Native))
+    return false;
   TVariables* ns = formula->Namespace();
   TSeriesManager* sm = ns->Series();
   if (!sm || !sm->Chart())

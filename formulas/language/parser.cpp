@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <algorithm>
+#include <charconv>
+#include <unordered_set>
 #include <cmath>
 
 #include "core/time/datetime.h"
@@ -41,13 +43,13 @@ const QStringList& UpperKeyWords()
   return list;
 }
 
-bool StartsWithAt(const QString& text, const QString& prefix, int length)
+bool StartsWithAt(QStringView text, const QString& prefix, int length)
 {
   // text and prefix agree over their first length characters (both upper-cased).
-  return QStringView(text).left(length) == QStringView(prefix).left(length);
+  return text.left(length) == QStringView(prefix).left(length);
 }
 
-int ExactIndex(const QStringList& names, const QString& text)
+int ExactIndex(const QStringList& names, QStringView text)
 {
   for (int i = 0; i < names.size(); ++i)
     if (names[i].size() == text.size() && names[i] == text)
@@ -85,7 +87,7 @@ struct TInfix {
 
 const QStringList& KeyWords() { return UpperKeyWords(); }
 
-int LongestMatch(const QStringList& names, const QString& text)
+int LongestMatch(const QStringList& names, QStringView text)
 {
   const int n = int(text.size());
   if (n == 0)
@@ -111,7 +113,7 @@ int LongestMatch(const QStringList& names, const QString& text)
     return ExactIndex(names, text);
   int match = first;
   for (int k = int(names[first].size()) + 1;; ++k) {
-    const QStringView prefix = QStringView(text).left(k);
+    const QStringView prefix = text.left(k);
     int found = -1;
     for (int i = 0; i < names.size(); ++i)
       if (sameHead(names[i]) && QStringView(names[i]).startsWith(prefix)) {
@@ -129,26 +131,16 @@ int LongestMatch(const QStringList& names, const QString& text)
 
 bool ReadDateLiteral(const QString& text, double& value)
 {
-  int y = 0, m = 0, d = 0;
-  if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-') &&
-      AllDigits(QStringView(text).left(4)) && AllDigits(QStringView(text).mid(5, 2)) &&
-      AllDigits(QStringView(text).mid(8, 2))) {
-    y = text.left(4).toInt();
-    m = text.mid(5, 2).toInt();
-    d = text.mid(8, 2).toInt();
-  } else {
-    if (text.size() < 5 || text.size() > 10 || text.count(QLatin1Char('/')) != 2 ||
-        text.contains(QLatin1Char(':')))
-      return false;
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() != 3 || !AllDigits(parts[0]) || !AllDigits(parts[1]) || !AllDigits(parts[2]))
-      return false;
-    if (parts[2].size() != 2 && parts[2].size() != 4)
-      return false;
-    m = parts[0].toInt();
-    d = parts[1].toInt();
-    y = parts[2].size() == 2 ? TwoDigitYear(parts[2].toInt()) : parts[2].toInt();
-  }
+  if (text.size() < 5 || text.size() > 10 || text.count(QLatin1Char('/')) != 2 || text.contains(QLatin1Char(':')))
+    return false;
+  const QStringList parts = text.split(QLatin1Char('/'));
+  if (parts.size() != 3 || !AllDigits(parts[0]) || !AllDigits(parts[1]) || !AllDigits(parts[2]))
+    return false;
+  if (parts[2].size() != 2 && parts[2].size() != 4)
+    return false;
+  const int m = parts[0].toInt();
+  const int d = parts[1].toInt();
+  const int y = parts[2].size() == 2 ? TwoDigitYear(parts[2].toInt()) : parts[2].toInt();
   if (!IsValidDate(y, m, d))
     throw EFormulaError(QStringLiteral("'%1' is not a valid date").arg(text));
   value = EncodeDate(y, m, d);
@@ -193,13 +185,18 @@ QString FormulaDateText(double date, bool withTime)
 {
   int y, m, d;
   DecodeDate(date, y, m, d);
-  QString text = QString::asprintf("%04d-%02d-%02d", y, m, d);
-  if (withTime) {
-    int h, mi, s, ms;
-    DecodeTime(date, h, mi, s, ms);
-    text = QStringLiteral("(") + text + QString::asprintf("+%02d:%02d)", h, mi);
-  }
+  QString text = QString::asprintf("%02d/%02d/%04d", m, d, y);
+  if (withTime)
+    text = QStringLiteral("(") + text + QLatin1Char('+') + FormulaTimeText(date) + QLatin1Char(')');
   return text;
+}
+
+QString FormulaTimeText(double time)
+{
+  int h, mi, s, ms;
+  DecodeTime(time, h, mi, s, ms);
+  const int h12 = h % 12 == 0 ? 12 : h % 12;
+  return QString::asprintf("%02d:%02d%s", h12, mi, h < 12 ? "AM" : "PM");
 }
 
 QString FormulaNumberText(double value)
@@ -232,8 +229,6 @@ public:
       if (!c.isSpace())
         text_ += c;
     upper_ = text_.toUpper();
-    names_ = ns->UpperNames();
-    nsCount_ = ns->Count();
     scopeUpper_ = ns->ScopePrefix().toUpper();
   }
 
@@ -246,7 +241,7 @@ public:
     int parenDepth = 0;
     int pos = begin;
     while (pos < end) {
-      const QString rest = upper_.mid(pos, end - pos);
+      const QStringView rest = QStringView(upper_).mid(pos, end - pos);
       if (expectOperand) {
         if (ReadName(target, rest, pos, end, depth, infix)) {
           expectOperand = false;
@@ -291,38 +286,39 @@ public:
   }
 
   int Length() const { return int(text_.size()); }
-  std::vector<TFormula*> references;
+  std::vector<TFormula*> references;  // named formulas used, each once
 
 private:
-  bool ReadName(TFormula* target, const QString& rest, int& pos, int end, int depth,
-                std::vector<TToken>& infix)
+  bool ReadName(TFormula* target, QStringView rest, int& pos, int end, int depth, std::vector<TToken>& infix)
   {
+    // A match is always a prefix of the text it was looked up with.
+    const TNameIndex& names = ns_->NameIndex();
     int index = -1;
     int consumed = 0;
     if (!scopeUpper_.isEmpty()) {
-      index = LongestMatch(names_, scopeUpper_ + rest);
-      if (index >= 0 && names_[index].size() > scopeUpper_.size() && names_[index].startsWith(scopeUpper_))
-        consumed = int(names_[index].size() - scopeUpper_.size());
+      index = names.LongestMatch(scopeUpper_, rest);
+      if (index >= 0 && names.Length(index) > scopeUpper_.size())
+        consumed = names.Length(index) - int(scopeUpper_.size());
       else
         index = -1;
     }
     if (index < 0) {
-      index = LongestMatch(names_, rest);
+      index = names.LongestMatch(rest);
       if (index < 0)
         return false;
-      consumed = int(names_[index].size());
+      consumed = names.Length(index);
     }
+    const bool bracket = rest[consumed - 1] == QLatin1Char('(');
     pos += consumed;
     TToken tok;
-    if (index >= nsCount_) {
+    if (index >= TVariables::kConstantBase) {
       tok.Kind = tkLiteral;
       tok.Constant = true;
-      tok.Value = ns_->ConstantValue(index - nsCount_);
+      tok.Value = ns_->ConstantValue(index - TVariables::kConstantBase);
       infix.push_back(tok);
       return true;
     }
     TFormula* entry = ns_->At(index);
-    const bool bracket = names_[index].endsWith(QLatin1Char('('));
     const bool call = bracket || (index < ns_->BuiltInCount() && entry->Native);
     tok.Kind = tkFormulaVar;
     if (!call) {
@@ -394,23 +390,16 @@ private:
     return true;
   }
 
-  bool ReadLiteral(const QString& rest, int& pos, std::vector<TToken>& infix)
+  bool ReadLiteral(QStringView rest, int& pos, std::vector<TToken>& infix)
   {
     TToken tok;
     tok.Kind = tkLiteral;
-    // yyyy-mm-dd
-    if (rest.size() >= 10 && rest[4] == QLatin1Char('-') && rest[7] == QLatin1Char('-') &&
-        (rest.size() == 10 || !rest[10].isDigit()) && ReadDateLiteral(rest.left(10), tok.Value)) {
-      pos += 10;
-      infix.push_back(tok);
-      return true;
-    }
     int run = 0;
     while (run < rest.size() && (rest[run].isDigit() || rest[run] == QLatin1Char('/') || rest[run] == QLatin1Char(':')) &&
            rest[run].unicode() < 128)
       ++run;
     if (run > 0) {
-      const QString lit = rest.left(run);
+      const QString lit = rest.left(run).toString();
       if (ReadDateLiteral(lit, tok.Value)) {
         pos += run;
         infix.push_back(tok);
@@ -420,7 +409,7 @@ private:
       if (run + 1 < rest.size() + 1 && rest.size() >= run + 2 &&
           (rest[run] == QLatin1Char('A') || rest[run] == QLatin1Char('P')) && rest[run + 1] == QLatin1Char('M'))
         len = run + 2;
-      if (ReadTimeLiteral(rest.left(len), tok.Value)) {
+      if (ReadTimeLiteral(rest.left(len).toString(), tok.Value)) {
         pos += len;
         infix.push_back(tok);
         return true;
@@ -433,24 +422,39 @@ private:
       negative = rest[i] == QLatin1Char('-');
       ++i;
     }
-    QString digits;
+    // The longest run of digits with at most one ".": a second "." is left for
+    // the operator that must follow, so "1.2.3" fails there.
     bool point = false;
     int j = i;
     while (j < rest.size() && rest[j].unicode() < 128 && (rest[j].isDigit() || rest[j] == QLatin1Char('.'))) {
       if (rest[j] == QLatin1Char('.')) {
-        if (!point)
-          digits += QLatin1Char('.');
+        if (point)
+          break;
         point = true;
-      } else
-        digits += rest[j];
+      }
       ++j;
     }
     if (j == i)
       return false;
-    bool ok = false;
-    double v = digits == QLatin1String(".") ? 0.0 : digits.toDouble(&ok);
-    if (!ok)
-      v = 0.0;
+    const QByteArray digits = rest.mid(i, j - i).toLatin1();
+    double v = 0.0;
+    bool leading = false;  // a digit other than 0 before the "."
+    for (char c : digits) {
+      if (c == '.')
+        break;
+      leading = leading || c != '0';
+    }
+    if (digits != ".") {
+      const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), v,
+                                             std::chars_format::fixed);
+      if (ec == std::errc::result_out_of_range) {
+        if (leading)
+          Fail(10, pos);
+        v = 0.0;  // below the smallest double
+      } else if (ec != std::errc() || end != digits.constData() + digits.size()) {
+        Fail(2, pos);
+      }
+    }
     tok.Value = negative ? -v : v;
     pos += j;
     infix.push_back(tok);
@@ -459,7 +463,7 @@ private:
 
   void AddReference(TFormula* f)
   {
-    if (std::find(references.begin(), references.end(), f) == references.end())
+    if (referenced_.insert(f).second)
       references.push_back(f);
   }
 
@@ -518,22 +522,31 @@ private:
   TFormula* top_;
   QString text_;
   QString upper_;
-  QStringList names_;
-  int nsCount_ = 0;
   QString scopeUpper_;
+  std::unordered_set<TFormula*> referenced_;
 };
 
 namespace {
-bool Reaches(TFormula* from, TFormula* target, std::vector<TFormula*>& seen, const std::vector<TFormula*>& (*refs)(TFormula*))
+// Whether top is among the formulas any of refs reaches. Searched backwards from
+// top through the formulas that use it, directly or through others: a formula
+// nothing uses yet costs nothing.
+bool ReachesTop(const std::vector<TFormula*>& refs, TFormula* top,
+                const std::vector<TFormula*>& (*referrersOf)(TFormula*))
 {
-  if (from == target)
-    return true;
-  if (std::find(seen.begin(), seen.end(), from) != seen.end())
+  if (refs.empty())
     return false;
-  seen.push_back(from);
-  for (TFormula* g : refs(from))
-    if (Reaches(g, target, seen, refs))
+  const std::unordered_set<TFormula*> wanted(refs.begin(), refs.end());
+  std::unordered_set<TFormula*> seen{top};
+  std::vector<TFormula*> work{top};
+  while (!work.empty()) {
+    TFormula* g = work.back();
+    work.pop_back();
+    if (wanted.count(g))
       return true;
+    for (TFormula* r : referrersOf(g))
+      if (seen.insert(r).second)
+        work.push_back(r);
+  }
   return false;
 }
 }  // namespace
@@ -541,14 +554,12 @@ bool Reaches(TFormula* from, TFormula* target, std::vector<TFormula*>& seen, con
 // Parses into target (a fresh object whose owner is top); circular references
 // are refused. The named formulas referred to are handed back in refs.
 void ParseDefinition(TVariables* ns, const QString& definition, TFormula* target, TFormula* top,
-                     std::vector<TFormula*>& refs, const std::vector<TFormula*>& (*refersTo)(TFormula*))
+                     std::vector<TFormula*>& refs, const std::vector<TFormula*>& (*referrersOf)(TFormula*))
 {
   TFormulaParser p(ns, definition, top);
   p.ParseRange(target, 0, p.Length(), 0);
-  std::vector<TFormula*> seen;
-  for (TFormula* g : p.references)
-    if (Reaches(g, top, seen, refersTo))
-      p.Fail(4, p.Length());
+  if (ReachesTop(p.references, top, referrersOf))
+    p.Fail(4, p.Length());
   refs = p.references;
 }
 

@@ -84,7 +84,10 @@ void TFormulaEdit::SplitDefinitions(const QStringList& lines, QStringList& names
       names << name;
       definitions << def;
     } else if (!definitions.isEmpty() && !line.trimmed().isEmpty()) {
-      definitions.last() = (definitions.last() + QLatin1Char(' ') + line.trimmed()).trimmed();
+      QString& def = definitions.last();
+      if (!def.isEmpty())
+        def += QLatin1Char(' ');
+      def += line.trimmed();
     }
   }
 }
@@ -110,6 +113,7 @@ void TFormulaEdit::LoadFolder(const QString& folder, const TReport& report)
     }
   }
   secondPass_ = true;
+  compiled_.clear();
   for (const QString& f : files) {
     if (!ReadLines(folder_ + f, lines_)) {
       Report(QStringLiteral("Unable to read the formula file \"%1\"").arg(folder_ + f));
@@ -121,7 +125,19 @@ void TFormulaEdit::LoadFolder(const QString& folder, const TReport& report)
   }
   Select(0);
   secondPass_ = false;
+  compiled_.clear();
   report_ = nullptr;
+}
+
+void TFormulaEdit::DropPlaceholder()
+{
+  // The placeholder reads as 1; a file that gives it no definition must not
+  // leave it standing.
+  const QString base = NoBlanks(fileBase_);
+  if (base.isEmpty() || compiled_.contains(base.toUpper()))
+    return;
+  if (TFormula* f = ns_->Find(base))
+    ns_->DeleteFormula(f);
 }
 
 void TFormulaEdit::Compile()
@@ -131,30 +147,29 @@ void TFormulaEdit::Compile()
   for (int i = 0; i < lines_.size(); ++i)
     if (!DefinitionName(lines_[i]).isEmpty())
       last = i;
-  if (last < 0)
+  if (last < 0) {
+    if (secondPass_) {
+      Report(QStringLiteral("FORMULA: %1 holds no definition line (a name, \":\" and its definition).").arg(fileBase_));
+      DropPlaceholder();
+    }
     return;
-  QString name = DefinitionName(lines_[last]);
-  if (secondPass_ && !fileBase_.isEmpty() && fileBase_ != name) {
-    Report(QStringLiteral("%1 is the file name and %2 is the formula name\n\rThe formula name will be changed to: %1")
+  }
+  const QString name = DefinitionName(lines_[last]);
+  if (secondPass_ && !fileBase_.isEmpty() && NoBlanks(fileBase_).compare(name, Qt::CaseInsensitive) != 0) {
+    // The file is read as it stands: its formula keeps the name it gives.
+    Report(QStringLiteral("%1 is the file name and %2 is the formula name\n\rThe formula is loaded as %2; the file "
+                          "is left as it is.")
                .arg(fileBase_, name));
-    const QString line = StripComment(lines_[last]);
-    lines_[last] = fileBase_ + lines_[last].mid(line.indexOf(QLatin1Char(':')));
-    name = fileBase_;
-    name_ = name;
-    QString message;
-    if (!Save(&message))
-      Report(message);
-    return;  // Save compiled the corrected lines
+    DropPlaceholder();
   }
   name_ = name;
-  if (name_.isEmpty())
-    return;
-  bool listed = false;
-  for (const QString& l : index_)
-    if (l.section(QLatin1Char('='), 0, 0).compare(name_, Qt::CaseInsensitive) == 0)
-      listed = true;
-  if (!listed)
+  const QString upper = name_.toUpper();
+  if (!indexNames_.contains(upper)) {
+    indexNames_.insert(upper);
     index_ << name_ + QLatin1Char('=') + comment_;
+  }
+  if (secondPass_)
+    compiled_.insert(upper);
   const QString scope = NoBlanks(name_);
   QStringList names, definitions;
   SplitDefinitions(lines_, names, definitions);
@@ -174,8 +189,10 @@ void TFormulaEdit::Compile()
       ns_->DeleteFormula(f);
     else if (TFormula* g = ns_->Find(scope + QLatin1Char('#')))
       ns_->DeleteFormula(g);
-    if (!index_.isEmpty())
+    if (!index_.isEmpty()) {
+      indexNames_.remove(index_.last().section(QLatin1Char('='), 0, 0).toUpper());
       index_.removeLast();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 // file; the last is the file's formula, named as the file.
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -21,7 +22,9 @@ public:
 
   // Two passes over the folder's "*.FOR" files (matched without case, in name
   // order): placeholders first, so files may use each other in any order, then
-  // each file's formulas. Messages go to report (logged without one).
+  // each file's formulas. Nothing is written: a file whose formula is named
+  // otherwise than the file is read as it stands. Messages go to report
+  // (logged without one).
   void LoadFolder(const QString& folder, const TReport& report = {});
   // Defines the current lines' formulas in the namespace.
   void Compile();
@@ -44,10 +47,15 @@ public:
 
 private:
   void Report(const QString& text) const;
+  // Deletes the first pass's placeholder of the current file unless a file of
+  // this load defined that name.
+  void DropPlaceholder();
 
   TVariables* ns_;
   QString folder_;
   QStringList index_;
+  QSet<QString> indexNames_;  // the names of index_, upper-cased
+  QSet<QString> compiled_;    // names defined in this load's second pass, upper-cased
   QStringList lines_;
   QString name_;
   QString comment_;

@@ -51,10 +51,15 @@ int TFormulaStudy::Scan(TChart* chart, int32_t, THits& hits, int32_t)
   TFormula* f = nullptr;
   try {
     f = ns.DefineFormula(QStringLiteral("ff = ") + formulaText_);
-    f->GetValue();
   } catch (const EParseError& e) {
     ShowMessageBox(e.ShownText());
     return 0;
+  } catch (const EFormulaError& e) {
+    ShowMessageBox(e.Message());
+    return 0;
+  }
+  try {
+    f->GetValue();
   } catch (const EFormulaError&) {
     // The scan meets it again at that bar and asks.
   }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <mutex>
+#include <sys/stat.h>
 
 #include "platform/mktreader.h"
 #include "platform/widevectors.h"
@@ -361,6 +364,156 @@ TMsFolder ReadMsFolder(const TFolderNames& folder, bool allIndexes)
   return result;
 }
 
+namespace {
+
+std::string UpperText(std::string text)
+{
+  for (char& c : text)
+    c = UpperLetter(static_cast<uint8_t>(c));
+  return text;
+}
+
+// What tells that a file or folder changed: its identity, size and times.
+struct TFileStamp {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const TFileStamp& o) const
+  {
+    return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+TFileStamp StampOf(const std::string& path)
+{
+  TFileStamp s;
+  struct stat st {};
+  if (::stat(path.empty() ? "." : path.c_str(), &st) != 0)
+    return s;
+  s.present = true;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.modified = st.st_mtim;
+  s.changed = st.st_ctim;
+  return s;
+}
+
+int64_t Nanoseconds(const timespec& t)
+{
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// File times advance in coarse steps: a file changed within this span before
+// the folder was read may change again with the same stamp, so such a folder
+// is read again on the next call.
+constexpr int64_t kStampStepNs = 100 * 1000000;
+
+constexpr const char* kIndexNames[3] = {"MASTER", "EMASTER", "XMASTER"};
+
+struct TCachedFolder {
+  std::string dir;
+  bool allIndexes = false;
+  int64_t readAt = 0;            // realtime before the folder was read
+  TFileStamp folder;
+  TFileStamp indexes[3];         // as named in the listing; absent when not there
+  std::shared_ptr<const TMsFolderIndex> value;
+
+  bool Settled(const TFileStamp& s) const
+  {
+    return !s.present ||
+           readAt - std::max(Nanoseconds(s.modified), Nanoseconds(s.changed)) >= kStampStepNs;
+  }
+  bool Current() const
+  {
+    const TFileStamp now = StampOf(dir);
+    if (!(now == folder) || !Settled(folder))
+      return false;
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = value->names.Find(kIndexNames[i]);
+      const TFileStamp s = name.empty() ? TFileStamp() : StampOf(value->names.PathOf(name));
+      if (!(s == indexes[i]) || !Settled(s))
+        return false;
+    }
+    return true;
+  }
+};
+
+// The last folders read, most recent first.
+constexpr size_t kCachedFolders = 8;
+std::mutex gFolderCacheLock;
+std::vector<TCachedFolder> gFolderCache;
+
+TCachedFolder ReadCachedFolder(const std::string& dir, bool allIndexes)
+{
+  TCachedFolder c;
+  c.dir = dir;
+  c.allIndexes = allIndexes;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  c.readAt = Nanoseconds(now);
+  c.folder = StampOf(dir);
+  auto built = std::make_shared<TMsFolderIndex>(dir);
+  if (!built->names.Listed())
+    return c;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = built->names.Find(kIndexNames[i]);
+    if (!name.empty())
+      c.indexes[i] = StampOf(built->names.PathOf(name));
+  }
+  built->index = ReadMsFolder(built->names, allIndexes);
+  const std::vector<TMsSecurity>& list = built->index.securities;
+  built->byNumber.reserve(list.size());
+  built->bySymbol.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    built->byNumber.emplace(list[i].fileNo, i);
+    built->bySymbol.emplace(UpperText(list[i].symbol), i);
+  }
+  c.value = std::move(built);
+  return c;
+}
+
+}  // namespace
+
+const TMsSecurity* TMsFolderIndex::ByNumber(int32_t fileNo) const
+{
+  const auto it = byNumber.find(fileNo);
+  return it == byNumber.end() ? nullptr : &index.securities[it->second];
+}
+
+const TMsSecurity* TMsFolderIndex::BySymbol(const std::string& symbol) const
+{
+  const auto it = bySymbol.find(UpperText(symbol));
+  return it == bySymbol.end() ? nullptr : &index.securities[it->second];
+}
+
+std::shared_ptr<const TMsFolderIndex> CachedMsFolder(const std::string& dir, bool allIndexes)
+{
+  const std::lock_guard<std::mutex> hold(gFolderCacheLock);
+  auto it = std::find_if(gFolderCache.begin(), gFolderCache.end(), [&](const TCachedFolder& c) {
+    return c.allIndexes == allIndexes && c.dir == dir;
+  });
+  if (it != gFolderCache.end() && it->Current()) {
+    std::rotate(gFolderCache.begin(), it, it + 1);
+    return gFolderCache.front().value;
+  }
+  if (it != gFolderCache.end())
+    gFolderCache.erase(it);
+  TCachedFolder fresh = ReadCachedFolder(dir, allIndexes);
+  if (!fresh.value)
+    return nullptr;
+  if (gFolderCache.size() >= kCachedFolders)
+    gFolderCache.pop_back();
+  gFolderCache.insert(gFolderCache.begin(), std::move(fresh));
+  return gFolderCache.front().value;
+}
+
 std::string MsDataFileName(int32_t fileNo)
 {
   return "F" + std::to_string(fileNo) + (fileNo > 255 ? ".MWD" : ".DAT");
@@ -498,6 +651,7 @@ void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFil
   const size_t stored = lastRecord > 1 ? lastRecord - 1 : 0;
   const size_t present = std::min(stored, f.bytes.Size() / length - 1);
   size_t good = 0;
+  bool backwards = false;   // the record that ended the read is dated before the one above it
   int decimals = 0;
   f.dates.reserve(present);
   // Records of one month follow each other: their dates are whole numbers
@@ -526,6 +680,10 @@ void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFil
       } else if (!RecordDate(layout, r, date)) {
         break;
       }
+      if (good > 0 && date < f.dates.back()) {
+        backwards = true;
+        break;
+      }
       f.dates.push_back(date);
     }
     // The decimals of the chunk's prices, tested at the decimals found so far:
@@ -540,8 +698,8 @@ void ReadMsDataFile(const std::string& path, const TMsLayout& layout, TMsDataFil
       FitDecimals(first + i * length, layout, decimals);
   }
   if (good < present)
-    qWarning("MetaStock data file %s: record %zu has no valid date; reading ends before it",
-             path.c_str(), good + 1);
+    qWarning("MetaStock data file %s: record %zu %s; reading ends before it", path.c_str(), good + 1,
+             backwards ? "is dated before the record above it" : "has no valid date");
   f.records = good;
   f.priceFormat = decimals;
   if (good == 0)

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/mktreader.h"
@@ -58,6 +60,26 @@ struct TMsFolder {
 // Reads the folder's indexes: MASTER only (allIndexes false), or every index
 // present (EMASTER's long names, XMASTER's numbers above 255).
 TMsFolder ReadMsFolder(const TFolderNames& folder, bool allIndexes);
+
+// A folder's listing and parsed indexes, with the securities found by number
+// and by symbol.
+struct TMsFolderIndex {
+  explicit TMsFolderIndex(const std::string& dir) : names(dir) {}
+  TFolderNames names;
+  TMsFolder index;
+  // The first entry of a file number, or of a symbol (without regard to case);
+  // nullptr when there is none.
+  const TMsSecurity* ByNumber(int32_t fileNo) const;
+  const TMsSecurity* BySymbol(const std::string& symbol) const;
+
+  std::unordered_map<int32_t, size_t> byNumber;
+  std::unordered_map<std::string, size_t> bySymbol;   // upper case
+};
+// The listing and indexes of a folder, kept from one call to the next: the
+// folder is listed and its indexes parsed again only when the folder or one
+// of its index files has changed since (size, modification and change time,
+// file id). nullptr when the folder cannot be listed.
+std::shared_ptr<const TMsFolderIndex> CachedMsFolder(const std::string& dir, bool allIndexes);
 
 // "F12.DAT" for numbers up to 255, "F300.MWD" above.
 std::string MsDataFileName(int32_t fileNo);

@@ -1125,8 +1125,12 @@ void TTessalineMainForm::EndCrosshair()
 void TTessalineMainForm::ToggleCrosshair()
 {
   crosshairOn_ = !crosshairOn_;
-  if (TQvChartBox* box = ActiveChartBox())
-    box->State().SetMouseMode(crosshairOn_ ? mmCrosshair : mmDefault);
+  if (TQvChartBox* box = ActiveChartBox()) {
+    if (TChartChildWindow* window = ChartWindowOf(box))
+      window->SetCrosshair(crosshairOn_);
+    else
+      box->State().SetMouseMode(crosshairOn_ ? mmCrosshair : mmDefault);
+  }
   UpdateCommandStates();
 }
 

@@ -266,7 +266,7 @@ TEST_F(TextToolsTest, AutomaticLabellingMarksTheVisibleSwingsOfTheKindAsked)
       lowDates.push_back(s.Bar->Date);
   }
   ASSERT_FALSE(lowDates.empty());
-  EXPECT_TRUE(LabelSwingPivots(box_.get(), true, false));
+  box_->LabelSwings(true, false);
   ASSERT_EQ(Main().Count(), 1);
   const auto* set = dynamic_cast<const TBarLabelSet*>(Main().Item(0));
   ASSERT_NE(set, nullptr);
@@ -274,6 +274,19 @@ TEST_F(TextToolsTest, AutomaticLabellingMarksTheVisibleSwingsOfTheKindAsked)
   for (int i = 0; i < set->Count(); ++i) {
     EXPECT_EQ(set->Label(i)->LabelType(), TBarLabel::LowLabel);
     EXPECT_DOUBLE_EQ(set->Label(i)->Date1(), lowDates[size_t(i)]);
+  }
+
+  // The manager labels into any set; the highs get high labels.
+  TBarLabelSet highs(box_->View());
+  ASSERT_TRUE(swings.AddSwingLabels(false, true, highs, box_->View()));
+  ASSERT_GT(highs.Count(), 0);
+  for (int i = 0; i < highs.Count(); ++i) {
+    EXPECT_EQ(highs.Label(i)->LabelType(), TBarLabel::HighLabel);
+    const TBar& bar = box_->Chart()->Bar(box_->Chart()->BarOfDate(highs.Label(i)->Date1()));
+    TSwingPoint s;
+    ASSERT_TRUE(swings.PrimarySwing(swings.NearestPrimarySwing(bar), s));
+    EXPECT_TRUE(s.IsHigh());
+    EXPECT_DOUBLE_EQ(s.Bar->Date, highs.Label(i)->Date1());
   }
 }
 

@@ -382,6 +382,44 @@ TEST_F(TimeToolTest, DateFileThatCannotBeReadKeepsTheToolWaiting)
   SetMessageBoxResponder(nullptr);
 }
 
+// Dates that carry a time are read in every form the reader takes: the
+// locale's m/d/yyyy with a 12-hour time, yyyy-mm-dd, and a format line's
+// separated or digit-by-digit dates.
+TEST_F(TimeToolTest, DateFileDatesWithTimesDrawAtThatTime)
+{
+  struct {
+    const char* name;
+    const char* text;
+    std::vector<TDateTime> dates;
+  } cases[] = {
+    {"locale", "1/17/2024 10:30:00 AM,Full moon,Red,2\n1/18/2024 2:15 PM,b\n1/19/2024 12:05:09 am,c\n"
+               "2024-01-22 09:45,d\n1/23/2024,e\n1/24/2024 25:00,bad hour\n1/25/2024 10:3,bad minute\n",
+     {kJan10 + 7 + 10.5 / 24, kJan10 + 8 + 14.25 / 24, kJan10 + 9 + EncodeTime(0, 5, 9), kJan10 + 12 + 9.75 / 24,
+      kJan10 + 13}},
+    {"format line", "dd.mm.yyyy\n17.01.2024 10:30,Full moon,Red,2\n18012024 14:15:30,b\n19.01.2024,c\n",
+     {kJan10 + 7 + 10.5 / 24, kJan10 + 8 + EncodeTime(14, 15, 30), kJan10 + 9}},
+  };
+  SetMessageBoxResponder([](const TMessageRequest&) { return 1; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_.WriteFile("dates.txt", c.text);
+    root_.WriteFile("VuZezo.Ini", ("[DateFileOptions]\nDatafilename=" + root_.FilePath("dates.txt") +
+                                    "\nShowLabels=1\n").toUtf8());
+    TDateFileTool tool(view);
+    ASSERT_EQ(Click(tool, 3), tsSecondPoint);
+    ASSERT_EQ(Click(tool, 3), tsFinished);
+    ASSERT_NE(LastSet(), nullptr);
+    const std::vector<TDateTime> got = DatesOf(*LastSet(), 38);
+    ASSERT_EQ(got.size(), c.dates.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.dates[i], 1e-7) << i;
+    EXPECT_EQ(LastSet()->Item(0)->Text(), "Full moon");
+    EXPECT_EQ(LastSet()->Item(0)->Color(), 255);
+    EXPECT_EQ(LastSet()->Item(0)->Width(), 2);
+  }
+  SetMessageBoxResponder(nullptr);
+}
+
 // A chart with primary swings at bars 1, 4, 9, 11, 16 and 20.
 class PivotToolTest : public TimeToolTest {
 protected:

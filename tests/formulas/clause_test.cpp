@@ -12,6 +12,7 @@
 #include "formulas/clause/editformulaframe.h"
 #include "formulas/language/formula.h"
 #include "formulatestsupport.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -36,18 +37,19 @@ TEST(ClauseMarkup, EachClauseTypeGivesItsThreeTexts)
       {MakeCompareClause(QStringLiteral(">=")), ">=", " GTEQ "},
       {MakeCompareClause(QStringLiteral("<")), "<", "<"},
       {MakePriceClause(2, 1.25f), "1.25", "1.25"},
-      {MakeDateTimeClause(false, day), "2004-12-31", "2004-12-31"},
-      {MakeDateTimeClause(true, intraday), "2004-12-31 10:30", "(2004-12-31+10:30)"},
+      {MakeDateTimeClause(false, day), "12/31/2004", "12/31/2004"},
+      {MakeDateTimeClause(true, intraday), "12/31/2004 10:30AM", "(12/31/2004+10:30AM)"},
+      {MakeDateTimeClause(true, day + 13.25 / 24.0), "12/31/2004 01:15PM", "(12/31/2004+01:15PM)"},
       {MakeTimeKindClause(true), "time", "DT()"},
       {MakePriceBandClause(QStringLiteral("<"), QStringLiteral("<="), 2, 1.25f, 1.5f), "1.25<P<=1.50",
        "range(CL(),1.25,1.5)"},
       {MakePriceBandClause(QStringLiteral("<"), QStringLiteral("<"), 4, 1.2f, 1.5f), "1.2000<P<1.5000",
        "range(CL(),1.20000004768372,1.5)"},
-      {MakeTimeBandClause(QStringLiteral("<"), QStringLiteral("<"), false, day, day + 2), "2004-12-31<T<2005-01-02",
-       "range(DT(),2004-12-31,2005-01-02)"},
+      {MakeTimeBandClause(QStringLiteral("<"), QStringLiteral("<"), false, day, day + 2), "12/31/2004<T<01/02/2005",
+       "range(DT(),12/31/2004,01/02/2005)"},
       {MakeTimeAndPriceBandClause(false, 2, 1.25f, 1.5f, day, day + 2),
-       "(2004-12-31< T <2005-01-02) AND (1.25< P <1.50)",
-       "range(DT(),2004-12-31,2005-01-02) and range(CL(),1.25,1.5)"},
+       "(12/31/2004< T <01/02/2005) AND (1.25< P <1.50)",
+       "range(DT(),12/31/2004,01/02/2005) and range(CL(),1.25,1.5)"},
       {MakeIntegerClause(QStringLiteral("14")), "14", "14"},
       {MakePriceCodeClause(QStringLiteral("hl"), QStringLiteral("E")), "hl", "hl"},
       {MakeOverUnderClause(1), "up", "1"},
@@ -86,6 +88,40 @@ TEST(ClauseMarkup, FormulaTextsParseInEveryLocale)
     EXPECT_DOUBLE_EQ(d, EncodeDate(2004, 12, 31) + 10.5 / 24.0);
   }
   QLocale::setDefault(QLocale::c());
+}
+
+TEST(ClauseMarkup, StoredDatesReadOrMarkTheClauseBroken)
+{
+  const QChar sep(kBandSeparator);
+  // Markup written earlier holds yyyy-mm-dd; it reads and is written back anew.
+  const QString old = MakeClause(ctDateTime, QStringLiteral("2004-12-31 10:30"), QStringLiteral("T")) +
+                      MakeClause(ctTimeBand, QStringLiteral("2004-12-31") + sep + QStringLiteral("2005-01-02") + sep +
+                                                 QStringLiteral("<") + sep + QStringLiteral("<"),
+                                 QStringLiteral("F"));
+  EXPECT_EQ(MarkupFormulaText(old), QStringLiteral("(12/31/2004+10:30AM)range(DT(),12/31/2004,01/02/2005)"));
+  EXPECT_EQ(MarkupRebuilt(old), MakeDateTimeClause(true, EncodeDate(2004, 12, 31) + 10.5 / 24.0) +
+                                    MakeTimeBandClause(QStringLiteral("<"), QStringLiteral("<"), false,
+                                                       EncodeDate(2004, 12, 31), EncodeDate(2005, 1, 2)));
+  // A date that does not read is logged, fails the formula and is kept as stored.
+  const QString broken[] = {
+      MakeClause(ctDateTime, QStringLiteral("31.12.2004"), QStringLiteral("F")),
+      MakeClause(ctTimeBand, QStringLiteral("2004-02-30") + sep + QStringLiteral("01/02/2005") + sep +
+                                 QStringLiteral("<") + sep + QStringLiteral("<"),
+                 QStringLiteral("F")),
+      MakeClause(ctTimeAndPriceBand, QStringLiteral("12/31/2004") + sep + sep + QStringLiteral("F") + sep +
+                                         QStringLiteral("1.25") + sep + QStringLiteral("1.50") + sep + QStringLiteral("2"),
+                 QString()),
+  };
+  auto chart = MakeChart(5, Rising);
+  TVariables ns;
+  ns.SetChart(chart.get());
+  for (const QString& markup : broken) {
+    TLogCapture log;
+    const QString text = MarkupFormulaText(markup);
+    EXPECT_TRUE(log.Contains(QStringLiteral("cannot be read"))) << text.toStdString();
+    EXPECT_THROW(ns.DefineFormula(QStringLiteral("B = ") + text), EParseError) << text.toStdString();
+    EXPECT_EQ(MarkupRebuilt(markup), markup) << text.toStdString();
+  }
 }
 
 TEST(ClauseEditor, BuildsBlueLabelsAndEditsThemInPlace)

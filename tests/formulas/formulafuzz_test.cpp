@@ -55,8 +55,9 @@ TEST(FormulaSeededFuzz, TextsAndMarkupsNeverCrashOrHang)
     } catch (const EFormulaError&) {
     }
   }
-  // The generator reaches the evaluator, not only the parser's first error.
-  EXPECT_GT(parsed, 300);
+  // The generator reaches the evaluator, not only the parser's first error
+  // (texts holding the piece "1.2.3" never parse).
+  EXPECT_GT(parsed, 250);
   EXPECT_NE(ns.Find(QStringLiteral("X")), nullptr);
 }
 

@@ -49,7 +49,7 @@ protected:
       EXPECT_EQ(form->windowTitle(), QStringLiteral("My Alerts"));
       ASSERT_EQ(form->Groups()->count(), 1);
       form->Groups()->setCurrentRow(0);
-      ASSERT_EQ(form->Alerts()->count(), 2);
+      ASSERT_GT(form->Alerts()->count(), alertRow);
       form->Alerts()->setCurrentRow(alertRow);
       (ok ? form->OkButton() : form->CancelButton())->click();
     });
@@ -111,6 +111,38 @@ TEST_F(FormulaStudyTest, ABrokenConditionIsShownOnceAndMarksNothing)
   EXPECT_EQ(study.Scan(box_->Chart(), 1, hits, 30), 0);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(shown[0].endsWith(QStringLiteral("Do you want to quit now?")));
+  SetMessageBoxResponder(previous);
+}
+
+TEST_F(FormulaStudyTest, AlertsThatCannotBeDefinedAreShownAndNeverScanned)
+{
+  // Faults the parser raises beside its numbered parse errors.
+  const char* conditions[] = {"CL , OP", "(+CL)", "CL > 13/45/2004"};
+  TFormulaList list(QStringLiteral("MyAlerts.xml"));
+  for (const char* c : conditions)
+    list.Add(std::make_unique<TFormulaItem>(QString::fromLatin1(c), QString(),
+                                            MakeFixedStringClause(QString::fromLatin1(c), QStringLiteral("odd")),
+                                            QStringLiteral("Tests"), QString()));
+  ASSERT_TRUE(list.Save());
+  std::vector<QString> shown;
+  const auto previous = SetMessageBoxResponder([&](const TMessageRequest& r) {
+    shown.push_back(r.text);
+    return mrYes;
+  });
+  auto study = std::make_unique<TFormulaStudy>();
+  TFormulaStudy* s = study.get();
+  box_->SetStudy(std::move(study), QStringLiteral("FRM"));
+  for (int row = 2; row < 5; ++row) {
+    const QString text = QString::fromLatin1(conditions[row - 2]);
+    shown.clear();
+    AnswerDialog(row, true);
+    ASSERT_TRUE(s->EditOptionsIfAny(box_.get()));
+    ASSERT_EQ(s->FormulaText(), text);
+    box_->RunStudy();
+    EXPECT_TRUE(HitBars().empty()) << text.toStdString();
+    ASSERT_EQ(shown.size(), 1u) << text.toStdString();
+    EXPECT_TRUE(shown[0].contains(text)) << shown[0].toStdString();
+  }
   SetMessageBoxResponder(previous);
 }
 

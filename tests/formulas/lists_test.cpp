@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMenu>
 
 #include "core/files/directories.h"
@@ -137,9 +138,57 @@ TEST_F(FormulaFileTest, LoadOrderAndReloadingKeepValues)
   EXPECT_DOUBLE_EQ(ns.Find(QStringLiteral("Back"))->GetValue(), 118.0);
 }
 
-TEST_F(FormulaFileTest, MisnamedFileIsCorrectedAndBrokenFileReported)
+// Every file of the folder, name and bytes.
+QMap<QString, QByteArray> FolderFiles(const QString& folder)
+{
+  QMap<QString, QByteArray> files;
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+    QFile f(folder + QLatin1Char('/') + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    files[name] = f.readAll();
+  }
+  return files;
+}
+
+TEST_F(FormulaFileTest, LoadingReadsMisnamedFilesAsTheyStandAndWritesNothing)
 {
   Write(QStringLiteral("ABC.FOR"), "XYZ: CL > OP\n");
+  Write(QStringLiteral("My Formula.FOR"), "// a blank in the file name\nMyFormula: CL < OP\n");
+  Write(QStringLiteral("lmn.for"), "Other: CL < OP\n");
+  Write(QStringLiteral("Empty.FOR"), "// nothing defined\n");
+  Write(QStringLiteral("AAUses.FOR"), "AAUses: ABC + 1\n");
+  const QMap<QString, QByteArray> before = FolderFiles(Folder());
+  auto chart = MakeChart(5, Rising);  // every close above its open
+  TVariables ns;
+  ns.SetChart(chart.get());
+  QStringList messages;
+  for (int load = 0; load < 2; ++load)
+    ns.LoadFormulaFiles(Folder(), [&](const QString& m) { messages << m; });
+  EXPECT_EQ(FolderFiles(Folder()), before);
+  const QString all = messages.join(QLatin1Char('\n'));
+  EXPECT_TRUE(all.contains(QStringLiteral("ABC is the file name and XYZ is the formula name"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("lmn is the file name and Other is the formula name")));
+  EXPECT_TRUE(all.contains(QStringLiteral("FORMULA: Empty holds no definition")));
+  EXPECT_FALSE(all.contains(QStringLiteral("My Formula is the file name")));
+  // Each formula reads as its file defines it; no placeholder stays as 1.
+  struct {
+    const char* name;
+    double value;
+  } defined[] = {{"XYZ", 1.0}, {"MyFormula", 0.0}, {"Other", 0.0}};
+  for (const auto& d : defined) {
+    TFormula* f = ns.Find(QString::fromLatin1(d.name));
+    ASSERT_NE(f, nullptr) << d.name;
+    EXPECT_EQ(f->GetValue(), d.value) << d.name;
+  }
+  for (const char* gone : {"ABC", "lmn", "Empty"})
+    EXPECT_EQ(ns.Find(QString::fromLatin1(gone)), nullptr) << gone;
+  // A formula using the file name of a misnamed file says so instead of reading 1.
+  ASSERT_NE(ns.Find(QStringLiteral("AAUses")), nullptr);
+  EXPECT_THROW(ns.Find(QStringLiteral("AAUses"))->GetValue(), EFormulaError);
+}
+
+TEST_F(FormulaFileTest, BrokenFileIsReportedAndItsUsersNameIt)
+{
   Write(QStringLiteral("Broken.FOR"), "Broken: CL > $\n");
   Write(QStringLiteral("AUser.FOR"), "AUser: Broken + 1\n");
   auto chart = MakeChart(5, Rising);
@@ -147,11 +196,6 @@ TEST_F(FormulaFileTest, MisnamedFileIsCorrectedAndBrokenFileReported)
   ns.SetChart(chart.get());
   QStringList messages;
   ns.LoadFormulaFiles(Folder(), [&](const QString& m) { messages << m; });
-  ASSERT_NE(ns.Find(QStringLiteral("ABC")), nullptr) << messages.join(QLatin1Char(10)).toStdString();
-  EXPECT_EQ(ns.Find(QStringLiteral("ABC"))->GetValue(), 1.0);
-  QFile abc(Folder() + QStringLiteral("/ABC.FOR"));
-  ASSERT_TRUE(abc.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(abc.readAll().startsWith("ABC: CL > OP"));
   EXPECT_TRUE(messages.join(QLatin1Char('\n')).contains(QStringLiteral("FORMULA: Broken must be changed")));
   EXPECT_EQ(ns.Find(QStringLiteral("Broken")), nullptr);
   // The user of the broken file names it instead of reading freed memory.
@@ -162,6 +206,36 @@ TEST_F(FormulaFileTest, MisnamedFileIsCorrectedAndBrokenFileReported)
   } catch (const EFormulaError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("Broken")));
   }
+}
+
+TEST_F(FormulaFileTest, LongChainsLoadAndTheirCircleIsFound)
+{
+  // One file of 12,000 formulas, each using the one before.
+  constexpr int kCount = 12000;
+  QByteArray text = "// a chain\nF0: CL\n";
+  for (int i = 1; i < kCount; ++i)
+    text += QStringLiteral("F%1: F%2 + 1\n").arg(i).arg(i - 1).toUtf8();
+  text += "Chain: F899 - F0\n";
+  Write(QStringLiteral("Chain.FOR"), text);
+  auto chart = MakeChart(5, Rising);
+  TVariables ns;
+  ns.SetChart(chart.get());
+  QStringList messages;
+  ns.LoadFormulaFiles(Folder(), [&](const QString& m) { messages << m; });
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+  ASSERT_NE(ns.Find(QStringLiteral("Chain")), nullptr);
+  EXPECT_EQ(ns.Find(QStringLiteral("Chain"))->GetValue(), 899.0);
+  // The same chain in the namespace: closing it into a circle is refused.
+  ns.DefineFormula(QStringLiteral("G0 = CL"));
+  for (int i = 1; i < kCount; ++i)
+    ns.DefineFormula(QStringLiteral("G%1 = G%2 + 1").arg(i).arg(i - 1));
+  try {
+    ns.DefineFormula(QStringLiteral("G0 = G%1").arg(kCount - 1));
+    FAIL();
+  } catch (const EParseError& e) {
+    EXPECT_EQ(e.Code(), 4);
+  }
+  EXPECT_EQ(ns.Find(QStringLiteral("G900"))->GetValue(), 1005.0);
 }
 
 TEST(FormulaFileGrammar, DefinitionLinesNeedAName)

@@ -2,9 +2,11 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include "formulas/functions/builtins.h"
 #include "formulas/language/formula.h"
+#include "formulas/language/nameindex.h"
 #include "formulas/language/parser.h"
 #include "formulatestsupport.h"
 
@@ -73,7 +75,6 @@ TEST_F(ParserTest, PostfixOrderFollowsPrecedenceAndParentheses)
       {"c>o and c>10", "3 0 > 3 10 > AND"},
       {"-5", "-5"},
       {"C * -5", "3 -5 *"},
-      {"1.2.3", "1.23"},
       {"1030", "1030"},
       {"1/2", "1 2 /"},
       {"A ~ + B", "A B +"},
@@ -106,6 +107,35 @@ TEST_F(ParserTest, ErrorsCarryTheirCodeAndTheUnreadRest)
     if (c.code > 0)
       EXPECT_EQ(rest, QString::fromLatin1(c.rest)) << c.text;
   }
+}
+
+TEST_F(ParserTest, NumbersReadWhollyOrFailToParse)
+{
+  const QString nines308(308, QLatin1Char('9')), nines309(309, QLatin1Char('9'));
+  const struct {
+    QString text;
+    int code;
+    QString rest;
+  } errors[] = {
+      {QStringLiteral("1.2.3"), 1, QStringLiteral(".3")},
+      {QStringLiteral("C + 1..5"), 1, QStringLiteral(".5")},
+      {nines309, 10, nines309},
+      {QStringLiteral("C * -") + nines309, 10, QStringLiteral("-") + nines309},
+      {QStringLiteral("1") + QString(400, QLatin1Char('0')) + QStringLiteral(".5 > C"), 10,
+       QStringLiteral("1") + QString(400, QLatin1Char('0')) + QStringLiteral(".5>C")},
+  };
+  for (const auto& c : errors) {
+    QString rest;
+    EXPECT_EQ(Code(c.text, &rest), c.code) << c.text.left(20).toStdString();
+    EXPECT_EQ(rest, c.rest) << c.text.left(20).toStdString();
+  }
+  // The largest numbers, leading zeros and the smallest fractions still read.
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("N = ") + nines308)->GetValue(), 1e308);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("N = ") + QString(400, QLatin1Char('0')) + QStringLiteral("7.25"))->GetValue(),
+            7.25);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("N = 0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1"))->GetValue(),
+            0.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("N = 2.5 + .5 + 1."))->GetValue(), 4.0);
 }
 
 TEST_F(ParserTest, ShownErrorMarksTheUnreadPart)
@@ -191,6 +221,38 @@ TEST_F(ParserTest, RegistrationOrderIsFixed)
   EXPECT_EQ(ns.BuiltInCount(), 132);
 }
 
+// The namespace's name index answers as the longest match over the list does,
+// for every split of names that begin alike.
+TEST(FormulaNameIndex, AnswersAsTheListDoes)
+{
+  QRandomGenerator rng(20261227);
+  const char letters[] = "CL(X";
+  auto word = [&](int most) {
+    QString w;
+    const int n = 1 + int(rng.bounded(most));
+    for (int k = 0; k < n; ++k)
+      w += QLatin1Char(letters[rng.bounded(4)]);
+    return w;
+  };
+  for (int round = 0; round < 200; ++round) {
+    QStringList names;
+    TNameIndex index;
+    const int count = 1 + int(rng.bounded(12));
+    for (int i = 0; i < count; ++i) {
+      names << word(5);
+      index.Add(names.last(), i);
+    }
+    for (int t = 0; t < 40; ++t) {
+      const QString text = word(8);
+      const int split = int(rng.bounded(int(text.size()) + 1));
+      ASSERT_EQ(index.LongestMatch(QStringView(text).left(split), QStringView(text).mid(split)),
+                LongestMatch(names, text))
+          << names.join(QLatin1Char(' ')).toStdString() << " / " << text.toStdString();
+      EXPECT_EQ(index.Exact(text), int(names.indexOf(text)));
+    }
+  }
+}
+
 TEST(FormulaLiterals, DatesAndTimesReadAlikeInEveryLocale)
 {
   const int year = QDate::currentDate().year();
@@ -199,8 +261,7 @@ TEST(FormulaLiterals, DatesAndTimesReadAlikeInEveryLocale)
     double v = 0;
     ASSERT_TRUE(ReadDateLiteral(QStringLiteral("12/31/2004"), v)) << locale;
     EXPECT_EQ(v, EncodeDate(2004, 12, 31));
-    ASSERT_TRUE(ReadDateLiteral(QStringLiteral("2004-12-31"), v));
-    EXPECT_EQ(v, EncodeDate(2004, 12, 31));
+    EXPECT_FALSE(ReadDateLiteral(QStringLiteral("2004-12-31"), v));
     ASSERT_TRUE(ReadDateLiteral(QStringLiteral("1/2/04"), v));
     EXPECT_EQ(v, EncodeDate(2004, 1, 2));
     ASSERT_TRUE(ReadTimeLiteral(QStringLiteral("12:00AM"), v));
@@ -211,7 +272,9 @@ TEST(FormulaLiterals, DatesAndTimesReadAlikeInEveryLocale)
     EXPECT_DOUBLE_EQ(v, 10.5 / 24.0);
     EXPECT_FALSE(ReadDateLiteral(QStringLiteral("1/2"), v));
     EXPECT_THROW(ReadDateLiteral(QStringLiteral("13/45/2004"), v), EFormulaError);
-    EXPECT_EQ(FormulaDateText(EncodeDate(2004, 12, 31) + 10.5 / 24.0, true), QStringLiteral("(2004-12-31+10:30)"));
+    EXPECT_EQ(FormulaDateText(EncodeDate(2004, 12, 31) + 10.5 / 24.0, true), QStringLiteral("(12/31/2004+10:30AM)"));
+    EXPECT_EQ(FormulaDateText(EncodeDate(2004, 1, 2) + 0.25 / 24.0, true), QStringLiteral("(01/02/2004+12:15AM)"));
+    EXPECT_EQ(FormulaDateText(EncodeDate(2004, 1, 2) + 12.25 / 24.0, false), QStringLiteral("01/02/2004"));
     EXPECT_EQ(FormulaNumberText(1.5), QStringLiteral("1.5"));
     EXPECT_EQ(FormulaNumberText(double(1.2f)), QStringLiteral("1.20000004768372"));
     EXPECT_EQ(FormulaNumberText(1e20), QStringLiteral("100000000000000000000"));
@@ -230,17 +293,24 @@ TEST(FormulaLiterals, DatesAndTimesReadAlikeInEveryLocale)
   EXPECT_EQ(y, year - 50);
 }
 
-TEST_F(ParserTest, DateLiteralsInFormulasCompareWithBarDates)
+TEST_F(ParserTest, DateLiteralsInFormulasCompareWithBarDatesAndArithmeticStaysArithmetic)
 {
   auto chart = MakeChart(3, Rising);  // bars dated 45000, 45001, 45002
   ns.SetChart(chart.get());
   int y, m, d;
   DecodeDate(45001.0, y, m, d);
-  const QString iso = QString::asprintf("%04d-%02d-%02d", y, m, d);
   const QString us = QString::asprintf("%d/%d/%04d", m, d, y);
-  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = DT(1) = ") + iso)->GetValue(), 1.0);
   EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = DT(1) = ") + us)->GetValue(), 1.0);
-  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = ") + iso + QStringLiteral("-1"))->GetValue(), 45000.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = DT(1) = ") + FormulaDateText(45001.0, false))->GetValue(), 1.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = DT() = ") + FormulaDateText(45002.0, true))->GetValue(), 1.0);
+  EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = ") + us + QStringLiteral("-1"))->GetValue(), 45000.0);
+  // Numbers joined by "-" are subtractions, whatever their digits.
+  const struct {
+    const char* text;
+    double value;
+  } sums[] = {{"1000-10-10", 980.0}, {"2000-13-40", 1947.0}, {"2004-12-31", 1961.0}, {"(2004-12-31+1)", 1962.0}};
+  for (const auto& c : sums)
+    EXPECT_EQ(ns.DefineFormula(QStringLiteral("T = ") + QString::fromLatin1(c.text))->GetValue(), c.value) << c.text;
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <QtGlobal>
 #include <cfloat>
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -590,6 +594,64 @@ TEST_F(MetaStockFolderTest, CutAndDamagedFoldersNeverCrash)
     List("MSA", dir);
     WriteBytes(dir + name, whole);
   }
+}
+
+// The folder's indexes are kept between opens: an index rewritten in place,
+// with its size unchanged and even its modification time put back, is read
+// again on the next open.
+TEST_F(MetaStockFolderTest, ChangedIndexIsSeenOnTheNextOpen)
+{
+  const std::string dir = Write("ms", {Security(1), Security(2), Security(300)});
+  const std::string other = Write("other", {Security(1), Security(3), Security(301)});
+  for (const char* data : {"F3.DAT", "F301.MWD"})
+    WriteBytes(dir + data, ReadBytes(other + data));
+  const char* const indexes[] = {"MASTER", "EMASTER", "XMASTER"};
+  for (const char* index : indexes)
+    ASSERT_EQ(ReadBytes(dir + index).size(), ReadBytes(other + index).size()) << index;
+  // Past the span within which a fresh file time is not trusted.
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+  settle();
+
+  const auto opens = [&] {
+    std::vector<int32_t> rc;
+    for (const char* file : {"F2.DAT", "F3.DAT", "SYM300", "SYM301"})
+      rc.push_back(OpenResult("MS", dir, file));
+    return rc;
+  };
+  const std::vector<int32_t> first = {1, mktRecordNotFound, 1, mktRecordNotFound};
+  const std::vector<int32_t> second = {mktRecordNotFound, 1, mktRecordNotFound, 1};
+  EXPECT_EQ(opens(), first);
+  EXPECT_EQ(opens(), first);
+  EXPECT_EQ(List("MSA", dir)[1].name, "SYM2");
+
+  std::vector<std::string> before;
+  for (const char* index : indexes) {
+    before.push_back(ReadBytes(dir + index));
+    WriteBytes(dir + index, ReadBytes(other + index));
+  }
+  EXPECT_EQ(opens(), second);
+  EXPECT_EQ(List("MSA", dir)[1].name, "SYM3");
+
+  // Back to the first indexes, each keeping the modification time it had.
+  settle();
+  EXPECT_EQ(opens(), second);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string path = dir + indexes[i];
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    WriteBytes(path, before[i]);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  EXPECT_EQ(opens(), first);
+
+  // A data file that appears later is found by the next open.
+  QFile::remove(QString::fromStdString(dir + "F2.DAT"));
+  EXPECT_EQ(OpenResult("MS", dir, "F2.DAT"), mktFileNotFound);
+  settle();
+  EXPECT_EQ(OpenResult("MS", dir, "F2.DAT"), mktFileNotFound);
+  WriteBytes(dir + "F2.DAT", ReadBytes(other + "F1.DAT"));
+  EXPECT_EQ(OpenResult("MS", dir, "F2.DAT"), 1);
 }
 
 }  // namespace

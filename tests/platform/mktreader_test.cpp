@@ -145,7 +145,18 @@ TEST(MktReaderTest, BadRowsEndTheRead)
     EXPECT_EQ(r.result, mktSuccessful) << c.name;
     EXPECT_EQ(r.records.size(), 1u) << c.name;
     EXPECT_EQ(r.badLine, 3u) << c.name;
+    EXPECT_FALSE(r.backwards) << c.name;
   }
+  // A row dated before the one above it ends the read the same way; a repeated
+  // date does not.
+  const TMktParseResult back = Parse(head + "2024-01-01,1,1,1,1\n2024-01-04,1,2,0.5,1.5\n");
+  EXPECT_EQ(back.records.size(), 1u);
+  EXPECT_EQ(back.badLine, 3u);
+  EXPECT_TRUE(back.backwards);
+  const TMktParseResult early = Parse("Date,Time,O,H,L,C\n2024-01-02,10:00,1,1,1,1\n2024-01-02,09:59,1,1,1,1\n");
+  EXPECT_EQ(early.records.size(), 1u);
+  EXPECT_TRUE(early.backwards);
+  EXPECT_EQ(Parse(head + "2024-01-02,1,1,1,1\n").records.size(), 2u);
   EXPECT_EQ(Parse("Date,Open,High,Low,Close\n").result, mktRecordNotFound);
   EXPECT_EQ(Parse("").result, mktRecordNotFound);
   EXPECT_EQ(Parse("Date,Open\n12:00,x\n").result, mktFileRead);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "core/files/directories.h"
 #include "core/log/messagebox.h"
@@ -130,4 +131,61 @@ TEST_F(TEditSetsTest, LeavingUnsavedChangesAsksAndCt2WritesItsRatios)
   EXPECT_EQ(r.Rows[0], "1,0.75");
   EXPECT_EQ(r.Rows[1], "0,0");
   EXPECT_EQ(ReadSetFile(GetSetsDir() + "mine.ct2")[1][1], "0.75");
+}
+
+// A name typed in another case than a set on disk is that set: the question
+// is asked and Yes replaces the one file, keeping its spelling.
+TEST_F(TEditSetsTest, SaveAsMatchesAnExistingSetWithoutCase)
+{
+  const TSetTable shipped = {{"", "Ratio"}, {"1", "0.5"}};
+  WriteSetFile(GetSetsDir() + "End Of Wave 1.tcr", shipped);
+  TfrmEditSets form;
+  form.show();
+  auto button = [&](const QString& text, bool inStrip) -> QPushButton* {
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+      if (b->text() == text && (b->parentWidget() != &form) == inStrip)
+        return b;
+    return nullptr;
+  };
+  QPushButton* saveAs = button("Save &As", false);
+  QPushButton* stripSave = button("&Save", true);
+  ASSERT_TRUE(saveAs && stripSave);
+  auto setsNamed = [] {
+    QStringList out;
+    for (const QString& f : QDir(GetSetsDir()).entryList(QDir::Files))
+      if (f.compare("End Of Wave 1.tcr", Qt::CaseInsensitive) == 0)
+        out << f;
+    return out;
+  };
+  const struct {
+    const char* typed;
+    const char* ratio;
+  } cases[] = {{"End Of Wave 1", "0.786"}, {"END OF WAVE 1", "1.272"}};
+  for (const auto& [typed, ratio] : cases) {
+    SCOPED_TRACE(typed);
+    const QString before = ReadSetFile(GetSetsDir() + "End Of Wave 1.tcr")[1][1];
+    form.CurrentGrid()->SetCell(1, 1, ratio);
+    saveAs->click();
+    form.NameEdit()->setText(typed);
+    answer = mrNo;
+    shown.clear();
+    stripSave->click();
+    EXPECT_EQ(shown, std::vector<QString>{QString(typed) + " exists.\nDo you want to replace it?"});
+    EXPECT_TRUE(form.NamingNewSet()) << "No keeps the name strip open";
+    EXPECT_EQ(ReadSetFile(GetSetsDir() + "End Of Wave 1.tcr")[1][1], before);
+    answer = mrYes;
+    stripSave->click();
+    EXPECT_FALSE(form.NamingNewSet());
+    EXPECT_EQ(setsNamed(), QStringList{"End Of Wave 1.tcr"}) << "one file";
+    EXPECT_EQ(ReadSetFile(GetSetsDir() + "End Of Wave 1.tcr")[1][1], ratio);
+    EXPECT_EQ(form.CurrentPath(), GetSetsDir() + "End Of Wave 1.tcr");
+    EXPECT_EQ(ReadLastSetFile(skTCR), GetSetsDir() + "End Of Wave 1.tcr");
+  }
+  // A new name still takes the editor's extension.
+  saveAs->click();
+  form.NameEdit()->setText("Wave 3");
+  shown.clear();
+  stripSave->click();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(QFile::exists(GetSetsDir() + "Wave 3.TCR"));
 }

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "chart/box/hotbar.h"
+#include "window/chartboxelement.h"
 #include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "support/testsupport.h"
@@ -55,6 +56,43 @@ TEST_F(ManualSwingsTest, SwingsElementWithoutFileKeysSavesTheSameAfterLoading)
                second.child("swings").attribute("referenceDegree").value());
   EXPECT_STREQ(first.child("swings").attribute("primaryDegree").value(),
                second.child("swings").attribute("primaryDegree").value());
+}
+
+// A workspace naming swing files that were deleted since: saved, opened and
+// saved again, its chart box element stays the same.
+TEST_F(ManualSwingsTest, WorkspaceWithDeletedSwingFilesSavesTheSameAfterReopening)
+{
+  OpenTurns();
+  Build(true);
+  Build(false, 20);
+  const int32_t primary = Manual().SavePrimaryAs(QStringLiteral("gone"), false);
+  const int32_t reference = Manual().SaveReferenceAs(QStringLiteral("gone too"), false);
+  ASSERT_GT(primary, 0);
+  ASSERT_GT(reference, 0);
+  pugi::xml_document original;
+  SaveChartBoxElement(*box_, original);
+  TSwingsRec::CreateByKey(primary)->Delete();
+  TSwingsRec::CreateByKey(reference)->Delete();
+
+  TLogCapture log;
+  auto reopen = [](const pugi::xml_node& element, pugi::xml_document& saved) {
+    TQvChartBox box;
+    QString reason;
+    ASSERT_TRUE(LoadChartBoxElement(box, element, false, 0, reason)) << reason.toStdString();
+    EXPECT_FALSE(box.HasPrimarySwings());
+    EXPECT_FALSE(box.HasReferenceSwings());
+    SaveChartBoxElement(box, saved);
+  };
+  pugi::xml_document first, second;
+  reopen(original.child("chartbox"), first);
+  reopen(first.child("chartbox"), second);
+  EXPECT_TRUE(log.Contains(QStringLiteral("Unable to load primary swings")));
+  const pugi::xml_node a = first.child("chartbox").child("swings");
+  const pugi::xml_node b = second.child("chartbox").child("swings");
+  ASSERT_TRUE(a);
+  for (const char* name : {"hasPrimary", "primaryId", "primaryDegree", "hasReference", "referenceId",
+                           "referenceDegree"})
+    EXPECT_STREQ(b.attribute(name).value(), a.attribute(name).value()) << name;
 }
 
 TEST_F(ManualSwingsTest, NeedsRebuildComparesTheDefinition)

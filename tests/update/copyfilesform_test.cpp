@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,8 +22,9 @@
 namespace {
 
 // Hands the next modal window to `answer` once it is up; a window that should
-// not come up is closed, so a test never hangs on it.
-void AnswerModal(std::function<void(QWidget*)> answer)
+// not come up is closed, so a test never hangs on it. The watch ends with the
+// first modal window; delete it when none is to come.
+QPointer<QTimer> AnswerModal(std::function<void(QWidget*)> answer)
 {
   auto* timer = new QTimer(qApp);  // freed with the application if no window comes
   timer->setInterval(10);
@@ -34,6 +36,7 @@ void AnswerModal(std::function<void(QWidget*)> answer)
     }
   });
   timer->start();
+  return timer;
 }
 
 struct TFormParts {
@@ -109,6 +112,10 @@ TEST_F(CopyFormTest, CopyThenCloseThroughTheInstructions)
   EXPECT_EQ(title, "Qv Installation Complete");
   EXPECT_TRUE(readOnly);
   EXPECT_TRUE(text.contains(t_.Root() + "bin/Qv4")) << text.toStdString();
+  EXPECT_TRUE(text.contains("The tables charts.cds, Symbols.cds, SymbolGroups.cds needed changes and were "
+                            "backed up first, in the folder\n    " +
+                            t_.Root() + "db/ResturctureBackup"))
+      << text.toStdString();
   EXPECT_FALSE(form.isVisible());
 
   // The new installation opens the previous workspace's charts, and a chart
@@ -180,13 +187,14 @@ TEST_F(CopyFormTest, NothingElseStartsWhileTheCopyRuns)
   const TFormParts p = PartsOf(form);
   bool checked = false, copying = false, copyEnabled = true, closeEnabled = true, stayedOpen = false;
   bool modalCameUp = false;
+  QPointer<QTimer> watch;
   // Fires in the first turn of events that the copy lets through.
   QTimer::singleShot(0, &form, [&] {
     checked = true;
     copying = form.Copying();
     copyEnabled = p.copy->isEnabled();
     closeEnabled = p.close->isEnabled();
-    AnswerModal([&](QWidget* w) {
+    watch = AnswerModal([&](QWidget* w) {
       modalCameUp = true;
       w->close();
     });
@@ -202,6 +210,7 @@ TEST_F(CopyFormTest, NothingElseStartsWhileTheCopyRuns)
   EXPECT_TRUE(stayedOpen);
   QTest::qWait(50);
   EXPECT_FALSE(modalCameUp);
+  delete watch.data();
   EXPECT_EQ(p.status->text(), "Copy Complete !");
   EXPECT_TRUE(p.copy->isEnabled());
 }
@@ -218,4 +227,63 @@ TEST_F(CopyFormTest, ErrorsAreListedInRed)
   ASSERT_EQ(p.errors->count(), 1);
   EXPECT_EQ(p.errors->item(0)->text(), "Path \"" + t_.Old("Dates") + "\" cannot be found.");
   EXPECT_EQ(p.errors->item(0)->foreground().color(), QColor(Qt::red));
+}
+
+// The instructions shown after the window closes.
+QString InstructionsOnClose(TForm1& form)
+{
+  QString text;
+  AnswerModal([&](QWidget* w) {
+    if (auto* edit = w->findChild<QPlainTextEdit*>("InstructionText"))
+      text = edit->toPlainText();
+    w->close();
+  });
+  QTest::mouseClick(PartsOf(form).close, Qt::LeftButton);
+  return text;
+}
+
+TEST_F(CopyFormTest, InstructionsNameBackupsOnlyWhenTablesWereBackedUp)
+{
+  {
+    TForm1 form;
+    form.show();
+    const QString text = InstructionsOnClose(form);
+    EXPECT_TRUE(text.contains("Price data files were not copied")) << text.toStdString();
+    EXPECT_FALSE(text.contains("backed up")) << text.toStdString();
+  }
+  // Tables that are already wide: copied, but nothing to back up.
+  for (const char* table : {"Charts.cds", "Symbols.cds", "SymbolGroups.cds"})
+    QFile::remove(t_.Old(QString("db/") + table));
+  TForm1 form;
+  form.show();
+  QTest::mouseClick(PartsOf(form).copy, Qt::LeftButton);
+  EXPECT_EQ(PartsOf(form).status->text(), "Copy Complete !");
+  const QString text = InstructionsOnClose(form);
+  EXPECT_FALSE(text.isEmpty());
+  EXPECT_FALSE(text.contains("backed up")) << text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(t_.New("db/ResturctureBackup")));
+}
+
+TEST_F(CopyFormTest, NewInstallationFoundAsThePreviousOneIsRefused)
+{
+  // An installation whose own folder is named Qv4 finds itself beside itself.
+  const QString root = t_.Previous() + '/';
+  qputenv("TESSALINE_ROOT", root.toLocal8Bit());
+  QDir().mkpath(root + "bin");
+  const QByteArray ini = ReadBytes(root + "QV.INI");
+  const QByteArray charts = ReadBytes(root + "db/Charts.cds");
+  TForm1 form;
+  form.show();
+  ASSERT_EQ(form.PreviousDir(), t_.Previous());
+  const TFormParts p = PartsOf(form);
+  QTest::mouseClick(p.copy, Qt::LeftButton);
+  EXPECT_EQ(p.status->text(), "Nothing was copied.");
+  EXPECT_TRUE(p.errors->isVisible());
+  ASSERT_EQ(p.errors->count(), 1);
+  EXPECT_EQ(p.errors->item(0)->text(),
+            "The folder \"" + t_.Previous() + "\" is this installation itself; nothing was copied.");
+  EXPECT_EQ(ReadBytes(root + "QV.INI"), ini);
+  EXPECT_EQ(ReadBytes(root + "db/Charts.cds"), charts);
+  EXPECT_FALSE(QFileInfo::exists(root + "db/ResturctureBackup"));
+  EXPECT_FALSE(InstructionsOnClose(form).contains("backed up"));
 }

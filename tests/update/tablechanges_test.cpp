@@ -63,10 +63,11 @@ TEST_F(TableChangesTest, NarrowFieldIsBackedUpAndWidenedKeepingEveryRow)
   EXPECT_EQ(DumpTables(Db("ResturctureBackup/Charts.cds")), before);
   EXPECT_TRUE(shown_.isEmpty());
 
-  // Each change backs the table up anew: the backup holds it as it was before the last one.
+  // Later changes keep the first backup: it holds the table as it came.
   ASSERT_EQ(WidenField("charts.cds", "NAME", 60, Show()).change, TTableChange::Changed);
-  EXPECT_EQ(DeclaredType(Db("ResturctureBackup/Charts.cds"), "Charts", "Dir"), "VARCHAR(254)");
-  EXPECT_EQ(DeclaredType(Db("ResturctureBackup/Charts.cds"), "Charts", "Name"), "VARCHAR(30)");
+  ASSERT_EQ(WidenField("charts.cds", "FILE", 60, Show()).change, TTableChange::Changed);
+  EXPECT_EQ(DumpTables(Db("ResturctureBackup/Charts.cds")), before);
+  EXPECT_EQ(DeclaredType(Db("Charts.cds"), "Charts", "Name"), "VARCHAR(60)");
   EXPECT_EQ(Rows(Db("Charts.cds")), Rows(Db("ResturctureBackup/Charts.cds")));
 
   // The table still opens in the record store, and keeps the keys it gave.
@@ -152,9 +153,8 @@ TEST_F(TableChangesTest, FieldPresentInAnyCaseIsLeftAlone)
 
 TEST_F(TableChangesTest, ChangeThatFailsLeavesTheTableAsItWas)
 {
-  // A view the file holds that no longer compiles makes the rebuild fail
-  // half-way, after the old table was already dropped inside the transaction.
-  ExecOnFile(Db("Charts.cds"), NarrowChartsSql(30, 80, 40) + "CREATE VIEW Broken AS SELECT x FROM Gone;");
+  // A table under the rebuild's working name makes the change fail after the backup.
+  ExecOnFile(Db("Charts.cds"), NarrowChartsSql(30, 80, 40) + "CREATE TABLE Charts_restructured (x INTEGER);");
   const QStringList before = DumpTables(Db("Charts.cds"));
 
   const auto r = WidenField("charts.cds", "Dir", 254, Show());

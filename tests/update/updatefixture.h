@@ -137,6 +137,23 @@ inline QString NarrowChartsSql(int nameWidth, int dirWidth, int fileWidth)
       .arg(fileWidth);
 }
 
+// Charts.cds of the older layout with enough rows to fill many pages, the last
+// page overwritten: the file opens, but reading that page fails.
+inline void WriteChartsWithDamagedPage(const QString& path)
+{
+  QString sql = "PRAGMA page_size = 4096;" + NarrowChartsSql(30, 80, 40) + "BEGIN;";
+  for (int i = 10; i < 400; ++i)
+    sql += QStringLiteral("INSERT INTO Charts VALUES (%1, 'Chart %1', 'D', 1, 'QLK', '/data/%2', 'f%1.qlk', "
+                          "NULL, NULL, 0);")
+               .arg(i)
+               .arg(QString(60, QChar('a' + i % 26)));
+  ExecOnFile(path, sql + "COMMIT;");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek(f.size() - 4096));
+  f.write(QByteArray(4096, '\xee'));
+}
+
 class TTwoInstalls {
 public:
   TTwoInstalls()

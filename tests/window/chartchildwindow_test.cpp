@@ -495,7 +495,7 @@ TEST_F(ChartWindowTest, LabelStripShowsWhileAPriceLineIsOnTheChart)
 // Panes of a fixed height that keep what they read.
 class TFixedPanes : public TChartPaneArea {
 public:
-  int Layout(int left, int bottom, int width) override
+  int Layout(int left, int bottom, int width, int) override
   {
     laidOut = QRect(left, bottom - 80, width, 80);
     return 80;

@@ -66,6 +66,11 @@ void TScoreHistogram::BuildHistogram(const std::vector<TTimeHit>& hits)
 {
   bins_.clear();
   const bool daily = chart_ && chart_->Interval() == 'D';
+  // A part dated by its bar is dropped when that bar lies outside the chart,
+  // future bars included.
+  const int32_t lastBar = chart_ ? chart_->TotalBarCount() : 0;
+  const bool datedByBar = !daily || !calendarDays_;
+  auto onChart = [&](int32_t bar) { return !datedByBar || (bar >= 1 && bar <= lastBar); };
   for (const TTimeHit& h : hits) {
     AddToHistogram(h.targetBar, h.score, h.date);
     if (h.dist < 2 || h.dist > 4)
@@ -74,13 +79,15 @@ void TScoreHistogram::BuildHistogram(const std::vector<TTimeHit>& hits)
       const int part = NearestEven(h.score * SpreadFactor(h.dist, k));
       if (part <= 0)
         continue;
-      if (daily) {
-        AddToHistogram(h.targetBar - k, part, h.date - k);
-        AddToHistogram(h.targetBar + k, part, h.date + k);
-      } else if (chart_) {
-        // Bars away on any other chart, whichever way the bins are dated.
-        AddToHistogram(h.targetBar - k, part, chart_->Bar(h.targetBar - k).Date);
-        AddToHistogram(h.targetBar + k, part, chart_->Bar(h.targetBar + k).Date);
+      for (const int side : {-1, 1}) {
+        const int32_t bar = h.targetBar + side * k;
+        if (!onChart(bar))
+          continue;
+        if (daily)
+          AddToHistogram(bar, part, h.date + side * k);
+        else if (chart_)
+          // Bars away on any other chart, whichever way the bins are dated.
+          AddToHistogram(bar, part, chart_->Bar(bar).Date);
       }
     }
   }

@@ -261,10 +261,16 @@ void TfrmRunReport::BuildControls()
   auto* bottom = new QHBoxLayout;
   const char* const names[4] = {"Print a long table", "Print one page summary", "Save histogram",
                                 "Save histogram and show below chart"};
+  // The buttons lie in a strip of their own: rolling the window up and down
+  // hides and shows the strip and leaves the buttons as the last run set them.
+  auto* outputStrip = new QWidget(this);
+  auto* outputRow = new QHBoxLayout(outputStrip);
+  outputRow->setContentsMargins(0, 0, 0, 0);
   for (int i = 0; i < 4; ++i) {
-    outputs_[size_t(i)] = new QPushButton(QString::fromLatin1(names[i]));
-    bottom->addWidget(outputs_[size_t(i)]);
+    outputs_[size_t(i)] = new QPushButton(QString::fromLatin1(names[i]), outputStrip);
+    outputRow->addWidget(outputs_[size_t(i)]);
   }
+  bottom->addWidget(outputStrip);
   outputs_[3]->setToolTip(QStringLiteral("Show histogram below chart"));
   closeButton_ = new QPushButton(QStringLiteral("Close"));
   bottom->addStretch();
@@ -274,9 +280,9 @@ void TfrmRunReport::BuildControls()
     TBusyCursor busy;
     if (PrintHook()) {
       if (QPagedPaintDevice* d = PrintHook()(this))
-        hitGrid_->PrintTo(*d, ReportTypeName(reportType_));
+        hitGrid_->PrintTo(*d, ReportTypeName(reportType_), hitGrid_->ShownColumns());
     } else {
-      hitGrid_->Print(ReportTypeName(reportType_));
+      hitGrid_->Print(ReportTypeName(reportType_), hitGrid_->ShownColumns());
     }
   });
   connect(outputs_[1], &QPushButton::clicked, this, [this] {
@@ -483,7 +489,8 @@ bool TfrmRunReport::RunReport()
   histogram_.BuildHistogram(report_.Hits());
   histogram_.RemoveScoresUpTo(threshold_->value());
   FillOutputs();
-  unsaved_ = true;
+  // A histogram without scores is never saved, so nothing is left unsaved.
+  unsaved_ = !histogram_.Bins().empty();
   if (pane_ && host_)
     host_->RefreshReportHistogram(pane_, histogram_.Bins(), paneNumber_, pane_->objectName());
   return true;
@@ -602,6 +609,10 @@ int32_t TfrmRunReport::SaveReportHistogram(QString& name)
   name.clear();
   TQvChartBox* box = Box();
   const int32_t chartNo = box && box->Chart() ? box->Chart()->ChartNo() : 0;
+  if (histogram_.Bins().empty()) {
+    ShowMessageBox(QStringLiteral("The histogram has no scores to save."));
+    return -1;
+  }
   try {
     const QString asked = askName ? askName(ChartHistogramNames(chartNo, reportType_)) : QString();
     if (asked.isEmpty())

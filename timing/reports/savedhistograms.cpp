@@ -13,6 +13,11 @@ constexpr int kNameWidth = 24;
 
 }  // namespace
 
+bool SameHistogramName(const QString& stored, const QString& typed)
+{
+  return stored.left(kNameWidth).compare(typed.left(kNameWidth), Qt::CaseInsensitive) == 0;
+}
+
 std::vector<TSavedHistogram> ChartHistogramList(int32_t chartNo, int32_t reportType)
 {
   TDbSession s(GetDbDir());
@@ -38,9 +43,8 @@ QStringList ChartHistogramNames(int32_t chartNo, int32_t reportType)
 
 int32_t FindChartHistogram(const QString& name, int32_t chartNo, int32_t reportType)
 {
-  const QString stored = name.left(kNameWidth);
   for (const TSavedHistogram& h : ChartHistogramList(chartNo, reportType))
-    if (h.name == stored)
+    if (SameHistogramName(h.name, name))
       return h.number;
   return 0;
 }
@@ -59,7 +63,7 @@ int32_t WriteReportHistogram(const QString& name, int32_t chartNo, int32_t repor
     ds.AddFilter("ReportType", TDataSet::foEqual, reportType);
     ds.Open();
     for (; !ds.Eof(); ds.Next()) {
-      if (ds.AsString("Name") == stored) {
+      if (SameHistogramName(ds.AsString("Name"), stored)) {
         replacedNo = ds.AsInteger("HistogramNumber");
         break;
       }

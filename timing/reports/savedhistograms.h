@@ -17,6 +17,10 @@ struct TSavedHistogram {
   int32_t reportType = 0;
 };
 
+// Whether a stored histogram name is the one typed: the first 24 characters,
+// without regard to case, as the name dialog asks before replacing.
+bool SameHistogramName(const QString& stored, const QString& typed);
+
 // The histograms of a chart and report type, ordered by name.
 std::vector<TSavedHistogram> ChartHistogramList(int32_t chartNo, int32_t reportType);
 QStringList ChartHistogramNames(int32_t chartNo, int32_t reportType);

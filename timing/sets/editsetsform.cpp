@@ -351,7 +351,7 @@ void TfrmEditSets::DeleteSelected()
 
 void TfrmEditSets::PrintSet()
 {
-  CurrentGrid()->Print(QFileInfo(paths_[size_t(kind_)]).fileName());
+  CurrentGrid()->Print(QFileInfo(paths_[size_t(kind_)]).fileName(), CurrentGrid()->ShownColumns());
 }
 
 bool TfrmEditSets::LeaveAllowed()

@@ -229,7 +229,11 @@ bool IsDefaultSetName(const QString& name)
 
 QString SetPathForName(int kind, const QString& name, QString& message)
 {
-  return SafeFileNameInFolder(GetSetsDir(), name + SetKindInfo(kind).editorExtension, message);
+  const QString file = name + SetKindInfo(kind).editorExtension;
+  if (SafeFileNameInFolder(GetSetsDir(), file, message).isEmpty())
+    return QString();
+  // A set of that name in any case is the one to replace.
+  return ResolveNoCase(GetSetsDir(), file);
 }
 
 QString SetNameOfPath(const QString& path)

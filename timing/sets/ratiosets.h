@@ -64,8 +64,10 @@ QString InvalidSetMessage();
 // Whether the set name (file name without folder and extension) is the
 // protected default set.
 bool IsDefaultSetName(const QString& name);
-// The file of a typed set name in the sets folder with the kind's extension;
-// empty, with the reason in message, for names with separators or "..".
+// The file of a typed set name in the sets folder with the kind's extension:
+// an existing file whose name matches without regard to case, else the name
+// with the editor's extension; empty, with the reason in message, for names
+// with separators or "..".
 QString SetPathForName(int kind, const QString& name, QString& message);
 // The set name shown for a path: file name without folder and from its first ".".
 QString SetNameOfPath(const QString& path);

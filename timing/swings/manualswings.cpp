@@ -145,9 +145,18 @@ bool TManualSwings::CanSave(bool primary) const
 void TManualSwings::ReadXmlAttributes(const pugi::xml_node& element)
 {
   TSwingsManager::ReadXmlAttributes(element);
-  // A missing key means no file, as 0 is written when there is none.
-  SelectPrimary(XmlAttrInt(element, "primaryId", 0));
-  SelectReference(XmlAttrInt(element, "referenceId", 0));
+  // A missing key means no file, as 0 is written when there is none. Without
+  // a file the series numbers stay as written, so the element saves the same.
+  const int32_t primaryDegree = PrimarySeries();
+  const int32_t referenceDegree = ReferenceSeries();
+  const int32_t primaryKey = XmlAttrInt(element, "primaryId", 0);
+  const int32_t referenceKey = XmlAttrInt(element, "referenceId", 0);
+  SelectPrimary(primaryKey);
+  if (primaryKey == 0)
+    SetPrimarySeries(primaryDegree);
+  SelectReference(referenceKey);
+  if (referenceKey == 0)
+    SetReferenceSeries(referenceDegree);
 }
 
 void TManualSwings::SelectPrimary(int32_t key)

@@ -10,6 +10,7 @@
 #include "core/data/chart.h"
 #include "core/files/xmlattr.h"
 #include "core/store/recordstore.h"
+#include "drawing/tools/text/texttools.h"
 #include "timing/stats/swstats.h"
 
 namespace {
@@ -529,6 +530,12 @@ TSwingPoint TSwingsManager::FirstVisibleReferenceSwing() const
 }
 
 // ---- measures
+
+bool TSwingsManager::AddSwingLabels(bool lows, bool highs, TBarLabelSet& labelSet,
+                                    TChartView* view) const
+{
+  return LabelSwingPivots(*this, labelSet, view, lows, highs);
+}
 
 std::unique_ptr<TPivotInfoList> TSwingsManager::PivotInfoList(int kind, bool useReference) const
 {

@@ -24,6 +24,8 @@ class TQvState;
 class TQvChartBox;
 class TPaintContext;
 class TPivotInfoList;
+class TBarLabelSet;
+class TChartView;
 
 // One swing as the manager hands it out: the chart's own bar at the pivot's
 // date and that bar's price on the series' measure.
@@ -190,6 +192,9 @@ public:
   QChar SwingKindBack(int32_t n, int32_t k) const { return SwingBack(n, k).Kind; }
   TSwingPoint FirstVisibleReferenceSwing() const;
 
+  // Bar labels at the visible primary swing lows and/or highs into the set;
+  // false when none was added.
+  bool AddSwingLabels(bool lows, bool highs, TBarLabelSet& labelSet, TChartView* view) const;
   // kind 0 all swings, 1 bull segments, 2 bear segments; nullptr without a primary.
   std::unique_ptr<TPivotInfoList> PivotInfoList(int kind, bool useReference) const;
   bool LegRatios(const TBar& bar, bool calendarDays, bool onCloses, int32_t f, int32_t d, int32_t c,

@@ -30,6 +30,7 @@ TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
   manager_->BuildPaneMenu();
   manager_->OnRelayout = [this] { window_.LayoutBoxes(); };
   manager_->OnModified = [this] { window_.SetModified(true); };
+  manager_->OnToggleTabbed = [this] { window_.ToggleTabbed(); };
   manager_->OnTimeReports = [this](int pane) {
     if (const TTimeReportsCommand& command = TimeReportsCommand())
       command(window_, pane);
@@ -42,11 +43,11 @@ TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
 
 TTimeStudyPaneArea::~TTimeStudyPaneArea() = default;
 
-int TTimeStudyPaneArea::Layout(int left, int bottom, int width)
+int TTimeStudyPaneArea::Layout(int left, int bottom, int width, int chartHeight)
 {
-  int height = bottom;
+  int height = chartHeight;
   manager_->Layout(height, width, bottom);
-  return bottom - height;
+  return chartHeight - height;
 }
 
 void TTimeStudyPaneArea::SaveToXml(pugi::xml_node& parent) { manager_->SaveToXml(parent); }
@@ -62,6 +63,43 @@ void TTimeStudyPaneArea::SetTabbed(bool tabbed)
     manager_->SetTabbed();
   else
     manager_->SetStacked();
+}
+
+void TTimeStudyPaneArea::Recompute() { manager_->RecomputePanes(); }
+
+void TTimeStudyPaneArea::Repaint() { manager_->RepaintPanes(); }
+
+void TTimeStudyPaneArea::MoveCrosshair(int x, int y) { manager_->MoveCrosshair(x, y); }
+
+void TTimeStudyPaneArea::SetCrosshair(bool on)
+{
+  if (on)
+    manager_->CrosshairOn();
+  else
+    manager_->CrosshairOff();
+}
+
+void TTimeStudyPaneArea::ShowValues(int32_t bar) { manager_->ShowValues(bar); }
+
+bool TTimeStudyPaneArea::HasPanes() const { return manager_->HasPanes(); }
+
+bool TTimeStudyPaneArea::HasIndicatorPanes() const { return manager_->HasIndicatorPanes(); }
+
+bool TTimeStudyPaneArea::Hidden() const { return manager_->Hidden(); }
+
+void TTimeStudyPaneArea::ShowAll() { manager_->ShowAll(); }
+
+void TTimeStudyPaneArea::HideAll() { manager_->HideAll(); }
+
+void TTimeStudyPaneArea::RemoveAll() { manager_->RemoveAllPanes(); }
+
+bool TTimeStudyPaneArea::CaptionPane(int n, const QString& caption)
+{
+  TQvTimeStudyBox* pane = manager_->TimeStudyBox(n);
+  if (!pane)
+    return false;
+  manager_->SetCaption(pane, caption);
+  return true;
 }
 
 TTimeStudyManager& InstallTimeStudyPanes(TChartChildWindow& window)

@@ -16,10 +16,22 @@ public:
   explicit TTimeStudyPaneArea(TChartChildWindow& window);
   ~TTimeStudyPaneArea() override;
 
-  int Layout(int left, int bottom, int width) override;
+  int Layout(int left, int bottom, int width, int chartHeight) override;
   void SaveToXml(pugi::xml_node& parent) override;
   void LoadFromXml(const pugi::xml_node& element) override;
   void SetTabbed(bool tabbed) override;
+  void Recompute() override;
+  void Repaint() override;
+  void MoveCrosshair(int x, int y) override;
+  void SetCrosshair(bool on) override;
+  void ShowValues(int32_t bar) override;
+  bool HasPanes() const override;
+  bool HasIndicatorPanes() const override;
+  bool Hidden() const override;
+  void ShowAll() override;
+  void HideAll() override;
+  void RemoveAll() override;
+  bool CaptionPane(int n, const QString& caption) override;
 
   TTimeStudyManager& Manager() const { return *manager_; }
 

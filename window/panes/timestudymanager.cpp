@@ -209,18 +209,22 @@ void TTimeStudyManager::Layout(int& chartHeight, int width, int clientHeight)
 {
   if (panes_.empty() || hidden_)
     return;
+  // The panes leave the price chart at least a third of the client's height.
+  const int room = std::max(0, chartHeight - (clientHeight + 2) / 3);
   if (tabbed_) {
-    const int tabsHeight = tabs_ ? tabs_->sizeHint().height() : 0;
+    const int tabsHeight = tabs_ ? std::min(tabs_->sizeHint().height(), room) : 0;
+    const int height = std::min(paneHeight_, room - tabsHeight);
     if (tabs_)
       tabs_->setGeometry(0, clientHeight - tabsHeight, width, tabsHeight);
     for (TQvTimeStudyBox* pane : panes_)
-      pane->setGeometry(0, clientHeight - paneHeight_ - tabsHeight, width, paneHeight_);
-    chartHeight -= paneHeight_ + tabsHeight;
+      pane->setGeometry(0, clientHeight - height - tabsHeight, width, height);
+    chartHeight -= height + tabsHeight;
     return;
   }
+  const int height = std::min(paneHeight_, room / int(panes_.size()));
   for (size_t i = 0; i < panes_.size(); ++i)
-    panes_[i]->setGeometry(0, clientHeight - int(i + 1) * paneHeight_, width, paneHeight_);
-  chartHeight -= int(panes_.size()) * paneHeight_;
+    panes_[i]->setGeometry(0, clientHeight - int(i + 1) * height, width, height);
+  chartHeight -= int(panes_.size()) * height;
 }
 
 void TTimeStudyManager::SetSize(int sizeIndex)
@@ -386,8 +390,7 @@ void TTimeStudyManager::ShowIndicatorOptions(int paneNumber, const QString& key)
     dialog->Init(window_, pane);
     dialog->Exec();
   }
-  if (OnModified)
-    OnModified();
+  Modified();
 }
 
 THistogramAnalysis* TTimeStudyManager::ShowReportHistogram(int paneNumber,
@@ -567,6 +570,10 @@ void TTimeStudyManager::BuildPaneMenu()
   tabbedAction_ = paneMenu_->addAction(QStringLiteral("Tabbed"));
   tabbedAction_->setCheckable(true);
   connect(tabbedAction_, &QAction::triggered, this, [this] {
+    if (OnToggleTabbed) {
+      OnToggleTabbed();
+      return;
+    }
     if (tabbed_) {
       SetStacked();
       if (chartBox_)
@@ -579,15 +586,20 @@ void TTimeStudyManager::BuildPaneMenu()
   });
   QAction* remove = paneMenu_->addAction(QStringLiteral("Remove This Window"));
   connect(remove, &QAction::triggered, this, [this] {
-    if (menuPane_)
+    if (menuPane_) {
       RemovePane(menuPane_);
+      Modified();
+    }
   });
   QMenu* sizes = paneMenu_->addMenu(QStringLiteral("Time Window Size"));
   const char* const names[] = {"Tiny", "Small", "Medium", "Large", "Extra Large"};
   for (int i = 0; i < 5; ++i) {
     QAction* a = sizes->addAction(QString::fromLatin1(names[i]));
     a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, i] { SetSize(i); });
+    connect(a, &QAction::triggered, this, [this, i] {
+      SetSize(i);
+      Modified();
+    });
     sizeActions_.push_back(a);
   }
 }
@@ -618,6 +630,12 @@ void TTimeStudyManager::PreparePaneMenu(TQvTimeStudyBox* pane)
   detailsAction_->setText(a->GetDetailsCaption());
   detailsAction_->setEnabled(a->DetailsEnabled());
   detailsAction_->setVisible(!a->GetDetailsCaption().isEmpty());
+}
+
+void TTimeStudyManager::Modified()
+{
+  if (OnModified)
+    OnModified();
 }
 
 void TTimeStudyManager::Relayout()

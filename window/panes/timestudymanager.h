@@ -49,7 +49,8 @@ public:
   void RemovePane(TQvTimeStudyBox* pane);
   void RemoveAllPanes();
 
-  // Called by the window's layout: lowers chartHeight by the room the panes take.
+  // Called by the window's layout: lowers chartHeight by the room the panes
+  // take, which leaves the chart at least a third of clientHeight.
   void Layout(int& chartHeight, int width, int clientHeight);
   void SetSize(int sizeIndex);
   void SetTabbed();
@@ -112,6 +113,8 @@ public:
   // commands of the menu (by element name), the report manager and time bands.
   std::function<void()> OnRelayout;
   std::function<void()> OnModified;
+  // "Tabbed" of the pane menu; unset, the manager switches itself.
+  std::function<void()> OnToggleTabbed;
   std::function<void(const QString&)> OnChartIndicator;
   // "Time Reports...", with the number of the pane under the menu (0: none).
   std::function<void(int)> OnTimeReports;
@@ -120,6 +123,7 @@ public:
   std::function<bool()> HasPrimarySwings;
 
 private:
+  void Modified();
   void Relayout();
   void SetTabsVisible();
   void RaiseSelected();

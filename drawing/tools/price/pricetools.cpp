@@ -328,6 +328,7 @@ void TFibPriceTool::BuildProjection(const TChartPoint& point)
   }
   SetScratchSet(std::move(set));
   recorded_[0] = {a, letterA_};
+  recorded_[1] = recorded_[2] = recorded_[0];
 }
 
 uint8_t TFibPriceTool::FirstPoint(const TChartPoint& point)
@@ -375,11 +376,25 @@ void TFibPriceTool::Recompute()
   }
 }
 
+void TFibPriceTool::Collapse(TPrice* moving, const TPrice* onto)
+{
+  moving->SetDates(onto->Date1());
+  moving->SetPrices(onto->Price1());
+  if (TLineSet* set = ScratchSet())
+    for (int i = 0; i < set->Count(); ++i)
+      if (auto* level = dynamic_cast<TProjectionLevel*>(set->Item(i))) {
+        level->SetDates(onto->Date1());
+        level->SetPrices(onto->Price1());
+      }
+}
+
 void TFibPriceTool::TrackAfterFirst(const TChartPoint& point)
 {
   if (!a_ || !b_)
     return;
   if (NearLine(point, a_)) {
+    Collapse(b_, a_);
+    recorded_[1] = recorded_[2] = recorded_[0];
     previewValid_ = false;
     shown_ = 1;
   } else {
@@ -406,6 +421,8 @@ void TFibPriceTool::TrackAfterSecond(const TChartPoint& point)
   if (kind_ != kApp || !b_ || !c_)
     return;
   if (NearLine(point, b_)) {
+    Collapse(c_, b_);
+    recorded_[2] = recorded_[1];
     previewValid_ = false;
     shown_ = 2;
   } else {
@@ -450,9 +467,6 @@ uint8_t TFibPriceTool::Finish(const TChartPoint& point)
 {
   if (AfterLastBar(point) || !ScratchSet())
     return State();
-  // The levels stay where they were last shown.
-  if (!previewValid_ && kind_ != kApp)
-    recorded_[1] = recorded_[2] = recorded_[0];
   a_ = b_ = c_ = nullptr;
   std::unique_ptr<TLineSet> set = TakeScratchSet();
   if (removePassed_)

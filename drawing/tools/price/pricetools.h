@@ -147,6 +147,9 @@ protected:
   QString SectionName() const;
   QString KindText() const;
   void Recompute();
+  // While the mouse is near the line before it, the moving line lies on that
+  // line and every level at its price, so a click there stores what shows.
+  void Collapse(TPrice* moving, const TPrice* onto);
   uint8_t Finish(const TChartPoint& point);
   uint8_t RunAuto(const TChartPoint& point);
   bool NearLine(const TChartPoint& point, const TPrice* line) const;

@@ -124,5 +124,5 @@ void RunBarLabelOptions(TQvChartBox* box, QWidget* parent, const std::function<v
   if (cancel)
     cancel();
   if (result == TfrmBarLabelOptions::AutoResult)
-    LabelSwingPivots(box, dialog.LabelLows(), dialog.LabelHighs());
+    box->LabelSwings(dialog.LabelLows(), dialog.LabelHighs());
 }

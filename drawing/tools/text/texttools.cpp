@@ -179,29 +179,40 @@ uint8_t TBarLabelsTool::FirstPoint(const TChartPoint& point)
   return tsFirstPoint;
 }
 
-bool LabelSwingPivots(TQvChartBox* box, bool lows, bool highs)
+bool LabelSwingPivots(const TSwingsManager& swings, TBarLabelSet& set, TChartView* view, bool lows,
+                      bool highs)
 {
-  if (!box || !box->HasPrimarySwings() || (!lows && !highs))
+  if (!swings.HasPrimary() || (!lows && !highs))
     return false;
-  const TSwingsManager* swings = box->SwingsManager();
-  const int32_t series = swings->PrimarySeries();
   int32_t first = 0, last = 0;
-  if (!swings->VisibleSwingRange(series, false, first, last))
+  if (!swings.VisibleSwingRange(swings.PrimarySeries(), false, first, last))
     return false;
-  TBarLabelSet* set = EnsureBarLabelSet(*box->MainLineSet(), box->View());
   bool added = false;
   for (int32_t i = first; i <= last; ++i) {
     TSwingPoint s;
-    if (!swings->PrimarySwing(i, s) || !s.Exists())
+    if (!swings.PrimarySwing(i, s) || !s.Exists())
       continue;
     if ((s.IsLow() && !lows) || (s.IsHigh() && !highs))
       continue;
     TChartPoint p;
     p.Date = s.Bar->Date;
     p.Price = s.Price;
-    set->Add(s.IsHigh() ? TBarLabel::CreateHigh(box->View(), p) : TBarLabel::CreateLow(box->View(), p));
+    set.Add(s.IsHigh() ? TBarLabel::CreateHigh(view, p) : TBarLabel::CreateLow(view, p));
     added = true;
   }
+  return added;
+}
+
+bool LabelSwingPivots(TQvChartBox* box, bool lows, bool highs)
+{
+  if (!box || !box->HasPrimarySwings() || (!lows && !highs))
+    return false;
+  TSwingsManager* swings = box->SwingsManager();
+  int32_t first = 0, last = 0;
+  if (!swings->VisibleSwingRange(swings->PrimarySeries(), false, first, last))
+    return false;
+  TBarLabelSet* set = EnsureBarLabelSet(*box->MainLineSet(), box->View());
+  const bool added = swings->AddSwingLabels(lows, highs, *set, box->View());
   box->Invalidate();
   return added;
 }

@@ -12,6 +12,7 @@
 #include "drawing/linetool.h"
 
 class TBarLabelSet;
+class TSwingsManager;
 class TQvChartBox;
 
 class TAddTextTool : public TLineTool {
@@ -87,6 +88,9 @@ TBarLabelSet* EnsureBarLabelSet(TLineSet& target, TChartView* view);
 // Bar labels at the visible primary swing lows and/or highs of the box; false
 // (nothing added) without primary swings or with neither kind asked.
 bool LabelSwingPivots(TQvChartBox* box, bool lows, bool highs);
+// The same into a given set, over the manager's visible primary swings.
+bool LabelSwingPivots(const TSwingsManager& swings, TBarLabelSet& set, TChartView* view, bool lows,
+                      bool highs);
 
 class TTrainingModeCutoffTool : public TLineTool {
 public:

@@ -146,10 +146,12 @@ public:
   bool IsPivotAtHotBar(TQvChartBox&, bool) override { return true; }
   void TogglePivotAtHotBar(TQvChartBox&, bool, float) override {}
   void EditSwingKey(TQvChartBox&, QChar, bool) override {}
+  void LabelSwings(TQvChartBox&, bool, bool) override { ++labelled; }
 
   int made = 0;
   int swingCommands = 0;
   int32_t selected = 0;
+  int labelled = 0;
   std::vector<TChartView*> released;
 };
 
@@ -203,6 +205,8 @@ TEST_F(TBoxLayersTest, InstalledLayersMakeEveryNewBoxsPartsAndCarryOutItsCommand
     EXPECT_EQ(layers->swingCommands, 1);
     EXPECT_FALSE(first.EnsureManualSwings());
     EXPECT_TRUE(first.IsPivotAtHotBar(false));
+    first.LabelSwings(true, false);
+    EXPECT_EQ(layers->labelled, 1);
     EXPECT_TRUE(layers->released.empty());
   }
   // A box that goes hands its view to the layers (a tool on it is freed).

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "support/chartfixtures.h"
 #include "core/data/chart.h"
+#include "core/data/pricefile.h"
 #include "core/text/priceformat.h"
 
 namespace {
@@ -42,6 +48,7 @@ protected:
   THolidayScope holidays_{QByteArray()};
   TTempRoot root_;
   int32_t lastChartNo_ = 0;
+  int locked_ = -1;
 };
 
 TEST_F(ChartTest, LoadLastBarsOfAShortFileAndReload)
@@ -74,6 +81,62 @@ TEST_F(ChartTest, LoadLastBarsOfAShortFileAndReload)
   ASSERT_TRUE(dated->Reload());
   EXPECT_EQ(dated->BarCount(), count);
   EXPECT_EQ(dated->Bar(1).Date, EncodeDate(2024, 1, 10));
+}
+
+// A reload that reads nothing keeps the bars the chart had and tells why; the
+// next reload of a sound file takes its bars.
+TEST_F(ChartTest, FailedReloadKeepsTheBars)
+{
+  const QString path = root_.FilePath(QStringLiteral("d.csv"));
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    int32_t result;
+  } cases[] = {
+      {"emptied", [&] { root_.WriteFile("d.csv", QByteArray()); }, mktRecordNotFound},
+      {"only a header", [&] { root_.WriteFile("d.csv", "Date,Open,High,Low,Close\n"); }, mktRecordNotFound},
+      {"cut inside the first row", [&] { root_.WriteFile("d.csv", "Date,Open,High,Low,Close\n2024-01-0"); },
+       mktFileRead},
+      {"gone", [&] { QFile::remove(path); }, -1},
+      {"locked by a writer", [&] {
+         const int fd = ::open(path.toUtf8().constData(), O_RDONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+         locked_ = fd;
+       }, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("d.csv", DailyBars(Weekdays(kMon1Jan2024, 40)));
+    auto chart = LoadOk("d.csv", LastBars(500));
+    ASSERT_EQ(chart->BarCount(), 40);
+    const float close = chart->Close(40);
+    const TDateTime last = chart->LastSlotDate();
+    c.damage();
+    EXPECT_FALSE(chart->Reload());
+    EXPECT_EQ(chart->Bars()->LoadResult(), c.result);
+    EXPECT_EQ(chart->BarCount(), 40);
+    EXPECT_EQ(chart->TotalBarCount(), 80);
+    EXPECT_EQ(chart->Close(40), close);
+    EXPECT_EQ(chart->LastSlotDate(), last);
+    EXPECT_EQ(chart->StartDate(), kMon1Jan2024);
+    EXPECT_EQ(chart->Interval(), 'D');
+    EXPECT_EQ(chart->PriceFormat(), 2);
+    EXPECT_EQ(chart->MaxHigh(), close + 1.0f);
+    if (locked_ >= 0) {
+      ::close(locked_);
+      locked_ = -1;
+    }
+    Write("d.csv", DailyBars(Weekdays(kMon1Jan2024, 45)));
+    EXPECT_TRUE(chart->Reload());
+    EXPECT_EQ(chart->BarCount(), 45);
+    EXPECT_EQ(chart->Bars()->LoadResult(), 45);
+  }
+  EXPECT_EQ(ReadFailureText(-1, QStringLiteral("qvi")),
+            "the data file is missing or in use by another application");
+  EXPECT_EQ(ReadFailureText(-1, QStringLiteral("TXT")), "Invalid Param");
+  EXPECT_EQ(ReadFailureText(0, QStringLiteral("MS")), "no bars were read");
+  EXPECT_EQ(ReadFailureText(mktFileNotFound, QStringLiteral("MS")), "File Not Found");
 }
 
 TEST_F(ChartTest, UnreadableFileOrMissingRecordFails)

@@ -15,6 +15,7 @@
 #include "core/data/barlist.h"
 #include "core/data/pricefile.h"
 #include "support/testsupport.h"
+#include "tools/pricegen/metastockwriter.h"
 
 namespace {
 
@@ -195,6 +196,60 @@ TEST(PriceFileTest, LinesLongerThanTheReadBufferAreParsedWhole)
   EXPECT_EQ(ReadDataFile(list, root.Path(), "junk.csv", 100, 0, 0, "QVI"), 2);
   ASSERT_EQ(TWarningCapture::texts().size(), 1);
   EXPECT_TRUE(TWarningCapture::texts()[0].contains("line 4")) << TWarningCapture::texts()[0].toStdString();
+}
+
+// Dates ascend: a row or record dated before the one above it ends the read
+// with a warning naming it, and a read from a start date finds the bars after it.
+TEST(PriceFileTest, DateGoingBackEndsTheRead)
+{
+  TTempRoot root;
+  QByteArray text = "Date,Open,High,Low,Close\n";
+  for (int i = 0; i < 10; ++i) {
+    const int day = i == 6 ? 3 : 2 + i;   // the seventh row goes back to the second's day
+    text += QString::asprintf("2024-01-%02d,%d,%d,%d,%d\n", day, i + 1, i + 2, i, i + 1).toLatin1();
+  }
+  root.WriteFile("back.csv", text);
+
+  const std::string ms = root.FilePath("ms/").toStdString();
+  QDir().mkpath(QString::fromStdString(ms));
+  TMsGenSecurity security;
+  security.symbol = "BACK";
+  security.name = "Back";
+  security.prices.bars = 10;
+  security.prices.year = 2010;
+  ASSERT_TRUE(WriteMetaStockFolder(ms, {security}));
+  QFile data(QString::fromStdString(ms + "F1.DAT"));
+  ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+  QByteArray bytes = data.readAll();
+  const int length = 28;   // seven fields
+  ASSERT_EQ(bytes.size(), 11 * length);
+  bytes.replace(7 * length, 4, bytes.mid(2 * length, 4));   // record 7 takes record 2's date
+  data.seek(0);
+  data.write(bytes);
+  data.close();
+
+  const struct {
+    const char* vendor;
+    QString dir, file;
+    const char* warning;
+  } cases[] = {{"QVI", root.Path(), "back.csv", "line 8 is dated before the row above it"},
+               {"TXT", root.Path(), "back.csv", "line 8 is dated before the row above it"},
+               {"MS", QString::fromStdString(ms), "F1.DAT", "record 7 is dated before the record above it"}};
+  for (const auto& c : cases) {
+    TWarningCapture warnings;
+    TBarList all;
+    EXPECT_EQ(ReadDataFile(all, c.dir, c.file, 100, 0, 0, c.vendor), 6) << c.vendor;
+    ASSERT_EQ(TWarningCapture::texts().size(), 1) << c.vendor;
+    EXPECT_TRUE(TWarningCapture::texts()[0].contains(c.warning)) << TWarningCapture::texts()[0].toStdString();
+    ASSERT_EQ(all.RealCount(), 6) << c.vendor;
+    for (int i = 2; i <= all.RealCount(); ++i)
+      EXPECT_LT(all.Bar(i - 1).Date, all.Bar(i).Date) << c.vendor << " bar " << i;
+
+    TBarList from;
+    EXPECT_EQ(ReadDataFile(from, c.dir, c.file, 100, all.Bar(4).Date, 2, c.vendor), 3) << c.vendor;
+    EXPECT_EQ(from.Bar(1).Date, all.Bar(4).Date) << c.vendor;
+    EXPECT_EQ(from.Bar(3).Close, all.Bar(6).Close) << c.vendor;
+  }
 }
 
 // A pipe (no writer) in place of a price file: refused at once by every vendor,

@@ -94,8 +94,12 @@ TEST(QvIniFile, ListSections)
   root.WriteFile("QV.INI",
                  "[three]\n0=a\n1=b\n2=c\nlast item=2\nSorted=1\n"
                  "[none]\n0=x\nlast item=-1\n"
-                 "[nolast]\n0=x\n");
+                 "[nolast]\n0=x\n"
+                 "[twice]\n0=first\n 0 =second\n1=b\nLAST ITEM=1\n");
   QStringList items{"old"};
+  // The first line of a key counts, keys without regard to case or blanks.
+  LoadIniList("twice", items);
+  EXPECT_EQ(items, QStringList({"first", "b"}));
   EXPECT_TRUE(LoadIniList("THREE", items));
   EXPECT_EQ(items, QStringList({"a", "b", "c"}));
   EXPECT_FALSE(LoadIniList("none", items));

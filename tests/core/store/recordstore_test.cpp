@@ -372,3 +372,45 @@ TEST_F(RecordStoreTest, DamagedTableGivesAnErrorAndStaysAsItWas)
   EXPECT_TRUE(log.Contains("Unable to delete from Pivots. Damaged table file"));
   EXPECT_EQ(ReadAll(GetDbDir() + kPivotsTable), junk);
 }
+
+// A table file from elsewhere may carry SQL of its own; the store makes only its
+// tables and indexes, and runs nothing a file brings with it.
+TEST_F(RecordStoreTest, FileWithSqlOfItsOwnIsRefusedAndStaysAsItWas)
+{
+  const struct {
+    const char* sql;
+    bool refused;
+  } cases[] = {
+      {"CREATE TRIGGER wipe AFTER INSERT ON Charts BEGIN DELETE FROM Charts WHERE ChartNo <> new.ChartNo; END",
+       true},
+      {"CREATE VIEW Names AS SELECT Name FROM Charts", true},
+      {"CREATE INDEX ByName ON Charts (Name)", false},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(ChartsTablePath());
+    const int32_t corn = AddChart("Corn");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ChartsTablePath()).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.sql;
+    sqlite3_close(db);
+    const QByteArray before = ReadAll(ChartsTablePath());
+
+    TLogCapture log;
+    if (c.refused) {
+      EXPECT_THROW(AddChart("Wheat"), EDataSetError) << c.sql;
+      EXPECT_THROW(TChartRec::CreateByKey(corn), EDataSetError) << c.sql;
+      EXPECT_TRUE(log.Contains("Refused table file \"" + ChartsTablePath() + "\"")) << c.sql;
+      EXPECT_EQ(ReadAll(ChartsTablePath()), before) << c.sql;
+    } else {
+      const int32_t wheat = AddChart("Wheat");
+      EXPECT_EQ(TChartRec::CreateByKey(corn)->Name(), "Corn") << c.sql;
+      EXPECT_EQ(TChartRec::CreateByKey(wheat)->Name(), "Wheat") << c.sql;
+      EXPECT_FALSE(log.ContainsLevel(llError)) << c.sql;
+    }
+  }
+  TDbSession s(GetDbDir());
+  ASSERT_TRUE(OpenStoreTable(s, kChartsTable));
+  int trusted = -1;
+  sqlite3_db_config(s.Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+  EXPECT_EQ(trusted, 0);
+}

@@ -105,7 +105,7 @@ TEST(TextHelpers, Splitting)
   EXPECT_EQ(s, "");
 
   QString first, second, third, fourth;
-  EXPECT_TRUE(SplitFourFields(" 1 ,\t2,,3 ,4", first, second, fourth, third));
+  EXPECT_TRUE(SplitFourFields(" 1 ,\t2,,3 ,4", first, second, third, fourth));
   EXPECT_EQ(QStringList({first, second, third, fourth}), QStringList({"1", "2", "", "3"}));
 
   struct CutCase {

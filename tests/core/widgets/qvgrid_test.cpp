@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPdfWriter>
 
 #include "core/widgets/qvgrid.h"
+#include "support/printrecorder.h"
 #include "support/testsupport.h"
 
 TEST(QvGridTest, SortsNumbersByValueWithEitherMark)
@@ -37,6 +39,26 @@ TEST(QvGridTest, SavesCsvAndPrints)
   EXPECT_TRUE(edited);
 
   QPdfWriter pdf(root.FilePath("out.pdf"));
-  grid.PrintTo(pdf, "Title");
+  grid.PrintTo(pdf, "Title", grid.ShownColumns());
   EXPECT_GT(QFile(root.FilePath("out.pdf")).size(), 0);
+}
+
+// Printing takes the columns it is given: the shown ones in header order leave
+// out a hidden column and follow a moved one; rows print as the grid holds them.
+TEST(QvGridTest, PrintsTheGivenColumnsInTheirOrder)
+{
+  TTempRoot root;
+  TQvGrid grid;
+  grid.SetRows({{"A", "B", "C", "D"}, {"a1", "b1", "c1", "d1"}, {"a2", "b2", "c2", "d2"}}, true);
+  grid.setColumnHidden(1, true);
+  grid.horizontalHeader()->moveSection(3, 0);  // D shows first
+  grid.SortByColumn(0, Qt::DescendingOrder);
+  ASSERT_EQ(grid.ShownColumns(), (std::vector<int>{3, 0, 2}));
+  TPrintRecorder printed(root.FilePath("unused.pdf"));
+  grid.PrintTo(printed, "Title", grid.ShownColumns());
+  EXPECT_EQ(printed.texts, (QStringList{"Title", "D", "A", "C", "d2", "a2", "c2", "d1", "a1", "c1"}));
+
+  TPrintRecorder all(root.FilePath("unused.pdf"));
+  grid.PrintTo(all, "Title", {0, 1});
+  EXPECT_EQ(all.texts, (QStringList{"Title", "A", "B", "a2", "b2", "a1", "b1"}));
 }

@@ -124,7 +124,8 @@ TEST_F(CppStudyTest, SavingTwiceReplacesTheStudyUnderANewNumber)
   ASSERT_GT(first, 0);
   EXPECT_FALSE(list.Modified());
   list.AddRow(Row("130"));
-  const int32_t second = SaveCppStudy(list, "Study", chartNo_);
+  // The name matches without regard to case, as the name dialog asks.
+  const int32_t second = SaveCppStudy(list, "STUDY", chartNo_);
   ASSERT_GT(second, first);
   EXPECT_EQ(HistogramReportType(first), -1) << "the earlier one is gone";
   EXPECT_EQ(HistogramReportType(second), kCppReportType);

@@ -1,8 +1,10 @@
 #include "chart/box/overlays.h"
 #include "chart/box/pricebox.h"
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "drawing/cpp/cpplist.h"
+#include "drawing/tools/toolstart.h"
 #include "drawing/price/pricefixture.h"
 
 namespace {
@@ -226,6 +228,81 @@ TEST_F(PriceToolTest, CppRowsCarryTheSixLetterTriples)
     const float expected = QString(c.projection) == "H" ? bar.High : bar.Low;
     EXPECT_EQ(row.Cells[4], box_->Chart()->FormatPrice(false, false, expected)) << c.name;
   }
+}
+
+struct TBackCase {
+  const char* name;
+  int tool;  // 0 RetDn 1 RetUp 2 ExpDn 3 ExpUp 4 AppDn
+  std::vector<int> bars;  // the clicked bars; the last one is only hovered, then clicked near the one before
+  float back;             // the price of the point before the last: every level lies there
+};
+
+// The mouse shows the whole set, then comes back within 5 pixels of the line
+// before it (only that line shows); the click there stores what showed.
+TEST_F(PriceToolTest, ClickNearThePreviousLineStoresLevelsAtItsPrice)
+{
+  const TBackCase cases[] = {
+    {"RetDn", 0, {1, 4}, 99.5f},  {"RetUp", 1, {4, 9}, 130.5f},         {"ExpDn", 2, {4, 9}, 130.5f},
+    {"ExpUp", 3, {9, 11}, 104.5f}, {"AppDn", 4, {4, 9, 11}, 104.5f},
+  };
+  root_.WriteFile("VuZezo.Ini", "[FibPriceRetRatios]\nR1=1,0.382\nR2=1,0.5\nR3=1,0.618\n"
+                                "[FibPriceExpRatios]\nR1=1,0.618\nR2=1,1.0\n"
+                                "[FibPriceAppRatios]\nR1=1,0.618\nR2=1,1.0\n");
+  box_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box_.get()));
+  auto mouse = [&](int bar, float price, bool click) {
+    const QPoint p(X(bar), Y(price));
+    QTest::mouseMove(box_.get(), p);
+    if (click)
+      QTest::mouseClick(box_.get(), Qt::LeftButton, Qt::NoModifier, p);
+  };
+  for (bool cpp : {false, true}) {
+    for (const TBackCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (cpp ? " cpp" : ""));
+      box_->MainLineSet()->Clear();
+      TCppList list;
+      TCppList* grid = cpp ? &list : nullptr;
+      std::unique_ptr<TLineTool> made;
+      switch (c.tool) {
+      case 0: made = std::make_unique<TFibRetDnTool>(view, 255, cpp, grid); break;
+      case 1: made = std::make_unique<TFibRetUpTool>(view, 255, cpp, grid); break;
+      case 2: made = std::make_unique<TFibExpDnTool>(view, 255, cpp, grid); break;
+      case 3: made = std::make_unique<TFibExpUpTool>(view, 255, cpp, grid); break;
+      default: made = std::make_unique<TFibAppDnTool>(view, 255, cpp, grid); break;
+      }
+      auto* tool = static_cast<TFibPriceTool*>(made.get());
+      StartLineTool(box_.get(), std::move(made));
+      ASSERT_EQ(CurrentLineTool(), tool);
+      for (size_t i = 0; i + 1 < c.bars.size(); ++i)
+        mouse(c.bars[i], view->BarAtDate(view->BarDate(c.bars[i])).Close, true);
+      const int last = c.bars.back();
+      mouse(last, view->BarAtDate(view->BarDate(last)).Close, false);
+      ASSERT_EQ(tool->ScratchSet() ? LevelPrices(*tool->ScratchSet()).size() : 0u, c.tool <= 1 ? 3u : 2u);
+      EXPECT_NE(LevelPrices(*tool->ScratchSet()).front(), c.back) << "the whole set showed";
+      mouse(last, c.back + 0.4f, true);  // about 3 pixels off the previous line
+      EXPECT_EQ(tool->State(), tsFirstPoint);
+      if (!cpp) {
+        TLineSet* set = LastSet();
+        ASSERT_NE(set, nullptr);
+        for (float p : LevelPrices(*set))
+          EXPECT_FLOAT_EQ(p, c.back);
+        EXPECT_FLOAT_EQ(ReferencePrices(*set).back(), c.back) << "the moving line lies on the one before";
+        continue;
+      }
+      const TDateTime backDate = view->BarDate(c.bars[c.bars.size() - 2]);
+      const QString backText = box_->Chart()->FormatPrice(false, false, c.back);
+      ASSERT_FALSE(list.Rows().empty());
+      for (const TCppRow& row : list.Rows()) {
+        EXPECT_EQ(row.Cells[0], backText);
+        EXPECT_FLOAT_EQ(row.RawPrice.toFloat(), c.back);
+        EXPECT_EQ(row.Cells[3], box_->Chart()->LongDateText(backDate)) << "the projection point";
+        EXPECT_EQ(row.Cells[4], backText);
+        EXPECT_EQ(row.Cells[9], box_->Chart()->LongDateText(backDate)) << "the second point";
+        EXPECT_EQ(row.Cells[10], backText);
+      }
+    }
+  }
+  FreeCurrentLineTool();
 }
 
 TEST_F(PriceToolTest, BarPriceLinesTakeTheBarsPrices)

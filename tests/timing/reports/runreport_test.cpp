@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QLineEdit>
+#include <QTest>
 
 #include "chart/box/chartbox.h"
 #include "chart/box/hotbar.h"
@@ -24,11 +26,13 @@
 #include "core/widgets/qvgrid.h"
 #include "core/widgets/rollbar.h"
 #include "support/chartfixtures.h"
+#include "support/printrecorder.h"
 #include "support/testsupport.h"
 #include "drawing/line.h"
 #include "drawing/lineset.h"
 #include "drawing/objects/trend.h"
 #include "drawing/tools/timetools.h"
+#include "timing/dialogs/newnameform.h"
 #include "timing/reports/ctpbuildform.h"
 #include "timing/reports/reporthost.h"
 #include "timing/reports/reportmanagerform.h"
@@ -690,4 +694,114 @@ TEST_F(TRunReportTest, ADrawnTime2ProjectionRunsInACustomReport)
   for (const TTimeHit& h : window->Report().Hits())
     EXPECT_EQ(h.cells[hcFirstDate], window->Report().Hits().front().cells[hcFirstDate]);
   EXPECT_FALSE(window->Histogram().Empty());
+}
+
+namespace {
+
+// A left click on the caption strip's roll-up button.
+void ClickRollButton(TQvRollBar* bar)
+{
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->RollUpRect().center());
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(TRunReportTest, RollingDownAfterAFailedRerunKeepsTheOutputsHidden)
+{
+  ShowTable();
+  ASSERT_TRUE(window->OutputsShown());
+  ClickRollButton(window->RollBar());
+  ASSERT_TRUE(window->RollBar()->IsRolledUp());
+  // The sets go missing and the marker moves: the re-run finds nothing.
+  for (int kind : {skTCR, skTD, skCD})
+    WriteLastSetFile(kind, GetSetsDir() + "gone.x");
+  box->Marker()->MoveTo(&box->Chart()->Bar(16));
+  ASSERT_TRUE(window->Histogram().Empty());
+  ClickRollButton(window->RollBar());
+  ASSERT_FALSE(window->RollBar()->IsRolledUp());
+  EXPECT_FALSE(window->Pages()->isHidden());
+  EXPECT_TRUE(window->CloseButton()->isVisible());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(window->OutputButton(i)->isVisible()) << i;
+
+  // Rolled up over a good run, the buttons come back with the window.
+  WriteTestSet(skTCR, {"0.382", "0.5", "0.618", "1", "1.618", "2", "2.618"}, 2);
+  WriteTestSet(skTD, {"3", "5", "8", "13", "21"}, 1);
+  WriteTestSet(skCD, {"3", "5", "8", "13", "21"}, 1);
+  window->Pages()->setCurrentIndex(0);
+  window->Pages()->setCurrentIndex(1);
+  ASSERT_TRUE(window->OutputsShown());
+  ClickRollButton(window->RollBar());
+  EXPECT_FALSE(window->OutputButton(2)->isVisible());
+  ClickRollButton(window->RollBar());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(window->OutputButton(i)->isVisible()) << i;
+}
+
+TEST_F(TRunReportTest, AHistogramWithoutScoresIsNotSaved)
+{
+  ShowTable();
+  window->Threshold()->setValue(999);
+  window->ThresholdOk()->click();
+  ASSERT_TRUE(window->OutputsShown());
+  ASSERT_TRUE(window->Histogram().Bins().empty());
+  EXPECT_FALSE(window->Unsaved()) << "nothing to save";
+  names = {"Empty"};
+  boxes.clear();
+  window->OutputButton(2)->click();
+  EXPECT_EQ(boxes, QStringList{"The histogram has no scores to save."});
+  EXPECT_EQ(names, QStringList{"Empty"}) << "no name is asked";
+  EXPECT_TRUE(ChartHistogramNames(chartNo, 0).isEmpty());
+  boxes.clear();
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+}
+
+// The name dialog asks before replacing a name in another case; Yes leaves one histogram.
+TEST_F(TRunReportTest, SavingUnderANameInAnotherCaseReplacesIt)
+{
+  window = std::make_unique<TfrmRunReport>(&host);  // with its own name dialog
+  ShowTable();
+  ASSERT_TRUE(window->OutputsShown());
+  auto saveAs = [this](const QString& name) {
+    QTimer::singleShot(0, [name] {
+      if (auto* dialog = qobject_cast<TfrmNewName*>(QApplication::activeModalWidget())) {
+        dialog->NameEdit()->setText(name);
+        dialog->accept();
+      }
+    });
+    window->OutputButton(2)->click();
+  };
+  saveAs("Wave five");
+  const int32_t first = FindChartHistogram("Wave five", chartNo, 0);
+  ASSERT_GT(first, 0);
+  answers = {mrYes};
+  boxes.clear();
+  saveAs("WAVE FIVE");
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("A Histogram with the name \"WAVE FIVE\" already exists.")) << boxes[0].toStdString();
+  EXPECT_EQ(ChartHistogramNames(chartNo, 0), QStringList{"WAVE FIVE"});
+  EXPECT_TRUE(ReadHistogramScores(first).empty());
+  EXPECT_EQ(ReadHistogramScores(FindChartHistogram("wave five", chartNo, 0)).size(), window->Histogram().Bins().size());
+}
+
+// "Print a long table" prints every row of the table without its hidden
+// target-bar column, in the order the table shows.
+TEST_F(TRunReportTest, LongTableLeavesOutTheHiddenColumn)
+{
+  ShowTable();
+  ASSERT_GT(window->HitGrid()->rowCount(), 1);
+  ASSERT_TRUE(window->HitGrid()->isColumnHidden(hcTargetBar));
+  TPrintRecorder printed(root.FilePath("unused.pdf"));
+  TfrmRunReport::SetPrintDeviceHook([&printed](QWidget*) -> QPagedPaintDevice* { return &printed; });
+  window->OutputButton(0)->click();
+  TfrmRunReport::SetPrintDeviceHook({});
+  QStringList want{"Vantic time projection"};
+  for (const QStringList& row : window->HitGrid()->Rows(true))
+    for (int c = 0; c < hcTargetBar; ++c)
+      if (!row[c].isEmpty())
+        want << row[c];
+  EXPECT_EQ(printed.texts, want);
 }

@@ -108,6 +108,36 @@ TEST_F(THistogramTest, IntradayCalendarModeSpreadsToNeighbouringBars)
   EXPECT_EQ(Scores(histogram), want);
 }
 
+// Parts of a spread dated by their bars stop at the chart's first and last
+// bars (future bars included) instead of piling onto them.
+TEST_F(THistogramTest, SpreadBeyondTheChartsBarsIsDropped)
+{
+  TSwingChart daily(RandomBars(20, 4), 'D', true, kMonday);
+  TSwingChart intraday(RandomBars(30, 5), 'I', true, kMonday + 0.375, 10.0 / 1440);
+  struct {
+    const char* name;
+    const TSwingChart* chart;
+    bool calendarDays;
+  } cases[] = {{"daily bars", &daily, false}, {"intraday", &intraday, true}, {"intraday bars", &intraday, false}};
+  for (const auto& c : cases) {
+    histogram.SetChart(c.chart, c.calendarDays);
+    const int32_t last = c.chart->TotalBarCount();
+    ASSERT_GT(last, c.chart->BarCount()) << "the chart has future bars";
+    for (const int32_t bar : {last, int32_t(1)}) {
+      SCOPED_TRACE(std::string(c.name) + " bar " + std::to_string(bar));
+      histogram.BuildHistogram({Hit(c.chart->Bar(bar).Date, bar, 30, 4)});
+      const int around[] = {30, 20, 10, 5};
+      std::vector<std::pair<TDateTime, int>> want;
+      const int inward = bar == 1 ? 1 : -1;
+      for (int k = 3; k >= 0; --k)
+        want.emplace_back(HistogramMinute(c.chart->Bar(bar + inward * k).Date), around[k]);
+      if (bar == 1)
+        std::reverse(want.begin(), want.end());
+      EXPECT_EQ(Scores(histogram), want);
+    }
+  }
+}
+
 TEST_F(THistogramTest, ThresholdsRemoveScoresNotAbove)
 {
   histogram.BuildHistogram({Hit(kMonday + 10, 11, 30, 4)});
@@ -166,14 +196,14 @@ protected:
     return ds.RecordCount();
   }
 
-  // Makes every insert into the table file fail.
-  static void BreakInserts(const QString& table)
+  // Makes the second score row of any histogram numbered above `number` fail.
+  static void BreakScoresAbove(int32_t number)
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((GetDbDir() + table).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((GetDbDir() + kHistogramScoresTable).toUtf8().constData(), &db), SQLITE_OK);
     char* err = nullptr;
-    const QString t = table.section('.', 0, 0);
-    const QString sql = "CREATE TRIGGER fail BEFORE INSERT ON \"" + t + "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    const QString sql =
+        QString("CREATE UNIQUE INDEX fail ON HSTSCORS (HistogramNumber) WHERE HistogramNumber > %1").arg(number);
     EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(db);
@@ -217,7 +247,7 @@ TEST_F(TSavedHistogramTest, AScoreWriteFailureLeavesBothTablesWhole)
 {
   int32_t replaced = 0;
   const int32_t old = WriteReportHistogram("Keep", 3, 0, Bins({30, 40, 50}), replaced);
-  BreakInserts(kHistogramScoresTable);
+  BreakScoresAbove(old);
   EXPECT_THROW(WriteReportHistogram("Keep", 3, 0, Bins({1, 2}), replaced), std::exception);
   EXPECT_EQ(FindChartHistogram("Keep", 3, 0), old);
   EXPECT_EQ(ChartHistogramList(3, 0).size(), 1u);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMdiArea>
+#include <QTabBar>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -125,6 +128,120 @@ TEST_F(PaneAreaTest, StackedPanesStandUnderTheChart)
   EXPECT_EQ(first.bottom() + 1, w->Client()->height());
   EXPECT_EQ(panes.Pane(1)->geometry().bottom() + 1, first.top());
   EXPECT_LE(chart.bottom(), panes.Pane(1)->geometry().top());
+}
+
+// Size and tabbed state are part of the workspace: each change marks it
+// modified and comes back with it.
+TEST_F(PaneAreaTest, SizeAndTabbedChangesMarkTheWindowAndTravelWithIt)
+{
+  TChartChildWindow* w = NewWindow(true);
+  TTimeStudyManager& panes = Panes(w);
+  panes.AddPane();
+  panes.AddPane();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"the pane menu's size", [&] { panes.SizeActions()[1]->trigger(); }},
+      {"the pane menu's tabbed", [&] { panes.TabbedAction()->trigger(); }},
+      {"the window's tabbed command", [&] { w->ToggleTabbed(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->SetModified(false);
+    c.change();
+    EXPECT_TRUE(w->IsModified());
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("workspace");
+    ASSERT_TRUE(w->SaveToXml(root));
+    TChartChildWindow* back = NewWindow(false);
+    QString reason;
+    ASSERT_TRUE(back->LoadFromXml(root.child("chart"), false, reason)) << reason.toStdString();
+    EXPECT_EQ(Panes(back).SizeIndex(), panes.SizeIndex());
+    EXPECT_EQ(Panes(back).Tabbed(), panes.Tabbed());
+    EXPECT_EQ(back->ChartBox()->State().PanesTabbed(), panes.Tabbed());
+  }
+}
+
+// However large the panes, the price chart keeps a third of the window.
+TEST_F(PaneAreaTest, PanesLeaveThePriceChartAThirdOfTheWindow)
+{
+  TChartChildWindow* w = NewWindow(true);
+  w->resize(500, 330);
+  TTimeStudyManager& panes = Panes(w);
+  panes.SetScreenHeight(1000);
+  for (int i = 0; i < 3; ++i)
+    panes.AddPane();
+  for (const bool tabbed : {true, false}) {
+    SCOPED_TRACE(tabbed ? "tabbed" : "stacked");
+    tabbed ? panes.SetTabbed() : panes.SetStacked();
+    for (int size = 0; size < 5; ++size) {
+      panes.SetSize(size);
+      const int client = w->Client()->height();
+      EXPECT_GE(w->ChartBox()->height() * 3, client) << "size " << size;
+      EXPECT_LE(panes.Pane(0)->geometry().bottom() + 1, client);
+      EXPECT_GE(panes.Pane(tabbed ? 0 : 2)->geometry().top(), w->TimeBox()->geometry().bottom());
+    }
+  }
+  // Where there is room the panes keep their own height.
+  w->resize(700, 900);
+  panes.SetSize(0);
+  EXPECT_EQ(panes.Pane(0)->height(), panes.PaneHeight());
+}
+
+// The chart menu's time-window items: enabled by the panes, each doing its part.
+TEST_F(PaneAreaTest, ChartMenuShowsHidesAndRemovesTheTimeWindows)
+{
+  TChartChildWindow* w = NewWindow(true);
+  TTimeStudyManager& panes = Panes(w);
+  w->PrepareChartMenu();
+  EXPECT_FALSE(w->ShowAllTimeWindowsAction()->isEnabled());
+  EXPECT_FALSE(w->HideAllTimeWindowsAction()->isEnabled());
+  EXPECT_FALSE(w->RemoveAllTimeWindowsAction()->isEnabled());
+
+  panes.AddPane();
+  panes.AddPane();
+  const int withPanes = w->ChartBox()->height();
+  w->PrepareChartMenu();
+  EXPECT_FALSE(w->ShowAllTimeWindowsAction()->isEnabled());
+  ASSERT_TRUE(w->HideAllTimeWindowsAction()->isEnabled());
+  w->HideAllTimeWindowsAction()->trigger();
+  EXPECT_TRUE(panes.Hidden());
+  EXPECT_TRUE(panes.Pane(0)->isHidden());
+  EXPECT_GT(w->ChartBox()->height(), withPanes);
+
+  w->PrepareChartMenu();
+  ASSERT_TRUE(w->ShowAllTimeWindowsAction()->isEnabled());
+  EXPECT_FALSE(w->HideAllTimeWindowsAction()->isEnabled());
+  w->ShowAllTimeWindowsAction()->trigger();
+  EXPECT_FALSE(panes.Hidden());
+  EXPECT_EQ(w->ChartBox()->height(), withPanes);
+
+  w->SetModified(false);
+  w->PrepareChartMenu();
+  ASSERT_TRUE(w->RemoveAllTimeWindowsAction()->isEnabled());
+  w->RemoveAllTimeWindowsAction()->trigger();
+  EXPECT_EQ(panes.PaneCount(), 0);
+  EXPECT_TRUE(w->IsModified());
+  EXPECT_FALSE(w->HasTimeStudies());
+}
+
+// The rhythm-zone pane needs reference swings and is captioned "TRZ".
+TEST_F(PaneAreaTest, RhythmZonePaneNeedsReferenceSwings)
+{
+  TChartChildWindow* w = NewWindow(true);
+  TTimeStudyManager& panes = Panes(w);
+  w->ChartBox()->ManualSwings();
+  ASSERT_FALSE(w->ChartBox()->HasReferenceSwings());
+  EXPECT_FALSE(w->ShowTimeRhythmZones(0));
+  EXPECT_EQ(panes.PaneCount(), 0);
+
+  w->ChartBox()->UseAtrSwings();
+  ASSERT_TRUE(w->ChartBox()->HasReferenceSwings());
+  EXPECT_TRUE(w->ShowTimeRhythmZones(0));
+  ASSERT_EQ(panes.PaneCount(), 1);
+  EXPECT_EQ(panes.Tabs()->tabText(0), QStringLiteral("TRZ"));
 }
 
 }  // namespace
