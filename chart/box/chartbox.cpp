@@ -98,7 +98,7 @@ void TQvChartBox::PaintContent(TPaintContext& canvas)
 
 // ---- owned parts
 
-TBoxLineSet* TQvChartBox::ScratchLineSetPart(int n) const
+TBoxLineSet* TQvChartBox::ScratchLineSetLayer(int n) const
 {
   return n >= 0 && n < int(scratch_.size()) ? scratch_[size_t(n)].get() : nullptr;
 }
@@ -117,7 +117,7 @@ void TQvChartBox::SetStudy(std::unique_ptr<TBoxStudy> study, const QString& name
   studyName_ = name;
 }
 
-TBoxAnalysis* TQvChartBox::IndicatorPart(int slot) const
+TBoxAnalysis* TQvChartBox::IndicatorLayer(int slot) const
 {
   return slot >= 0 && slot < ciSlotCount ? indicators_[size_t(slot)].get() : nullptr;
 }

@@ -130,16 +130,16 @@ public:
   const TQvState& State() const { return state_; }
   TChartView* View() const { return view_.get(); }
   // The parts the layers hang on the box. Each typed accessor answers the
-  // layer's own class (the one that set the part); the Part accessors answer
-  // the contract the box itself works with.
+  // layer's own class (the one that set the part); the ...Layer accessors
+  // answer the contract the box itself works with.
   template <class T = TLineSet>
   T* MainLineSet() const { return static_cast<T*>(mainLines_.get()); }
-  TBoxLineSet* MainLineSetPart() const { return mainLines_.get(); }
+  TBoxLineSet* MainLineSetLayer() const { return mainLines_.get(); }
   void SetMainLineSet(std::unique_ptr<TBoxLineSet> set) { mainLines_ = std::move(set); }
   // Scratch sets 0..2; nullptr unless a tool filled one.
   template <class T = TLineSet>
-  T* ScratchLineSet(int n) const { return static_cast<T*>(ScratchLineSetPart(n)); }
-  TBoxLineSet* ScratchLineSetPart(int n) const;
+  T* ScratchLineSet(int n) const { return static_cast<T*>(ScratchLineSetLayer(n)); }
+  TBoxLineSet* ScratchLineSetLayer(int n) const;
   void SetScratchLineSet(int n, std::unique_ptr<TBoxLineSet> set);
   THits* Hits() const { return hits_.get(); }
   template <class T = TStudy>
@@ -147,13 +147,13 @@ public:
   void SetStudy(std::unique_ptr<TBoxStudy> study, const QString& name);
   QString StudyName() const { return studyName_; }
   template <class T = TQvAnalysis>
-  T* Indicator(int slot) const { return static_cast<T*>(IndicatorPart(slot)); }
-  TBoxAnalysis* IndicatorPart(int slot) const;
+  T* Indicator(int slot) const { return static_cast<T*>(IndicatorLayer(slot)); }
+  TBoxAnalysis* IndicatorLayer(int slot) const;
   // Replaces the slot's analysis (nullptr empties it).
   void SetIndicator(int slot, std::unique_ptr<TBoxAnalysis> analysis);
   template <class T = TSwingsManager>
   T* SwingsManager() const { return static_cast<T*>(swings_.get()); }
-  TBoxSwings* SwingsPart() const { return swings_.get(); }
+  TBoxSwings* SwingsLayer() const { return swings_.get(); }
   // Replaces the swing manager (the old one is freed) and attaches the chart.
   void SetSwingsManager(std::unique_ptr<TBoxSwings> manager);
   bool HasPrimarySwings() const;
@@ -206,7 +206,7 @@ public:
   TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
   template <class T = TWaveBands>
   T* WaveBands() const { return static_cast<T*>(waveBands_.get()); }
-  TBoxWaveBands* WaveBandsPart() const { return waveBands_.get(); }
+  TBoxWaveBands* WaveBandsLayer() const { return waveBands_.get(); }
   void SetWaveBands(std::unique_ptr<TBoxWaveBands> bands) { waveBands_ = std::move(bands); }
   TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
   THotBar* HotBar() const { return hotBar_.get(); }

@@ -644,7 +644,7 @@ void DrawValueTags(TQvChartBox& box, TPaintContext& canvas, int32_t bar)
   QPainter& p = canvas.Painter();
   int y = 0;
   auto show = [&](int slot) {
-    TBoxAnalysis* a = box.IndicatorPart(slot);
+    TBoxAnalysis* a = box.IndicatorLayer(slot);
     if (!a)
       return;
     try {
@@ -747,14 +747,14 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
   PaintStrip(box, canvas, box.PriceBox());
 
   // Wave bands lie under the swings and the chart objects.
-  if (TBoxWaveBands* bands = box.WaveBandsPart())
+  if (TBoxWaveBands* bands = box.WaveBandsLayer())
     bands->Paint(p);
-  if (const TBoxSwings* swings = box.SwingsPart())
+  if (const TBoxSwings* swings = box.SwingsLayer())
     swings->PaintSwings(canvas);
 
   if (box.ShowIndicators()) {
     for (int slot = 0; slot < ciSlotCount; ++slot) {
-      if (TBoxAnalysis* a = box.IndicatorPart(slot)) {
+      if (TBoxAnalysis* a = box.IndicatorLayer(slot)) {
         try {
           a->Paint(p);
         } catch (const std::exception& e) {
@@ -764,10 +764,10 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
     }
   }
 
-  if (TBoxLineSet* lines = box.MainLineSetPart())
+  if (TBoxLineSet* lines = box.MainLineSetLayer())
     lines->Draw(p);
   for (int n = 0; n < 3; ++n) {
-    if (TBoxLineSet* set = box.ScratchLineSetPart(n))
+    if (TBoxLineSet* set = box.ScratchLineSetLayer(n))
       set->Draw(p);
   }
 

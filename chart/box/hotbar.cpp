@@ -17,7 +17,7 @@ constexpr int kKeyRight = 39;
 
 // Pivots of the primary swing series, as bar numbers. A box without a swing
 // manager steps over the real bars of the chart instead.
-const TBoxSwings* Manager(const TQvChartBox& box) { return box.SwingsPart(); }
+const TBoxSwings* Manager(const TQvChartBox& box) { return box.SwingsLayer(); }
 
 int32_t NearestPivotBar(const TQvChartBox& box, int32_t bar)
 {
@@ -61,7 +61,7 @@ bool HasPrimaryPivots(const TQvChartBox& box)
 {
   if (!box.Chart() || box.Chart()->BarCount() == 0)
     return false;
-  return box.SwingsPart() ? box.HasPrimarySwings() : true;
+  return box.SwingsLayer() ? box.HasPrimarySwings() : true;
 }
 
 // ---- hot bar

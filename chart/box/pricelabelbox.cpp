@@ -16,6 +16,6 @@ void TQvPriceLabelBox::PaintContent(TPaintContext& canvas)
 {
   if (!CanPaintStrip())
     return;
-  if (TBoxLineSet* lines = OwnerBox()->MainLineSetPart())
+  if (TBoxLineSet* lines = OwnerBox()->MainLineSetLayer())
     lines->DrawPriceLabel(canvas.Painter(), PaintLeft(), PaintTop());
 }

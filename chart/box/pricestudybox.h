@@ -18,7 +18,7 @@ public:
   // The strip owns its analysis; nullptr for none.
   template <class T = TQvAnalysis>
   T* Analysis() const { return static_cast<T*>(analysis_.get()); }
-  TBoxAnalysis* AnalysisPart() const { return analysis_.get(); }
+  TBoxAnalysis* AnalysisLayer() const { return analysis_.get(); }
   void SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis);
 
   void PaintContent(TPaintContext& canvas) override;

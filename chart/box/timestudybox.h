@@ -24,7 +24,7 @@ public:
   // The pane owns its analysis; nullptr for none.
   template <class T = TQvAnalysis>
   T* Analysis() const { return static_cast<T*>(analysis_.get()); }
-  TBoxAnalysis* AnalysisPart() const { return analysis_.get(); }
+  TBoxAnalysis* AnalysisLayer() const { return analysis_.get(); }
   void SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis);
 
   // Value scale.

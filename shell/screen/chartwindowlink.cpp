@@ -93,7 +93,7 @@ bool ChartWindowCanSaveTemplate(const TChartChildWindow* window)
   if (!box)
     return false;
   for (int slot = 0; slot < ciSlotCount; ++slot)
-    if (box->IndicatorPart(slot))
+    if (box->IndicatorLayer(slot))
       return true;
   return false;
 }

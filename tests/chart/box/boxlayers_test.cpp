@@ -176,12 +176,12 @@ TEST_F(TBoxLayersTest, WithoutLayersABoxHasNoPartsAndItsSwingCommandsDoNothing)
 {
   ASSERT_EQ(ChartBoxLayers(), nullptr);
   OpenDaily(30);
-  EXPECT_EQ(box_->MainLineSetPart(), nullptr);
-  EXPECT_EQ(box_->WaveBandsPart(), nullptr);
-  EXPECT_EQ(box_->SwingsPart(), nullptr);
+  EXPECT_EQ(box_->MainLineSetLayer(), nullptr);
+  EXPECT_EQ(box_->WaveBandsLayer(), nullptr);
+  EXPECT_EQ(box_->SwingsLayer(), nullptr);
   box_->SelectPrimary(4);
   box_->UseManualSwings();
-  EXPECT_EQ(box_->SwingsPart(), nullptr);
+  EXPECT_EQ(box_->SwingsLayer(), nullptr);
   EXPECT_TRUE(box_->EnsureManualSwings());
   EXPECT_FALSE(box_->IsPivotAtHotBar(true));
   EXPECT_TRUE(box_->HintAt(50, 20).isEmpty());
@@ -198,7 +198,7 @@ TEST_F(TBoxLayersTest, InstalledLayersMakeEveryNewBoxsPartsAndCarryOutItsCommand
   {
     TQvChartBox first, second;
     EXPECT_EQ(layers->made, 2);
-    ASSERT_NE(first.MainLineSetPart(), nullptr);
+    ASSERT_NE(first.MainLineSetLayer(), nullptr);
     first.SelectPrimary(7);
     first.UseAtrSwings();
     EXPECT_EQ(layers->selected, 7);
@@ -236,8 +236,8 @@ TEST_F(TBoxLayersTest, IndicatorsPaintInTheChartOnlyWhileShownAndRefreshEachSlot
   EXPECT_EQ(refreshesB, 1);
 
   box_->SetIndicator(ciBollinger, nullptr);
-  EXPECT_EQ(box_->IndicatorPart(ciBollinger), nullptr);
-  EXPECT_NE(box_->IndicatorPart(ciMovingAverageLines), nullptr);
+  EXPECT_EQ(box_->IndicatorLayer(ciBollinger), nullptr);
+  EXPECT_NE(box_->IndicatorLayer(ciMovingAverageLines), nullptr);
 }
 
 TEST_F(TBoxLayersTest, MainLineSetIsDrawnAskedForHintsAndFollowsNewBars)

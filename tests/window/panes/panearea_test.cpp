@@ -17,6 +17,7 @@
 #include "window/chartchildwindow.h"
 #include "window/undomanager.h"
 #include "support/chartfixtures.h"
+#include "timing/swings/manualswings.h"
 
 namespace {
 
