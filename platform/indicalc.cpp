@@ -450,7 +450,11 @@ void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t 
 }
 
 // Candle patterns: 1 at each bar i where the pattern completes, else 0, from
-// the first bar whose trend look-back lies within the data.
+// the first bar whose trend look-back lies within the data. Prices stand for
+// decimals that floats only approach: each float lies within half its spacing,
+// at most m * 2^-24 for prices up to m in size, of its decimal. A comparison of
+// sums of prices therefore allows that much for each unit of weight on its two
+// sides, so sides equal in decimals compare equal; far less than any price step.
 void Candles(const float* o, const float* h, const float* l, const float* c, float* out,
              int32_t n, int32_t s, int32_t pattern, double p2, double p3, int32_t look)
 {
@@ -458,34 +462,45 @@ void Candles(const float* o, const float* h, const float* l, const float* c, flo
   const int64_t first = int64_t(s) + look + (star ? 3 : 1);
   if (first >= n)
     return;
+  constexpr double kHalfSpacing = 0x1p-24;
   auto top = [&](int32_t i) { return std::max(double(o[i]), double(c[i])); };
   auto bottom = [&](int32_t i) { return std::min(double(o[i]), double(c[i])); };
   auto body = [&](int32_t i) { return std::fabs(double(c[i]) - double(o[i])); };
+  auto size = [&](int32_t i) {
+    return std::max(std::max(std::fabs(double(o[i])), std::fabs(double(h[i]))),
+                    std::max(std::fabs(double(l[i])), std::fabs(double(c[i]))));
+  };
   // The trend of the closes before bar k: against the close look bars earlier.
   auto falling = [&](int32_t k) { return c[k - 1] < c[k - 1 - look]; };
   auto rising = [&](int32_t k) { return c[k - 1] > c[k - 1 - look]; };
+  const double f2 = p2 / 100, f3 = p3 / 100, fs = (100 - p3) / 100;
   for (int32_t i = int32_t(first); i < n; ++i) {
     bool hit = false;
     if (!star) {
       const double range = double(h[i]) - double(l[i]);
       if (range > 0) {
-        const double b = body(i);
+        const double b = body(i), unit = 2 * kHalfSpacing * size(i);
+        // Shadow against body: weights 1, 1 and f2, f2; body end against range: 1, 1, f3, f3.
+        const double slack2 = (1 + std::fabs(f2)) * unit, slack3 = (1 + std::fabs(f3)) * unit;
         if (pattern <= 1) {
-          hit = bottom(i) - l[i] >= p2 / 100 * b && top(i) >= l[i] + p3 / 100 * range;
+          hit = bottom(i) - l[i] >= f2 * b - slack2 && top(i) >= l[i] + f3 * range - slack3;
           hit = hit && (pattern == 0 ? falling(i) : rising(i));
         } else {
-          hit = h[i] - top(i) >= p2 / 100 * b && bottom(i) <= h[i] - p3 / 100 * range;
+          hit = h[i] - top(i) >= f2 * b - slack2 && bottom(i) <= h[i] - f3 * range + slack3;
           hit = hit && (pattern == 2 ? falling(i) : rising(i));
         }
       }
     } else {
       const int32_t k = i - 2, m = i - 1;
+      const double unit = 2 * kHalfSpacing * std::max(std::max(size(k), size(m)), size(i));
       const double bk = body(k), middle = (double(o[k]) + double(c[k])) / 2;
-      const bool small = body(m) <= (100 - p3) / 100 * bk;
+      const bool small = body(m) <= fs * bk + (1 + std::fabs(fs)) * unit;
       if (pattern == 5)
-        hit = c[k] < o[k] && top(m) < c[k] && small && c[i] > o[i] && c[i] > middle && falling(k);
+        hit = c[k] < o[k] && top(m) < c[k] && small && c[i] > o[i] && c[i] > middle + unit &&
+              falling(k);
       else
-        hit = c[k] > o[k] && bottom(m) > c[k] && small && c[i] < o[i] && c[i] < middle && rising(k);
+        hit = c[k] > o[k] && bottom(m) > c[k] && small && c[i] < o[i] && c[i] < middle - unit &&
+              rising(k);
     }
     out[i] = hit ? 1.0f : 0.0f;
   }

@@ -818,3 +818,48 @@ TEST(Indicalc, HvrMatchesTwoPassWindowsAndIsZeroWhenFlat)
     }
   }
 }
+
+// Prices equal in decimals compare equal: a shadow of exactly twice the body is
+// a hammer (the chart's studies ask 200 % and 75 %), a shadow a cent short is
+// not, and a star that closes exactly at the middle of the first body is none.
+TEST(Indicalc, CandlePatternsTakeDecimalTiesAsEqual)
+{
+  struct Bar { float o, h, l, c; };
+  struct Case {
+    const char* name;
+    int32_t pattern;
+    std::vector<Bar> bars;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"hammer, shadow twice the body", 0,
+       {{3.72f, 3.75f, 3.68f, 3.70f}, {3.69f, 3.70f, 3.64f, 3.65f}, {3.62f, 3.65f, 3.58f, 3.64f}}, true},
+      {"hammer, shadow a cent short", 0,
+       {{3.72f, 3.75f, 3.68f, 3.70f}, {3.69f, 3.70f, 3.64f, 3.65f}, {3.62f, 3.65f, 3.59f, 3.64f}}, false},
+      {"shooting star, shadow twice the body", 3,
+       {{3.55f, 3.59f, 3.54f, 3.58f}, {3.59f, 3.63f, 3.58f, 3.62f}, {3.64f, 3.68f, 3.61f, 3.62f}}, true},
+      {"hanging man, body top at 75 % of the range", 1,
+       {{1.10f, 1.12f, 1.09f, 1.11f}, {1.12f, 1.14f, 1.11f, 1.13f}, {1.13f, 1.15f, 1.07f, 1.14f}}, true},
+      {"morning star closing at the middle", 5,
+       {{3.95f, 3.97f, 3.90f, 3.92f}, {3.90f, 3.92f, 3.84f, 3.85f}, {3.80f, 3.81f, 3.59f, 3.60f}, {3.55f, 3.57f, 3.53f, 3.56f},
+        {3.58f, 3.71f, 3.57f, 3.70f}}, false},
+      {"morning star closing a cent past the middle", 5,
+       {{3.95f, 3.97f, 3.90f, 3.92f}, {3.90f, 3.92f, 3.84f, 3.85f}, {3.80f, 3.81f, 3.59f, 3.60f}, {3.55f, 3.57f, 3.53f, 3.56f},
+        {3.58f, 3.72f, 3.57f, 3.71f}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> o, h, l, cl;
+    for (const Bar& b : c.bars) {
+      o.push_back(b.o);
+      h.push_back(b.h);
+      l.push_back(b.l);
+      cl.push_back(b.c);
+    }
+    const int32_t n = int32_t(c.bars.size());
+    auto out = Fresh(size_t(n));
+    ASSERT_EQ(MktIndicatorD(o.data(), h.data(), l.data(), cl.data(), out.data(), n, 1, c.pattern,
+                            200, 75, 1, 0), MktSuccess);
+    EXPECT_EQ(out[size_t(n - 1)], c.hit ? 1.0f : 0.0f);
+  }
+}
