@@ -237,6 +237,22 @@ void AverageTrueRange(const float* h, const float* l, const float* c, float* out
 {
   if (!Reaches(n, s, len))
     return;
+  if (len == 1) {
+    // The true range itself, four items at a time where the processor has
+    // float vectors: a float difference rounds as the double one stored as float.
+    out[s] = float(double(h[s]) - double(l[s]));
+    int32_t i = s + 1;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+      const __m128 pc = _mm_loadu_ps(c + i - 1);
+      _mm_storeu_ps(out + i, _mm_sub_ps(_mm_max_ps(_mm_loadu_ps(h + i), pc),
+                                        _mm_min_ps(_mm_loadu_ps(l + i), pc)));
+    }
+#endif
+    for (; i < n; ++i)
+      out[i] = std::max(h[i], c[i - 1]) - std::min(l[i], c[i - 1]);
+    return;
+  }
   const int32_t first = s + len - 1;
   double sum = double(h[s]) - double(l[s]);
   for (int32_t i = s + 1; i <= first; ++i)
