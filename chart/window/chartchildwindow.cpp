@@ -577,6 +577,10 @@ void TChartChildWindow::SaveContent(pugi::xml_node& element)
   XmlSetAttrInt(update, "frequency", frequency_);
   XmlSetAttrInt(update, "interval", interval_);
   chartBox_->State().SaveToXml(element);
+}
+
+void TChartChildWindow::WorkspaceSaved()
+{
   modified_ = false;
   if (TSwingsManager* swings = chartBox_->SwingsManager())
     swings->ClearChanged();

@@ -92,6 +92,8 @@ void TQvMDIBaseForm::SavePlacement(pugi::xml_node& element)
 
 void TQvMDIBaseForm::SaveContent(pugi::xml_node& element) {}
 
+void TQvMDIBaseForm::WorkspaceSaved() {}
+
 void TQvMDIBaseForm::SaveUndoState(pugi::xml_node& root) {}
 
 void TQvMDIBaseForm::RestoreUndoState(const pugi::xml_node& root) {}

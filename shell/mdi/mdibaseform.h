@@ -39,6 +39,8 @@ public:
   virtual void Recompute();
   virtual void SavePlacement(pugi::xml_node& element);
   virtual void SaveContent(pugi::xml_node& element);
+  // The workspace file holding the window's last element was written.
+  virtual void WorkspaceSaved();
   virtual void SaveUndoState(pugi::xml_node& root);
   virtual void RestoreUndoState(const pugi::xml_node& root);
 

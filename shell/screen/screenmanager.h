@@ -81,8 +81,12 @@ public:
   bool CanBackup(QString& message) const;
 
   // Workspace files.
+  // Writes the workspace to the file; only once it is written does it become
+  // the current workspace file and do the windows lose their modified marks.
+  // False (with a message) when it could not be written.
   bool WriteWorkspaceFile(const QString& fileName);
-  void WriteWorkspaceElement(pugi::xml_node& parent);
+  // The "Workspace" element into parent; answers the windows written.
+  std::vector<QPointer<TQvMDIBaseForm>> WriteWorkspaceElement(pugi::xml_node& parent);
   // False when the file could not be read (a message was shown).
   bool OpenWorkspaceFile(const QString& fileName, bool connected);
   void LoadWorkspaceElement(const pugi::xml_node& element, bool connected);
