@@ -168,8 +168,12 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
   if (const pugi::xml_node lines = e.child("lineSet")) {
     TLineSet* set = box.MainLineSet();
     set->Clear();
-    set->ReadElement(lines);
-    set->DropOutsideLoadedBars();
+    // Objects outside the loaded bars stay in the file, not on the chart.
+    set->ReadElementHoldingOutside(lines);
+    if (set->RefusedDeepSets() > 0)
+      LogWarning(QStringLiteral("%1 chart object sets nested more than %2 deep were left out")
+                     .arg(set->RefusedDeepSets())
+                     .arg(kMaxLineSetDepth));
   }
   if (const pugi::xml_node bands = e.child("waveBands"); bands && box.WaveBands())
     box.WaveBands()->ReadXml(bands);

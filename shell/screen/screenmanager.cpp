@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/files/directories.h"
+#include "core/files/xmlattr.h"
 #include "core/log/logform.h"
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
@@ -20,6 +21,7 @@
 #include "chart/box/chartbox.h"
 #include "chart/window/chartchildwindow.h"
 #include "core/widgets/busycursor.h"
+#include "drawing/lineset.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "shell/dialogs/programversion.h"
 #include "shell/main/mainform.h"
@@ -138,6 +140,25 @@ void TScreenManager::OpenChartFromScan(int32_t chartNumber, int32_t swingDefinit
       UseAutoSwings(w, swingDefinition);
 }
 
+namespace {
+
+// The chart of a "chart" element and its price file, for the user.
+QString ChartOfElement(const pugi::xml_node& element)
+{
+  const int32_t number = XmlAttrInt(element.child("chartbox"), "chartNumber", 0);
+  std::unique_ptr<TChartRec> rec;
+  try {
+    rec = number > 0 ? TChartRec::CreateByKey(number) : nullptr;
+  } catch (const std::exception&) {
+    rec.reset();
+  }
+  if (!rec)
+    return QStringLiteral("chart %1 (no such chart record)").arg(number);
+  return QStringLiteral("\"%1\" (file \"%2\")").arg(rec->Name(), QDir(rec->Dir).filePath(rec->File));
+}
+
+}  // namespace
+
 bool TScreenManager::OpenChartFromXml(const pugi::xml_node& element, bool connected)
 {
   TChartChildWindow* w = CreateChartWindow(main_, this);
@@ -153,8 +174,20 @@ bool TScreenManager::OpenChartFromXml(const pugi::xml_node& element, bool connec
   if (!ok) {
     CloseChild(base);
     TLogForm::LogError(QStringLiteral("Unable to open chart: ") + reason);
+    auto copy = std::make_unique<pugi::xml_document>();
+    copy->append_copy(element);
+    kept_.push_back({std::move(copy), TabCount()});
+    // A live chart without a feed is expected to stay closed.
+    if (!XmlAttrBool(element.child("chartbox"), "live", false))
+      loadProblems_ << QStringLiteral("Unable to open the chart %1; it is kept in the workspace.")
+                           .arg(ChartOfElement(element));
     return false;
   }
+  if (const int deep = ChartBoxOf(w)->MainLineSet()->RefusedDeepSets(); deep > 0)
+    loadProblems_ << QStringLiteral("%1 chart object sets of %2 nested more than %3 deep were left out.")
+                         .arg(deep)
+                         .arg(base->windowTitle())
+                         .arg(kMaxLineSetDepth);
   AddTab(base);
   return true;
 }
@@ -371,6 +404,7 @@ bool TScreenManager::CloseWorkspace()
       CloseChild(*it);
     alertGrid_ = nullptr;
     quoteList_ = nullptr;
+    kept_.clear();
     workspaceFile_.clear();
   }
   UpdateTitle();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
   // False when the file could not be read (a message was shown).
   bool OpenWorkspaceFile(const QString& fileName, bool connected);
   void LoadWorkspaceElement(const pugi::xml_node& element, bool connected);
+  // "chart" elements of the workspace that could not be opened; each is
+  // written back unchanged in its place among the windows.
+  int KeptChartCount() const { return int(kept_.size()); }
   // The progress form of the load running now, or null (shown from 4 nodes on).
   TprogressForm* ProgressForm() const { return progress_; }
 
@@ -190,6 +194,13 @@ private:
   QTimer* autoFlipTimer_ = nullptr;
   int autoFlipInterval_ = 7;
   TprogressForm* progress_ = nullptr;
+  struct TKeptElement {
+    std::unique_ptr<pugi::xml_document> element;
+    int tab;  // the tab the window would have had
+  };
+  std::vector<TKeptElement> kept_;
+  // What went wrong while the workspace loaded, told once at its end.
+  QStringList loadProblems_;
   QPointer<TQvMDIBaseForm> alertGrid_;
   QPointer<TQvMDIBaseForm> quoteList_;
 };

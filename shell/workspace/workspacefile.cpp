@@ -76,12 +76,18 @@ std::vector<QPointer<TQvMDIBaseForm>> TScreenManager::WriteWorkspaceElement(pugi
   XmlSetAttrBool(ws, "dpl", main_ && main_->DplDown());
   XmlSetAttrInt(ws, "selectedIndex", tabs_ ? tabs_->currentIndex() : -1);
   std::vector<QPointer<TQvMDIBaseForm>> written;
+  size_t k = 0;
   for (int i = 0; i < TabCount(); ++i) {
+    // Charts that could not be opened go back before the tab they would have had.
+    for (; k < kept_.size() && kept_[k].tab <= i; ++k)
+      ws.append_copy(kept_[k].element->document_element());
     TQvMDIBaseForm* w = WindowOfTab(i);
     // A window that fails is logged and left out by itself.
     if (w && w->SaveToXml(ws))
       written.emplace_back(w);
   }
+  for (; k < kept_.size(); ++k)
+    ws.append_copy(kept_[k].element->document_element());
   return written;
 }
 
@@ -100,6 +106,8 @@ bool TScreenManager::OpenWorkspaceFile(const QString& fileName, bool connected)
     return false;
   }
   bool done = false;
+  kept_.clear();
+  loadProblems_.clear();
   try {
     const pugi::xml_node ws = doc.document_element().find_node([](const pugi::xml_node& n) {
       return n.type() == pugi::node_element && std::string(n.name()) == "Workspace";
@@ -113,6 +121,11 @@ bool TScreenManager::OpenWorkspaceFile(const QString& fileName, bool connected)
     TLogForm::LogError(QStringLiteral("Unable to open \"%1\": %2").arg(fileName, QString::fromUtf8(e.what())));
   }
   QCoreApplication::processEvents();
+  if (!loadProblems_.isEmpty()) {
+    const QString text = QStringLiteral("\"%1\":\n").arg(fileName) + loadProblems_.join(QLatin1Char('\n'));
+    loadProblems_.clear();
+    ShowMessageBox(text);
+  }
   return done;
 }
 

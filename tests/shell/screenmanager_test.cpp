@@ -213,7 +213,8 @@ TEST_F(ScreenManagerTest, DamagedMissingAndDeletedChartWorkspaces)
   EXPECT_EQ(sm.TabCount(), 1);
   EXPECT_TRUE(log.Contains("Unable to open chart: "));
   EXPECT_EQ(sm.WorkspaceFile(), root.FilePath("Groups/Mixed.qvw"));
-  EXPECT_EQ(messages.size(), 1);
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages[1].contains("chart 999 (no such chart record)")) << messages[1].toStdString();
 }
 
 // Hand-edited files: every attribute has a default and a broken element costs
@@ -251,7 +252,8 @@ TEST_F(ScreenManagerTest, HandEditedWorkspaces)
     EXPECT_FALSE(Main().PdlDown()) << c.what;
     EXPECT_TRUE(Main().windowTitle().endsWith(" - Hand")) << c.what;
   }
-  EXPECT_TRUE(messages.isEmpty());
+  // Only the chart without a chartbox is told of.
+  EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(ScreenManagerTest, AFailedSaveSaysSoAndKeepsTheLastWorkspace)
