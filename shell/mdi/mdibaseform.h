@@ -16,6 +16,9 @@ class TUndoManager;
 constexpr int wsNormal = 0;
 constexpr int wsMinimized = 1;
 constexpr int wsMaximized = 2;
+// The largest child window a workspace can ask for.
+constexpr int kMaxWindowWidth = 7680;
+constexpr int kMaxWindowHeight = 4320;
 
 class TQvMDIBaseForm : public QMdiSubWindow {
   Q_OBJECT

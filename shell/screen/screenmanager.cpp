@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 
 #include "core/files/directories.h"
@@ -35,6 +36,10 @@
 namespace {
 
 const QString kWorkspace = QStringLiteral("Workspace");
+// The interval prompt's range ends at a minute.
+constexpr int kMaxAutoFlipInterval = 60;
+// Page margins in tenths of an inch: at most ten inches.
+constexpr int kMaxPrintMargin = 100;
 
 QObject* TabObject(const QTabBar* tabs, int i)
 {
@@ -48,7 +53,7 @@ TScreenManager::TScreenManager(TTessalineMainForm* mainWindow, QTabBar* tabStrip
 {
   lastBarDisplay_ = ReadGlobalBool(kWorkspace, QStringLiteral("Last bar display"), true);
   autoFlipInterval_ = ReadGlobalInt(kWorkspace, QStringLiteral("AutoFlipInterval"), 7);
-  if (autoFlipInterval_ < 1)
+  if (autoFlipInterval_ < 1 || autoFlipInterval_ > kMaxAutoFlipInterval)
     autoFlipInterval_ = 7;
   if (ReadGlobalBool(kWorkspace, QStringLiteral("Flipping"), false))
     SetFlipping();
@@ -579,6 +584,7 @@ void TScreenManager::StopAutoFlip()
 
 void TScreenManager::SetAutoFlipInterval(int seconds)
 {
+  seconds = std::clamp(seconds, 1, kMaxAutoFlipInterval);
   autoFlipInterval_ = seconds;
   if (autoFlipTimer_)
     autoFlipTimer_->setInterval(seconds * 1000);
@@ -669,10 +675,10 @@ bool TScreenManager::PrintActiveChart(QPrinter& printer)
       const QString section = printer.pageLayout().orientation() == QPageLayout::Landscape
                                   ? QStringLiteral("PrintMarginsLandscape")
                                   : QStringLiteral("PrintMarginsPortrait");
-      const int left = ReadGlobalInt(section, QStringLiteral("Left"), 7);
-      const int top = ReadGlobalInt(section, QStringLiteral("Top"), 7);
-      const int right = ReadGlobalInt(section, QStringLiteral("Right"), 7);
-      const int bottom = ReadGlobalInt(section, QStringLiteral("Bottom"), 7);
+      const int left = std::clamp(ReadGlobalInt(section, QStringLiteral("Left"), 7), 0, kMaxPrintMargin);
+      const int top = std::clamp(ReadGlobalInt(section, QStringLiteral("Top"), 7), 0, kMaxPrintMargin);
+      const int right = std::clamp(ReadGlobalInt(section, QStringLiteral("Right"), 7), 0, kMaxPrintMargin);
+      const int bottom = std::clamp(ReadGlobalInt(section, QStringLiteral("Bottom"), 7), 0, kMaxPrintMargin);
       const QRect page(QPoint(int(std::lround(dx * left / 10.0)), int(std::lround(dy * top / 10.0))),
                        QPoint(printer.width() - int(std::lround(dx * right / 10.0)),
                               printer.height() - int(std::lround(dy * bottom / 10.0))));
