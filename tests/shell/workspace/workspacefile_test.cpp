@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <climits>
 #include <sstream>
 
 #include "chart/view/chartview.h"
@@ -152,6 +154,58 @@ TEST_F(WorkspaceFileTest, DeeplyNestedLineSetsAreRefusedAndTheRestOpens)
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(file)) << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains("64")) << messages[0].toStdString();
+}
+
+// Numbers of a hand-edited workspace at the ends of their type: the window
+// opens, paints, and every value it uses and writes back is within bounds.
+TEST_F(WorkspaceFileTest, NumbersAtTheEndsOfTheirTypeAreBoundedOnLoad)
+{
+  const QString big = QString::number(INT_MAX), small = QString::number(INT_MIN);
+  const QString file = Group("Numbers");
+  root.WriteFile(
+      "Groups/G/Numbers.qvw",
+      QStringLiteral(
+          "<?xml version=\"1.0\"?><Qv5><Workspace><chart windowType=\"0\" windowStatus=\"0\" left=\"%1\" "
+          "top=\"%1\" width=\"12000\" height=\"%1\"><chartbox live=\"0\" chartNumber=\"%3\" chartType=\"D\" "
+          "firstVisibleBar=\"%2\" lastVisibleBar=\"2000000000\" topMargin=\"%1\" bottomMargin=\"%2\" "
+          "isTraining=\"1\" trainingLastBar=\"0\"><swings primaryDegree=\"%1\" referenceDegree=\"%2\"/>"
+          "<lineSet><line time1F=\"1e300\" price1=\"3e38\" time2F=\"-1e300\" price2=\"-3e38\" width=\"%1\"/>"
+          "</lineSet></chartbox><timeStudies><roc length=\"%1\"/></timeStudies><indicators>"
+          "<ma drawLine1=\"1\" length1=\"%1\" offset1=\"%2\"/><monotonicATR length=\"%1\" factor=\"1e30\"/>"
+          "</indicators><update autoUpdate=\"1\" frequency=\"%1\" interval=\"%1\"/></chart></Workspace></Qv5>")
+          .arg(big, small)
+          .arg(daily)
+          .toUtf8());
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenWorkspaceFile(file, true));
+  Settle();
+  ASSERT_EQ(sm.TabCount(), 1);
+  TChartChildWindow* w = sm.ChartWindows().front();
+  const TChartView* view = w->ChartBox()->View();
+  EXPECT_LE(w->width(), kMaxWindowWidth);
+  EXPECT_LE(w->height(), kMaxWindowHeight);
+  EXPECT_LE(view->LastVisibleBar(), view->TotalBarCount()) << "the range stays within the bars";
+  EXPECT_EQ(w->AutoUpdateTimer()->interval(), 9999 * 60 * 1000);
+  EXPECT_EQ(w->ChartBox()->TrainingLastBar(), w->BarCount());
+  const int32_t before = w->ChartBox()->TrainingLastBar();
+  EXPECT_TRUE(w->TrainingPreviousBar());
+  EXPECT_EQ(w->ChartBox()->TrainingLastBar(), before - 1) << "a training step moves";
+  EXPECT_FALSE(w->grab().isNull());
+
+  ASSERT_TRUE(sm.WriteWorkspaceFile(file));
+  pugi::xml_document doc;
+  ASSERT_TRUE(XmlLoadFile(file, doc));
+  const pugi::xml_node chart = doc.select_node("//chart").node();
+  const pugi::xml_node box = chart.child("chartbox");
+  EXPECT_LE(XmlAttrInt(chart, "width", -1), kMaxWindowWidth);
+  EXPECT_LE(std::abs(XmlAttrInt(box, "topMargin", INT_MAX)), kMaxWindowHeight);
+  EXPECT_LE(std::abs(XmlAttrInt(box, "bottomMargin", INT_MAX)), kMaxWindowHeight);
+  EXPECT_LE(XmlAttrInt(box.child("swings"), "primaryDegree", INT_MAX), 100);
+  EXPECT_LE(XmlAttrInt(chart.child("timeStudies").first_child(), "length", INT_MAX), 100000);
+  EXPECT_GE(XmlAttrInt(chart.child("indicators").child("ma"), "offset1", INT_MIN), -100000);
+  EXPECT_LE(XmlAttrFloat(chart.child("indicators").child("monotonicATR"), "factor", 1e30), 1000);
+  EXPECT_LE(XmlAttrInt(chart.child("update"), "frequency", INT_MAX), 9999);
+  EXPECT_LE(XmlAttrInt(chart.child("update"), "interval", INT_MAX), 60);
 }
 
 }  // namespace
