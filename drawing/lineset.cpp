@@ -380,6 +380,7 @@ void TLineSet::ReadMembers(const pugi::xml_node& element, bool holdOutside)
                    .arg(QString::fromUtf8(child.name())));
       continue;
     }
+    bool cut = false;  // some of its sets were refused
     if (auto* set = dynamic_cast<TLineSet*>(object.get())) {
       if (depth_ >= kMaxLineSetDepth) {
         ++refusedDeep_;
@@ -388,10 +389,12 @@ void TLineSet::ReadMembers(const pugi::xml_node& element, bool holdOutside)
       set->depth_ = depth_ + 1;
       set->ReadElement(child);
       refusedDeep_ += set->refusedDeep_;
+      cut = set->refusedDeep_ > 0;
     } else {
       object->ReadElement(child);
     }
-    if (holdOutside && object->OutsideLoadedBars()) {
+    // A member cut short is kept as read, without what was refused.
+    if (holdOutside && !cut && object->OutsideLoadedBars()) {
       if (!held_)
         held_ = std::make_unique<pugi::xml_document>();
       held_->append_copy(child);

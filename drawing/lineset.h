@@ -40,7 +40,8 @@ public:
   // A set nested deeper than kMaxLineSetDepth is left out and counted.
   void ReadElement(const pugi::xml_node& element) override;
   // ReadElement, except that a member lying outside the loaded bars is not
-  // added: its element is held as it was read, to be written back.
+  // added: its element is held as it was read, to be written back (unless
+  // sets nested too deep were refused in it).
   void ReadElementHoldingOutside(const pugi::xml_node& element);
   // Sets left out by the last read for lying too deep, nested ones included.
   int RefusedDeepSets() const { return refusedDeep_; }

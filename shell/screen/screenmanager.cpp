@@ -147,6 +147,34 @@ void TScreenManager::OpenChartFromScan(int32_t chartNumber, int32_t swingDefinit
 
 namespace {
 
+// No window element written by this system is nested this deep.
+constexpr int kMaxKeptDepth = 256;
+
+// True when the element has descendants more than limit levels below it.
+bool DeeperThan(const pugi::xml_node& element, int limit)
+{
+  int depth = 0;
+  pugi::xml_node n = element.first_child();
+  if (n)
+    depth = 1;
+  while (n && n != element) {
+    if (depth > limit)
+      return true;
+    if (n.first_child()) {
+      n = n.first_child();
+      ++depth;
+      continue;
+    }
+    while (n != element && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    if (n != element)
+      n = n.next_sibling();
+  }
+  return false;
+}
+
 // The chart of a "chart" element and its price file, for the user.
 QString ChartOfElement(const pugi::xml_node& element)
 {
@@ -179,6 +207,13 @@ bool TScreenManager::OpenChartFromXml(const pugi::xml_node& element, bool connec
   if (!ok) {
     CloseChild(base);
     TLogForm::LogError(QStringLiteral("Unable to open chart: ") + reason);
+    if (DeeperThan(element, kMaxKeptDepth)) {
+      loadProblems_ << QStringLiteral("Unable to open the chart %1; its element, nested more than %2 deep, "
+                                      "is left out of the workspace.")
+                           .arg(ChartOfElement(element))
+                           .arg(kMaxKeptDepth);
+      return false;
+    }
     auto copy = std::make_unique<pugi::xml_document>();
     copy->append_copy(element);
     kept_.push_back({std::move(copy), TabCount()});

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <climits>
 #include <sstream>
@@ -144,6 +145,9 @@ TEST_F(WorkspaceFileTest, DeeplyNestedLineSetsAreRefusedAndTheRestOpens)
   ASSERT_GT(at, 0);
   QByteArray deep = QByteArray("<lineSet>").repeated(depth) + QByteArray("</lineSet>").repeated(depth);
   text.insert(at, deep);
+  // A chart that cannot open, its element as deep: not kept, so a save never
+  // writes its indented levels back.
+  text.replace("</Workspace>", "<chart><chartbox chartNumber=\"999\">" + deep + "</chartbox></chart></Workspace>");
   root.WriteFile("Groups/G/Deep.qvw", text);
 
   Reopen(file);
@@ -151,9 +155,13 @@ TEST_F(WorkspaceFileTest, DeeplyNestedLineSetsAreRefusedAndTheRestOpens)
   const TLineSet* lines = sm.ChartWindows().front()->ChartBox()->MainLineSet();
   EXPECT_EQ(lines->Count() + lines->HeldCount(), 2) << "the trend and the outer set";
   EXPECT_EQ(lines->RefusedDeepSets(), 1);
-  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(sm.KeptChartCount(), 0);
+  ASSERT_EQ(messages.size(), 1) << "told once";
   EXPECT_TRUE(messages[0].contains(file)) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains("64")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("nested more than 64 deep")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("chart 999")) << messages[0].toStdString();
+  ASSERT_TRUE(sm.WriteWorkspaceFile(file));
+  EXPECT_LT(QFileInfo(file).size(), 100000);
 }
 
 // Numbers of a hand-edited workspace at the ends of their type: the window
