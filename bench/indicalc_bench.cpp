@@ -6,6 +6,12 @@
 
 #include "platform/indicalc.h"
 
+#if defined(TESS_PEER_INDICATORS)
+extern "C" {
+#include <indicators.h>
+}
+#endif
+
 namespace {
 
 constexpr int32_t kBars = 1000000;
@@ -50,14 +56,18 @@ void Finish(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
 }
 
+// Argument 1 runs the call on the 128-bit path, as on processors without
+// 512-bit vectors.
 template <typename F>
 void Run(benchmark::State& state, F&& call)
 {
   Outputs o;
+  MktUseNarrowVectors(state.range(0) != 0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(call(o));
     benchmark::ClobberMemory();
   }
+  MktUseNarrowVectors(false);
   Finish(state);
 }
 
@@ -97,6 +107,7 @@ void BM_StochasticOfSeries14(benchmark::State& s) { Run(s, [](Outputs& o) { retu
 void BM_ForceIndex(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorB(C(), V(), o.a.data(), kBars, 4, nullptr, 0, 0, 0, 0); }); }
 void BM_Adx14(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorC(H(), L(), C(), o.a.data(), kBars, 0, 14, 14, nullptr, 0); }); }
 void BM_AverageTrueRange14(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorC(H(), L(), C(), o.a.data(), kBars, 1, MktMaSimple, 14, nullptr, 0); }); }
+void BM_TrueRange(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorC(H(), L(), C(), o.a.data(), kBars, 1, MktMaSimple, 1, nullptr, 0); }); }
 void BM_Cci20(benchmark::State& s) { Run(s, [](Outputs& o) { return MktIndicatorC(H(), L(), C(), o.a.data(), kBars, 2, 20, 0, nullptr, 0); }); }
 void BM_QvStochasticK14_3_3(benchmark::State& s) { const int32_t x = 3; Run(s, [&](Outputs& o) { return MktIndicatorC(H(), L(), C(), o.a.data(), kBars, 3, 14, 3, &x, 0); }); }
 void BM_Bands(benchmark::State& s) { float up = 1.05f, lo = 0.95f; Run(s, [&](Outputs& o) { return MktIndicatorD(C(), o.a.data(), o.b.data(), &up, &lo, kBars, 0, 0, 0, 0, 0, 0); }); }
@@ -125,36 +136,111 @@ void BM_Regression(benchmark::State& s)
   });
 }
 
-BENCHMARK(BM_SimpleAverageA6_20);
-BENCHMARK(BM_ExponentialAverage20);
-BENCHMARK(BM_SimpleAverage20);
-BENCHMARK(BM_Volatility20);
-BENCHMARK(BM_MaOscillator12_26);
-BENCHMARK(BM_Macd12_26_9);
-BENCHMARK(BM_MacdFused12_26_9);
-BENCHMARK(BM_RateOfChange10);
-BENCHMARK(BM_PriceRatio10);
-BENCHMARK(BM_Rsi14);
-BENCHMARK(BM_StochasticOfSeries14);
-BENCHMARK(BM_ForceIndex);
-BENCHMARK(BM_Adx14);
-BENCHMARK(BM_AverageTrueRange14);
-BENCHMARK(BM_Cci20);
-BENCHMARK(BM_QvStochasticK14_3_3);
-BENCHMARK(BM_Bands);
-BENCHMARK(BM_CandlesHammer);
-BENCHMARK(BM_CandlesMorningStar);
-BENCHMARK(BM_DirectionalIndexes14);
-BENCHMARK(BM_Stochastic14_3_3);
-BENCHMARK(BM_OperatorSum);
-BENCHMARK(BM_OperatorDifference);
-BENCHMARK(BM_Hvr10_100);
-BENCHMARK(BM_Bollinger20);
-BENCHMARK(BM_Regression);
-BENCHMARK(BM_SimpleAverageA13_20);
-BENCHMARK(BM_TrendFilterA4);
-BENCHMARK(BM_TrendFilterA5);
-BENCHMARK(BM_AdaptiveAverage10);
+#define OURS(f) BENCHMARK(f)->ArgName("narrow")->Arg(0)->Arg(1)
+
+OURS(BM_SimpleAverageA6_20);
+OURS(BM_ExponentialAverage20);
+OURS(BM_SimpleAverage20);
+OURS(BM_Volatility20);
+OURS(BM_MaOscillator12_26);
+OURS(BM_Macd12_26_9);
+OURS(BM_MacdFused12_26_9);
+OURS(BM_RateOfChange10);
+OURS(BM_PriceRatio10);
+OURS(BM_Rsi14);
+OURS(BM_StochasticOfSeries14);
+OURS(BM_ForceIndex);
+OURS(BM_Adx14);
+OURS(BM_AverageTrueRange14);
+OURS(BM_TrueRange);
+OURS(BM_Cci20);
+OURS(BM_QvStochasticK14_3_3);
+OURS(BM_Bands);
+OURS(BM_CandlesHammer);
+OURS(BM_CandlesMorningStar);
+OURS(BM_DirectionalIndexes14);
+OURS(BM_Stochastic14_3_3);
+OURS(BM_OperatorSum);
+OURS(BM_OperatorDifference);
+OURS(BM_Hvr10_100);
+OURS(BM_Bollinger20);
+OURS(BM_Regression);
+OURS(BM_SimpleAverageA13_20);
+OURS(BM_TrendFilterA4);
+OURS(BM_TrendFilterA5);
+OURS(BM_AdaptiveAverage10);
+
+#if defined(TESS_PEER_INDICATORS)
+// The peer library named at configure time, over the same series in its own
+// double precision, each item converted once outside the timing.
+struct PeerPrices {
+  std::vector<double> high, low, close, volume;
+};
+
+const PeerPrices& PeerSeries()
+{
+  static const PeerPrices p = [] {
+    const Prices& f = SyntheticPrices();
+    return PeerPrices{{f.high.begin(), f.high.end()}, {f.low.begin(), f.low.end()},
+                      {f.close.begin(), f.close.end()}, {f.volume.begin(), f.volume.end()}};
+  }();
+  return p;
+}
+
+// One peer call: its inputs by name (h, l, c, v), options and output count.
+void Peer(benchmark::State& state, int (*fn)(int, const double* const*, const double*, double* const*),
+          const char* inputs, std::vector<double> options, int outputs)
+{
+  const PeerPrices& p = PeerSeries();
+  std::vector<const double*> in;
+  for (const char* k = inputs; *k; ++k)
+    in.push_back(*k == 'h' ? p.high.data() : *k == 'l' ? p.low.data()
+                 : *k == 'c' ? p.close.data() : p.volume.data());
+  std::vector<std::vector<double>> out(static_cast<size_t>(outputs), std::vector<double>(kBars));
+  std::vector<double*> outPtr;
+  for (auto& o : out)
+    outPtr.push_back(o.data());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fn(kBars, in.data(), options.data(), outPtr.data()));
+    benchmark::ClobberMemory();
+  }
+  Finish(state);
+}
+
+void BM_PeerSma20(benchmark::State& s) { Peer(s, ti_sma, "c", {20}, 1); }
+void BM_PeerEma20(benchmark::State& s) { Peer(s, ti_ema, "c", {20}, 1); }
+void BM_PeerApo12_26(benchmark::State& s) { Peer(s, ti_apo, "c", {12, 26}, 1); }
+void BM_PeerMacd12_26_9(benchmark::State& s) { Peer(s, ti_macd, "c", {12, 26, 9}, 3); }
+void BM_PeerRoc10(benchmark::State& s) { Peer(s, ti_roc, "c", {10}, 1); }
+void BM_PeerRocr10(benchmark::State& s) { Peer(s, ti_rocr, "c", {10}, 1); }
+void BM_PeerRsi14(benchmark::State& s) { Peer(s, ti_rsi, "c", {14}, 1); }
+void BM_PeerAdx14(benchmark::State& s) { Peer(s, ti_adx, "hlc", {14}, 1); }
+void BM_PeerAtr14(benchmark::State& s) { Peer(s, ti_atr, "hlc", {14}, 1); }
+void BM_PeerTrueRange(benchmark::State& s) { Peer(s, ti_tr, "hlc", {0}, 1); }
+void BM_PeerCci20(benchmark::State& s) { Peer(s, ti_cci, "hlc", {20}, 1); }
+void BM_PeerStoch14_3_3(benchmark::State& s) { Peer(s, ti_stoch, "hlc", {14, 3, 3}, 2); }
+void BM_PeerDi14(benchmark::State& s) { Peer(s, ti_di, "hlc", {14}, 2); }
+void BM_PeerAdd(benchmark::State& s) { Peer(s, ti_add, "hl", {0}, 1); }
+void BM_PeerSub(benchmark::State& s) { Peer(s, ti_sub, "hl", {0}, 1); }
+void BM_PeerBbands20(benchmark::State& s) { Peer(s, ti_bbands, "c", {20, 2}, 3); }
+
+BENCHMARK(BM_PeerSma20);
+BENCHMARK(BM_PeerEma20);
+BENCHMARK(BM_PeerApo12_26);
+BENCHMARK(BM_PeerMacd12_26_9);
+BENCHMARK(BM_PeerRoc10);
+BENCHMARK(BM_PeerRocr10);
+BENCHMARK(BM_PeerRsi14);
+BENCHMARK(BM_PeerAdx14);
+BENCHMARK(BM_PeerAtr14);
+BENCHMARK(BM_PeerTrueRange);
+BENCHMARK(BM_PeerCci20);
+BENCHMARK(BM_PeerStoch14_3_3);
+BENCHMARK(BM_PeerDi14);
+BENCHMARK(BM_PeerAdd);
+BENCHMARK(BM_PeerSub);
+BENCHMARK(BM_PeerBbands20);
+#endif
 
 }  // namespace
 

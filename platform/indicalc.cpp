@@ -237,6 +237,22 @@ void AverageTrueRange(const float* h, const float* l, const float* c, float* out
 {
   if (!Reaches(n, s, len))
     return;
+  if (len == 1) {
+    // The true range itself, four items at a time where the processor has
+    // float vectors: a float difference rounds as the double one stored as float.
+    out[s] = float(double(h[s]) - double(l[s]));
+    int32_t i = s + 1;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+      const __m128 pc = _mm_loadu_ps(c + i - 1);
+      _mm_storeu_ps(out + i, _mm_sub_ps(_mm_max_ps(_mm_loadu_ps(h + i), pc),
+                                        _mm_min_ps(_mm_loadu_ps(l + i), pc)));
+    }
+#endif
+    for (; i < n; ++i)
+      out[i] = std::max(h[i], c[i - 1]) - std::min(l[i], c[i - 1]);
+    return;
+  }
   const int32_t first = s + len - 1;
   double sum = double(h[s]) - double(l[s]);
   for (int32_t i = s + 1; i <= first; ++i)
@@ -434,7 +450,7 @@ void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t 
   auto load2 = [](const float* p) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
   };
-  for (; i + 2 <= n; i += 2) {
+  for (; i <= n - 2; i += 2) {  // from may be near the type's end
     const __m128d x = load2(in + i), b = load2(in + i - len);
     const __m128d num = _mm_mul_pd(hundred, ratio ? x : _mm_sub_pd(x, b));
     const __m128d q = _mm_and_pd(_mm_div_pd(num, b), _mm_cmpneq_pd(b, zero));
@@ -450,7 +466,11 @@ void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t 
 }
 
 // Candle patterns: 1 at each bar i where the pattern completes, else 0, from
-// the first bar whose trend look-back lies within the data.
+// the first bar whose trend look-back lies within the data. Prices stand for
+// decimals that floats only approach: each float lies within half its spacing,
+// at most m * 2^-24 for prices up to m in size, of its decimal. A comparison of
+// sums of prices therefore allows that much for each unit of weight on its two
+// sides, so sides equal in decimals compare equal; far less than any price step.
 void Candles(const float* o, const float* h, const float* l, const float* c, float* out,
              int32_t n, int32_t s, int32_t pattern, double p2, double p3, int32_t look)
 {
@@ -458,42 +478,112 @@ void Candles(const float* o, const float* h, const float* l, const float* c, flo
   const int64_t first = int64_t(s) + look + (star ? 3 : 1);
   if (first >= n)
     return;
+  constexpr double kHalfSpacing = 0x1p-24;
   auto top = [&](int32_t i) { return std::max(double(o[i]), double(c[i])); };
   auto bottom = [&](int32_t i) { return std::min(double(o[i]), double(c[i])); };
   auto body = [&](int32_t i) { return std::fabs(double(c[i]) - double(o[i])); };
+  auto size = [&](int32_t i) {
+    return std::max(std::max(std::fabs(double(o[i])), std::fabs(double(h[i]))),
+                    std::max(std::fabs(double(l[i])), std::fabs(double(c[i]))));
+  };
   // The trend of the closes before bar k: against the close look bars earlier.
   auto falling = [&](int32_t k) { return c[k - 1] < c[k - 1 - look]; };
   auto rising = [&](int32_t k) { return c[k - 1] > c[k - 1 - look]; };
+  const double f2 = p2 / 100, f3 = p3 / 100, fs = (100 - p3) / 100;
   for (int32_t i = int32_t(first); i < n; ++i) {
     bool hit = false;
     if (!star) {
       const double range = double(h[i]) - double(l[i]);
       if (range > 0) {
-        const double b = body(i);
+        const double b = body(i), unit = 2 * kHalfSpacing * size(i);
+        // Shadow against body: weights 1, 1 and f2, f2; body end against range: 1, 1, f3, f3.
+        const double slack2 = (1 + std::fabs(f2)) * unit, slack3 = (1 + std::fabs(f3)) * unit;
         if (pattern <= 1) {
-          hit = bottom(i) - l[i] >= p2 / 100 * b && top(i) >= l[i] + p3 / 100 * range;
+          hit = bottom(i) - l[i] >= f2 * b - slack2 && top(i) >= l[i] + f3 * range - slack3;
           hit = hit && (pattern == 0 ? falling(i) : rising(i));
         } else {
-          hit = h[i] - top(i) >= p2 / 100 * b && bottom(i) <= h[i] - p3 / 100 * range;
+          hit = h[i] - top(i) >= f2 * b - slack2 && bottom(i) <= h[i] - f3 * range + slack3;
           hit = hit && (pattern == 2 ? falling(i) : rising(i));
         }
       }
     } else {
       const int32_t k = i - 2, m = i - 1;
+      const double unit = 2 * kHalfSpacing * std::max(std::max(size(k), size(m)), size(i));
       const double bk = body(k), middle = (double(o[k]) + double(c[k])) / 2;
-      const bool small = body(m) <= (100 - p3) / 100 * bk;
+      const bool small = body(m) <= fs * bk + (1 + std::fabs(fs)) * unit;
       if (pattern == 5)
-        hit = c[k] < o[k] && top(m) < c[k] && small && c[i] > o[i] && c[i] > middle && falling(k);
+        hit = c[k] < o[k] && top(m) < c[k] && small && c[i] > o[i] && c[i] > middle + unit &&
+              falling(k);
       else
-        hit = c[k] > o[k] && bottom(m) > c[k] && small && c[i] < o[i] && c[i] < middle && rising(k);
+        hit = c[k] > o[k] && bottom(m) > c[k] && small && c[i] < o[i] && c[i] < middle - unit &&
+              rising(k);
     }
     out[i] = hit ? 1.0f : 0.0f;
   }
 }
 
-// Bollinger bands of a price series: the running window sum and sum of squares
-// (one serial chain of additions each), and from them the middle (the window's
-// mean, or the given average), the deviation and the series derived from them.
+// Sum and sum of squares of a sliding window, measured from a base value (an
+// item of the window when they were last summed afresh), with bounds on the
+// rounding they have gathered since: size bounds the error of sum and sizeSq
+// that of sumSq, both in units of half the double epsilon. When a window's
+// variance may be off by more than a small fraction of itself (a large item
+// has passed through, the values drifted far from the base, the window went
+// flat), the sums are taken afresh over the window from its last item.
+constexpr double kRoundoff = 0x1p-52;   // twice the unit roundoff of double
+constexpr double kTolerance = 0x1p-26;  // relative error allowed in a variance
+
+struct TMoments {
+  double base = 0, sum = 0, sumSq = 0, size = 0, sizeSq = 0;
+
+  // Two passes over the window of len items ending at i.
+  void Rebuild(const float* x, int32_t i, int32_t len)
+  {
+    base = x[i];
+    sum = sumSq = 0;
+    double spread = 0;
+    for (int32_t j = i - len + 1; j <= i; ++j) {
+      const double a = double(x[j]) - base;
+      sum += a;
+      sumSq += a * a;
+      spread += std::fabs(a);
+    }
+    size = (len + 2.0) * spread;
+    sizeSq = (len + 3.0) * sumSq;
+  }
+  // Item x[i] enters the window and x[i - len] leaves it.
+  void Slide(const float* x, int32_t i, int32_t len)
+  {
+    const double a = double(x[i]) - base, o = double(x[i - len]) - base;
+    sum += a - o;
+    sumSq += a * a - o * o;
+    size += 2.0 * (std::fabs(a) + std::fabs(o)) + std::fabs(sum);
+    sizeSq += 4.0 * (a * a + o * o) + std::fabs(sumSq);
+  }
+  // Mean (from the base) and population variance of the window.
+  void Get(double inv, double& mean, double& var) const
+  {
+    mean = sum * inv;
+    var = std::max(0.0, sumSq * inv - mean * mean);
+  }
+  // Whether the variance from Get is within the tolerance.
+  bool VarianceHolds(double inv, double mean, double var) const
+  {
+    const double am = std::fabs(mean);
+    const double err =
+        (((sizeSq * inv + (2.0 * am) * (size * inv)) + 6.0 * (mean * mean)) + var) * kRoundoff;
+    return !(err > kTolerance * var);
+  }
+  // Whether the mean is within the tolerance of the mean plus the deviation d.
+  bool MeanHolds(double inv, double mean, double d) const
+  {
+    const double err = (size * inv + 2.0 * std::fabs(mean)) * kRoundoff;
+    return !(err > kTolerance * (std::fabs(base + mean) + d));
+  }
+};
+
+// Bollinger bands of a price series: the window moments, and from them the
+// middle (the window's mean, or the given average), the deviation and the
+// series derived from them.
 struct TBands {
   const float* price;
   const float* avg;   // null: the middle is the window's mean
@@ -504,37 +594,117 @@ struct TBands {
   float* width;
   int32_t len;
   double inv, up, lo;
-  double sum = 0, sumSq = 0;   // window sums at the last item done
+  TMoments run;       // at the last item done
 };
 
-// The outputs of item i from its window sums. The wide form below takes the
+// The outputs of item i from the window's mean (from the base) and variance.
+// One division serves position and width. The vector forms below take the
 // same steps in the same order, so every item has the same bits either way.
-inline void BandsItem(const TBands& b, int32_t i, double sum, double sumSq)
+inline void BandsItem(const TBands& b, int32_t i, double mean, double var)
 {
-  const double mean = sum * b.inv;
-  const double var = std::max(0.0, sumSq * b.inv - mean * mean);
-  const double m = b.avg ? double(b.avg[i]) : mean;
+  const double m = b.avg ? double(b.avg[i]) : b.run.base + mean;
   const double d = std::sqrt(var);
   const double u = m + b.up * d, l = m - b.lo * d;
   const double span = u - l;
+  const bool open = u > l, nonzero = m != 0;
+  const double s1 = open ? span : 1.0, m1 = nonzero ? m : 1.0;
+  const double r = 1.0 / (s1 * m1);
   b.middle[i] = float(m);
   b.upper[i] = float(u);
   b.lower[i] = float(l);
-  b.position[i] = u > l ? float(100.0 * (double(b.price[i]) - l) / span) : 50.0f;
-  b.width[i] = m != 0 ? float(span / m) : 0.0f;
+  b.position[i] = open ? float(((100.0 * (double(b.price[i]) - l)) * m1) * r) : 50.0f;
+  b.width[i] = nonzero ? float((span * s1) * r) : 0.0f;
 }
 
-// Items [i, end), each after the item before. The item leaving the window and
-// the one entering are netted first, so each sum takes one addition per item.
-void BandsScalar(TBands& b, int32_t i, int32_t end)
+// Item i after item i - 1.
+inline void BandsStep(TBands& b, int32_t i)
 {
-  for (; i < end; ++i) {
-    const double x = b.price[i], o = b.price[i - b.len];
-    b.sum += x - o;
-    b.sumSq += x * x - o * o;
-    BandsItem(b, i, b.sum, b.sumSq);
+  b.run.Slide(b.price, i, b.len);
+  double mean, var;
+  b.run.Get(b.inv, mean, var);
+  if (!b.run.VarianceHolds(b.inv, mean, var) ||
+      !b.run.MeanHolds(b.inv, mean, std::sqrt(var))) {
+    b.run.Rebuild(b.price, i, b.len);
+    b.run.Get(b.inv, mean, var);
   }
+  BandsItem(b, i, mean, var);
 }
+
+// Eight items in vectors: first the terms each item adds to the four sums, then
+// the sums item after item (one serial chain each, as TMoments::Slide), then
+// the outputs of the eight items and which of them fail the checks.
+struct TGroup {
+  alignas(64) double sum[8], sumSq[8], size[8], sizeSq[8];
+};
+
+inline void ChainGroup(TMoments& r, TGroup& g)
+{
+  // Locals, which stores into the group cannot alias.
+  double sum = r.sum, sumSq = r.sumSq, size = r.size, sizeSq = r.sizeSq;
+  for (int t = 0; t < 8; ++t) {
+    sum += g.sum[t];
+    sumSq += g.sumSq[t];
+    size += g.size[t] + std::fabs(sum);
+    sizeSq += g.sizeSq[t] + std::fabs(sumSq);
+    g.sum[t] = sum;
+    g.sumSq[t] = sumSq;
+    g.size[t] = size;
+    g.sizeSq[t] = sizeSq;
+  }
+  r.sum = sum;
+  r.sumSq = sumSq;
+  r.size = size;
+  r.sizeSq = sizeSq;
+}
+
+// Defines NAME (bands, i, end): the groups of eight items from i while they fit
+// before end, by TERMS and OUTPUTS; returns the first item left. The sums run two
+// groups ahead of the outputs, so the processor works on both at once and reads
+// each group's sums well after they were stored. An item that fails the checks
+// and the rest of its group go through BandsStep, and the groups ahead are summed
+// again. (A macro, so that each vector width compiles the loop with its own
+// instructions.)
+#define TESS_BANDS_GROUPS(NAME, TERMS, OUTPUTS)                                     \
+  int32_t NAME(TBands& b, int32_t i, int32_t end)                                   \
+  {                                                                                 \
+    TGroup g[3];                                                                    \
+    TMoments ahead = b.run;                                                         \
+    const int32_t start = i;                                                        \
+    int32_t next = i; /* first item not yet summed */                               \
+    auto sumGroup = [&](int32_t at) {                                               \
+      TGroup& slot = g[(at - start) / 8 % 3];                                       \
+      TERMS(b, at, ahead.base, slot);                                               \
+      ChainGroup(ahead, slot);                                                      \
+    };                                                                              \
+    for (; next + 8 <= end && next < start + 16; next += 8)                         \
+      sumGroup(next);                                                               \
+    TMoments done = b.run; /* at the last item whose outputs are stored */          \
+    for (; i + 8 <= end; i += 8) {                                                  \
+      if (next + 8 <= end) {                                                        \
+        sumGroup(next);                                                             \
+        next += 8;                                                                  \
+      }                                                                             \
+      const TGroup& cur = g[(i - start) / 8 % 3];                                   \
+      const unsigned fail = OUTPUTS(b, i, done.base, cur);                          \
+      const int last = __builtin_expect(fail != 0, 0) ? __builtin_ctz(fail) - 1 : 7; \
+      if (last >= 0) {                                                              \
+        done.sum = cur.sum[last];                                                   \
+        done.sumSq = cur.sumSq[last];                                               \
+        done.size = cur.size[last];                                                 \
+        done.sizeSq = cur.sizeSq[last];                                             \
+      }                                                                             \
+      if (__builtin_expect(fail != 0, 0)) {                                         \
+        b.run = done;                                                               \
+        for (int32_t j = i + last + 1; j < i + 8; ++j)                              \
+          BandsStep(b, j);                                                          \
+        done = ahead = b.run;                                                       \
+        for (int32_t at = i + 8; at < next; at += 8)                                \
+          sumGroup(at);                                                             \
+      }                                                                             \
+    }                                                                               \
+    b.run = done;                                                                   \
+    return i;                                                                       \
+  }
 
 #if defined(TESS_WIDE_VECTORS)
 #include "platform/widevectors_begin.h"
@@ -543,67 +713,66 @@ inline void StoreFloats(float* at, __m512d v) { _mm256_storeu_ps(at, _mm512_cvtp
 
 inline __m512d LoadDoubles(const float* at) { return _mm512_cvtps_pd(_mm256_loadu_ps(at)); }
 
-// The outputs of the eight items from i on, from their window sums.
-inline void BandsEight(const TBands& b, int32_t i, const double* sum, const double* sumSq)
+inline void TermsEight(const TBands& b, int32_t i, double base, TGroup& g)
 {
-  const __m512d inv = _mm512_set1_pd(b.inv), zero = _mm512_setzero_pd();
-  const __m512d mean = _mm512_mul_pd(_mm512_loadu_pd(sum), inv);
-  const __m512d var = _mm512_max_pd(
-      _mm512_sub_pd(_mm512_mul_pd(_mm512_loadu_pd(sumSq), inv), _mm512_mul_pd(mean, mean)), zero);
-  const __m512d m = b.avg ? LoadDoubles(b.avg + i) : mean;
+  const __m512d k = _mm512_set1_pd(base);
+  const __m512d a = _mm512_sub_pd(LoadDoubles(b.price + i), k);
+  const __m512d o = _mm512_sub_pd(LoadDoubles(b.price + i - b.len), k);
+  const __m512d aa = _mm512_mul_pd(a, a), oo = _mm512_mul_pd(o, o);
+  _mm512_store_pd(g.sum, _mm512_sub_pd(a, o));
+  _mm512_store_pd(g.sumSq, _mm512_sub_pd(aa, oo));
+  _mm512_store_pd(g.size, _mm512_mul_pd(_mm512_set1_pd(2.0),
+                                        _mm512_add_pd(_mm512_abs_pd(a), _mm512_abs_pd(o))));
+  _mm512_store_pd(g.sizeSq, _mm512_mul_pd(_mm512_set1_pd(4.0), _mm512_add_pd(aa, oo)));
+}
+
+// BandsItem and the checks of BandsStep for eight items; returns the items
+// that fail the checks as bits.
+inline unsigned BandsEight(const TBands& b, int32_t i, double base, const TGroup& g)
+{
+  const __m512d inv = _mm512_set1_pd(b.inv), zero = _mm512_setzero_pd(),
+                one = _mm512_set1_pd(1.0), tol = _mm512_set1_pd(kTolerance),
+                roundoff = _mm512_set1_pd(kRoundoff);
+  const __m512d mean = _mm512_mul_pd(_mm512_load_pd(g.sum), inv);
+  const __m512d mm = _mm512_mul_pd(mean, mean);
+  const __m512d var = _mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(_mm512_load_pd(g.sumSq), inv), mm), zero);
+  const __m512d am = _mm512_abs_pd(mean);
+  const __m512d sizeInv = _mm512_mul_pd(_mm512_load_pd(g.size), inv);
+  const __m512d errVar = _mm512_mul_pd(
+      _mm512_add_pd(
+          _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(g.sizeSq), inv),
+                                      _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(2.0), am), sizeInv)),
+                        _mm512_mul_pd(_mm512_set1_pd(6.0), mm)),
+          var),
+      roundoff);
   const __m512d d = _mm512_sqrt_pd(var);
+  const __m512d mid = _mm512_add_pd(_mm512_set1_pd(base), mean);
+  const __m512d errMean =
+      _mm512_mul_pd(_mm512_add_pd(sizeInv, _mm512_mul_pd(_mm512_set1_pd(2.0), am)), roundoff);
+  const __mmask8 fail =
+      _mm512_cmp_pd_mask(errVar, _mm512_mul_pd(tol, var), _CMP_GT_OQ) |
+      _mm512_cmp_pd_mask(errMean, _mm512_mul_pd(tol, _mm512_add_pd(_mm512_abs_pd(mid), d)), _CMP_GT_OQ);
+  const __m512d m = b.avg ? LoadDoubles(b.avg + i) : mid;
   const __m512d u = _mm512_add_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.up), d));
   const __m512d l = _mm512_sub_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.lo), d));
   const __m512d span = _mm512_sub_pd(u, l);
+  const __mmask8 open = _mm512_cmp_pd_mask(u, l, _CMP_GT_OQ);
+  const __mmask8 nonzero = _mm512_cmp_pd_mask(m, zero, _CMP_NEQ_UQ);
+  const __m512d s1 = _mm512_mask_blend_pd(open, one, span);
+  const __m512d m1 = _mm512_mask_blend_pd(nonzero, one, m);
+  const __m512d r = _mm512_div_pd(one, _mm512_mul_pd(s1, m1));
   const __m512d x = LoadDoubles(b.price + i);
-  const __m512d pos =
-      _mm512_div_pd(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)), span);
-  const __m512d wid = _mm512_div_pd(span, m);
+  const __m512d pos = _mm512_mul_pd(
+      _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)), m1), r);
   StoreFloats(b.middle + i, m);
   StoreFloats(b.upper + i, u);
   StoreFloats(b.lower + i, l);
-  StoreFloats(b.position + i, _mm512_mask_blend_pd(_mm512_cmp_pd_mask(u, l, _CMP_GT_OQ),
-                                                   _mm512_set1_pd(50.0), pos));
-  StoreFloats(b.width + i, _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(m, zero, _CMP_NEQ_UQ), wid));
+  StoreFloats(b.position + i, _mm512_mask_blend_pd(open, _mm512_set1_pd(50.0), pos));
+  StoreFloats(b.width + i, _mm512_maskz_mov_pd(nonzero, _mm512_mul_pd(_mm512_mul_pd(span, s1), r)));
+  return fail;
 }
 
-// Items from i on, eight at a time; returns the first item left. The chain of
-// sums runs one group ahead of the outputs, so the processor works on both at
-// once.
-int32_t BandsWide(TBands& bands, int32_t i, int32_t end)
-{
-  // A copy that no output can alias, so its fields stay in registers.
-  const TBands b = bands;
-  alignas(64) double sum[3][8], sumSq[3][8];
-  double s = b.sum, q = b.sumSq;
-  int32_t at[3] = {-1, -1, -1};
-  int slot = 0;
-  for (; i + 8 <= end; i += 8) {
-    double* S = sum[slot];
-    double* Q = sumSq[slot];
-    const __m512d x = LoadDoubles(b.price + i), o = LoadDoubles(b.price + i - b.len);
-    _mm512_store_pd(S, _mm512_sub_pd(x, o));
-    _mm512_store_pd(Q, _mm512_sub_pd(_mm512_mul_pd(x, x), _mm512_mul_pd(o, o)));
-    for (int t = 0; t < 8; ++t) {
-      s += S[t];
-      q += Q[t];
-      S[t] = s;
-      Q[t] = q;
-    }
-    at[slot] = i;
-    slot = slot == 2 ? 0 : slot + 1;
-    if (at[slot] >= 0)
-      BandsEight(b, at[slot], sum[slot], sumSq[slot]);
-  }
-  for (int k = 0; k < 2; ++k) {
-    slot = slot == 2 ? 0 : slot + 1;
-    if (at[slot] >= 0)
-      BandsEight(b, at[slot], sum[slot], sumSq[slot]);
-  }
-  bands.sum = s;
-  bands.sumSq = q;
-  return i;
-}
+TESS_BANDS_GROUPS(BandsWide, TermsEight, BandsEight)
 
 #include "platform/widevectors_end.h"
 
@@ -623,79 +792,88 @@ inline __m128d LoadPair(const float* at)
   return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
 }
 
-// BandsEight in pairs, for processors without 512-bit vectors.
-inline void BandsEightPaired(const TBands& b, int32_t i, const double* sum, const double* sumSq)
+inline __m128d AbsPair(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+
+// Blend: a where the mask is set, else b.
+inline __m128d PickPair(__m128d mask, __m128d a, __m128d b)
 {
-  const __m128d inv = _mm_set1_pd(b.inv), up = _mm_set1_pd(b.up), lo = _mm_set1_pd(b.lo),
-                hundred = _mm_set1_pd(100.0), fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd();
+  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+// TermsEight in pairs, for processors without 512-bit vectors.
+inline void TermsPaired(const TBands& b, int32_t i, double base, TGroup& g)
+{
+  const __m128d k = _mm_set1_pd(base), two = _mm_set1_pd(2.0), four = _mm_set1_pd(4.0);
   for (int t = 0; t < 8; t += 2) {
-    const int32_t j = i + t;
-    const __m128d mean = _mm_mul_pd(_mm_load_pd(sum + t), inv);
-    const __m128d var = _mm_max_pd(
-        _mm_sub_pd(_mm_mul_pd(_mm_load_pd(sumSq + t), inv), _mm_mul_pd(mean, mean)), zero);
-    const __m128d m = b.avg ? LoadPair(b.avg + j) : mean;
-    const __m128d d = _mm_sqrt_pd(var);
-    const __m128d u = _mm_add_pd(m, _mm_mul_pd(up, d));
-    const __m128d l = _mm_sub_pd(m, _mm_mul_pd(lo, d));
-    const __m128d span = _mm_sub_pd(u, l);
-    const __m128d x = LoadPair(b.price + j);
-    const __m128d pos = _mm_div_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), span);
-    const __m128d open = _mm_cmpgt_pd(u, l);
-    StorePair(b.middle + j, m);
-    StorePair(b.upper + j, u);
-    StorePair(b.lower + j, l);
-    StorePair(b.position + j, _mm_or_pd(_mm_and_pd(open, pos), _mm_andnot_pd(open, fifty)));
-    StorePair(b.width + j, _mm_and_pd(_mm_cmpneq_pd(m, zero), _mm_div_pd(span, m)));
+    const __m128d a = _mm_sub_pd(LoadPair(b.price + i + t), k);
+    const __m128d o = _mm_sub_pd(LoadPair(b.price + i + t - b.len), k);
+    const __m128d aa = _mm_mul_pd(a, a), oo = _mm_mul_pd(o, o);
+    _mm_store_pd(g.sum + t, _mm_sub_pd(a, o));
+    _mm_store_pd(g.sumSq + t, _mm_sub_pd(aa, oo));
+    _mm_store_pd(g.size + t, _mm_mul_pd(two, _mm_add_pd(AbsPair(a), AbsPair(o))));
+    _mm_store_pd(g.sizeSq + t, _mm_mul_pd(four, _mm_add_pd(aa, oo)));
   }
 }
 
-// BandsWide in pairs: the same chain, one group ahead of the outputs.
-int32_t BandsPaired(TBands& bands, int32_t i, int32_t end)
+// BandsEight in pairs.
+inline unsigned BandsEightPaired(const TBands& b, int32_t i, double base, const TGroup& g)
 {
-  const TBands b = bands;
-  alignas(16) double sum[3][8], sumSq[3][8];
-  double s = b.sum, q = b.sumSq;
-  int32_t at[3] = {-1, -1, -1};
-  int slot = 0;
-  for (; i + 8 <= end; i += 8) {
-    double* S = sum[slot];
-    double* Q = sumSq[slot];
-    for (int t = 0; t < 8; t += 2) {
-      const __m128d x = LoadPair(b.price + i + t), o = LoadPair(b.price + i + t - b.len);
-      _mm_store_pd(S + t, _mm_sub_pd(x, o));
-      _mm_store_pd(Q + t, _mm_sub_pd(_mm_mul_pd(x, x), _mm_mul_pd(o, o)));
-    }
-    for (int t = 0; t < 8; ++t) {
-      s += S[t];
-      q += Q[t];
-      S[t] = s;
-      Q[t] = q;
-    }
-    at[slot] = i;
-    slot = slot == 2 ? 0 : slot + 1;
-    if (at[slot] >= 0)
-      BandsEightPaired(b, at[slot], sum[slot], sumSq[slot]);
+  const __m128d inv = _mm_set1_pd(b.inv), up = _mm_set1_pd(b.up), lo = _mm_set1_pd(b.lo),
+                hundred = _mm_set1_pd(100.0), fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd(),
+                one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), six = _mm_set1_pd(6.0),
+                tol = _mm_set1_pd(kTolerance), roundoff = _mm_set1_pd(kRoundoff),
+                k = _mm_set1_pd(base);
+  unsigned fail = 0;
+  for (int t = 0; t < 8; t += 2) {
+    const int32_t j = i + t;
+    const __m128d mean = _mm_mul_pd(_mm_load_pd(g.sum + t), inv);
+    const __m128d mm = _mm_mul_pd(mean, mean);
+    const __m128d var = _mm_max_pd(_mm_sub_pd(_mm_mul_pd(_mm_load_pd(g.sumSq + t), inv), mm), zero);
+    const __m128d am = AbsPair(mean);
+    const __m128d sizeInv = _mm_mul_pd(_mm_load_pd(g.size + t), inv);
+    const __m128d errVar = _mm_mul_pd(
+        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(g.sizeSq + t), inv),
+                                         _mm_mul_pd(_mm_mul_pd(two, am), sizeInv)),
+                              _mm_mul_pd(six, mm)),
+                   var),
+        roundoff);
+    const __m128d d = _mm_sqrt_pd(var);
+    const __m128d mid = _mm_add_pd(k, mean);
+    const __m128d errMean = _mm_mul_pd(_mm_add_pd(sizeInv, _mm_mul_pd(two, am)), roundoff);
+    const __m128d bad =
+        _mm_or_pd(_mm_cmpgt_pd(errVar, _mm_mul_pd(tol, var)),
+                  _mm_cmpgt_pd(errMean, _mm_mul_pd(tol, _mm_add_pd(AbsPair(mid), d))));
+    fail |= unsigned(_mm_movemask_pd(bad)) << t;
+    const __m128d m = b.avg ? LoadPair(b.avg + j) : mid;
+    const __m128d u = _mm_add_pd(m, _mm_mul_pd(up, d));
+    const __m128d l = _mm_sub_pd(m, _mm_mul_pd(lo, d));
+    const __m128d span = _mm_sub_pd(u, l);
+    const __m128d open = _mm_cmpgt_pd(u, l);
+    const __m128d nonzero = _mm_cmpneq_pd(m, zero);
+    const __m128d s1 = PickPair(open, span, one);
+    const __m128d m1 = PickPair(nonzero, m, one);
+    const __m128d r = _mm_div_pd(one, _mm_mul_pd(s1, m1));
+    const __m128d x = LoadPair(b.price + j);
+    const __m128d pos = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), m1), r);
+    StorePair(b.middle + j, m);
+    StorePair(b.upper + j, u);
+    StorePair(b.lower + j, l);
+    StorePair(b.position + j, PickPair(open, pos, fifty));
+    StorePair(b.width + j, _mm_and_pd(nonzero, _mm_mul_pd(_mm_mul_pd(span, s1), r)));
   }
-  for (int k = 0; k < 2; ++k) {
-    slot = slot == 2 ? 0 : slot + 1;
-    if (at[slot] >= 0)
-      BandsEightPaired(b, at[slot], sum[slot], sumSq[slot]);
-  }
-  bands.sum = s;
-  bands.sumSq = q;
-  return i;
+  return fail;
 }
+
+TESS_BANDS_GROUPS(BandsPaired, TermsPaired, BandsEightPaired)
 #endif
 
 // The bands of p from item first on; the window of len items ends at each item.
 void Bands(TBands& b, int32_t first, int32_t n)
 {
-  for (int32_t i = first - b.len + 1; i <= first; ++i) {
-    const double x = b.price[i];
-    b.sum += x;
-    b.sumSq += x * x;
-  }
-  BandsItem(b, first, b.sum, b.sumSq);
+  b.run.Rebuild(b.price, first, b.len);
+  double mean, var;
+  b.run.Get(b.inv, mean, var);
+  BandsItem(b, first, mean, var);
   int32_t i = first + 1;
 #if defined(TESS_WIDE_VECTORS)
   if (HasWideVectors())
@@ -704,7 +882,8 @@ void Bands(TBands& b, int32_t first, int32_t n)
 #if defined(__SSE2__)
   i = BandsPaired(b, i, n);
 #endif
-  BandsScalar(b, i, n);
+  for (; i < n; ++i)
+    BandsStep(b, i);
 }
 
 }  // namespace
@@ -990,30 +1169,26 @@ int32_t MktHVR(const float* closes, float* output, int32_t count, const int32_t*
   float* r = Scratch(1, n);
   LogReturns(closes, r, n, s);
   const double si = 1.0 / sl, li = 1.0 / ll;
-  double ss = 0, ssq = 0, ls = 0, lsq = 0;
-  auto add = [&](int32_t i) {
-    const double x = r[i];
-    ss += x;
-    ssq += x * x;
-    ls += x;
-    lsq += x * x;
-    if (i - sl > s) {
-      const double o = r[i - sl];
-      ss -= o;
-      ssq -= o * o;
+  TMoments shortRun, longRun;
+  shortRun.Rebuild(r, first, sl);
+  longRun.Rebuild(r, first, ll);
+  // The variance of one window, its sums taken afresh when they may be off.
+  auto variance = [&](TMoments& run, int32_t i, int32_t len, double inv) {
+    double mean, var;
+    run.Get(inv, mean, var);
+    if (!run.VarianceHolds(inv, mean, var)) {
+      run.Rebuild(r, i, len);
+      run.Get(inv, mean, var);
     }
-    if (i - ll > s) {
-      const double o = r[i - ll];
-      ls -= o;
-      lsq -= o * o;
-    }
+    return var;
   };
-  for (int32_t i = s + 1; i < first; ++i)
-    add(i);
   for (int32_t i = first; i < n; ++i) {
-    add(i);
-    const double lv = Variance(ls, lsq, li);
-    output[i] = lv > 0 ? float(100.0 * std::sqrt(Variance(ss, ssq, si) / lv)) : 0.0f;
+    if (i > first) {
+      shortRun.Slide(r, i, sl);
+      longRun.Slide(r, i, ll);
+    }
+    const double sv = variance(shortRun, i, sl, si), lv = variance(longRun, i, ll, li);
+    output[i] = lv > 0 ? float(100.0 * std::sqrt(sv / lv)) : 0.0f;
   }
   return kOk;
 }
@@ -1062,7 +1237,7 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
     avg = a;
   }
   TBands bands{p, avg, upper, middle, lower, position, width, devLength, 1.0 / devLength,
-               upDev, loDev};
+               upDev, loDev, {}};
   Bands(bands, first, n);
   return kOk;
 }

@@ -6,11 +6,16 @@
 #include "core/files/xmlattr.h"
 #include "core/log/log.h"
 #include "core/settings/qvinifile.h"
+#include "shell/mdi/mdibaseform.h"
 #include "drawing/lineset.h"
 #include "timing/swings/swingsmanager.h"
 #include "drawing/wavebands/wavebands.h"
 
 namespace {
+
+// No real chart reads more bars, nor has a price or factor beyond this.
+constexpr int32_t kMaxBarsRead = 10'000'000;
+constexpr double kMaxPrice = 1e9;
 
 QString OneCharText(QChar c) { return c.isNull() ? QString() : QString(c); }
 
@@ -80,12 +85,13 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
   TChartView* view = box.View();
   TChartBoxSettings& s = box.Settings();
   view->SetResetMargins(6, 3);
-  view->SetTopMargin(XmlAttrInt(e, "topMargin", 7));
-  view->SetBottomMargin(XmlAttrInt(e, "bottomMargin", 4));
+  // Margins are pixels of the chart box: no taller than the largest window.
+  view->SetTopMargin(XmlAttrIntIn(e, "topMargin", 7, -kMaxWindowHeight, kMaxWindowHeight));
+  view->SetBottomMargin(XmlAttrIntIn(e, "bottomMargin", 4, -kMaxWindowHeight, kMaxWindowHeight));
   s.Grid = XmlAttrBool(e, "grid", false);
   s.FreezeScale = XmlAttrBool(e, "freezeScale", false);
-  s.FrozenLow = float(XmlAttrFloat(e, "freezeScaleMin", 0));
-  s.FrozenHigh = float(XmlAttrFloat(e, "freezeScaleMax", 0));
+  s.FrozenLow = float(XmlAttrFloatIn(e, "freezeScaleMin", 0, -kMaxPrice, kMaxPrice));
+  s.FrozenHigh = float(XmlAttrFloatIn(e, "freezeScaleMax", 0, -kMaxPrice, kMaxPrice));
   s.Live = XmlAttrBool(e, "live", false);
   QString symbol, interval;
   bool allSessions = false;
@@ -110,13 +116,13 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
     firstBar = XmlAttrFloat(e, "firstBarF", 0);
   else
     firstBar = XmlAttrDate(e, "firstBar", 0);
-  int32_t barCount = XmlAttrInt(e, "barCount", 1);
+  int32_t barCount = XmlAttrIntIn(e, "barCount", 1, 1, kMaxBarsRead);
   if (s.Live && QvGlobals.LimitLiveBarsOnLoad)
     barCount = std::min(barCount, QvGlobals.MaxBars);
   s.RequestByDays = XmlAttrBool(e, "requestByDays", false);
-  s.NumberOfDays = XmlAttrInt(e, "numberOfDays", -1);
+  s.NumberOfDays = XmlAttrIntIn(e, "numberOfDays", -1, -1, kMaxBarsRead);
   s.IsTraining = XmlAttrBool(e, "isTraining", false);
-  s.TrainingLastBar = XmlAttrInt(e, "trainingLastBar", 0);
+  s.TrainingLastBar = XmlAttrIntIn(e, "trainingLastBar", 0, 0, kMaxBarsRead);
   box.SetLogScale(XmlAttrBool(e, "logScale", false));
   s.IsSpread = XmlAttrBool(e, "isSpread", false);
   s.SpreadDir = XmlAttrStr(e, "spreadDir", QString());
@@ -125,15 +131,16 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
   s.SpreadVendor = XmlAttrStr(e, "spreadVendor", QString());
   const QChar op = XmlAttrChar(e, "spreadOperation", QChar(' '));
   box.SetSpreadOperation(op.isNull() ? QChar(' ') : op);
-  s.SpreadFactor1 = XmlAttrFloat(e, "spreadFactor1", 1);
-  s.SpreadFactor2 = XmlAttrFloat(e, "spreadFactor2", 1);
-  s.SpreadFactor3 = XmlAttrFloat(e, "spreadFactor3", 1);
+  s.SpreadFactor1 = XmlAttrFloatIn(e, "spreadFactor1", 1, -kMaxPrice, kMaxPrice);
+  s.SpreadFactor2 = XmlAttrFloatIn(e, "spreadFactor2", 1, -kMaxPrice, kMaxPrice);
+  s.SpreadFactor3 = XmlAttrFloatIn(e, "spreadFactor3", 1, -kMaxPrice, kMaxPrice);
   const pugi::xml_node g = e.child("gentick");
   s.GenTickIsDay = XmlAttrBool(g, "isDay", true);
   s.GenTickIsEvening = XmlAttrBool(g, "isEvening", false);
   s.GenTickIsBarsPerDay = XmlAttrBool(g, "isBarsPerDay", false);
-  s.GenTickBars = XmlAttrInt(g, "bars", 1);
-  s.GenTickExtendPct = XmlAttrInt(g, "extendPct", 90);
+  // Bars per day or minutes per bar: at most a day's minutes.
+  s.GenTickBars = XmlAttrIntIn(g, "bars", 1, 1, 1440);
+  s.GenTickExtendPct = XmlAttrIntIn(g, "extendPct", 90, 0, 255);
 
   int result = -1;
   if (s.Live) {
@@ -145,6 +152,9 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
     result = box.OpenAtDate(firstBar);
     if (result == 0 && cutoff > 0)
       result = box.ReloadTo(cutoff);
+    // A cutoff of none (0) trains from the last loaded bar.
+    if (result == 0 && box.Chart() && (s.TrainingLastBar <= 0 || s.TrainingLastBar > box.Chart()->BarCount()))
+      s.TrainingLastBar = box.Chart()->BarCount();
   } else {
     result = box.OpenAtDate(firstBar);
   }
@@ -168,8 +178,12 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
   if (const pugi::xml_node lines = e.child("lineSet")) {
     TLineSet* set = box.MainLineSet();
     set->Clear();
-    set->ReadElement(lines);
-    set->DropOutsideLoadedBars();
+    // Objects outside the loaded bars stay in the file, not on the chart.
+    set->ReadElementHoldingOutside(lines);
+    if (set->RefusedDeepSets() > 0)
+      LogWarning(QStringLiteral("%1 chart object sets nested more than %2 deep were left out")
+                     .arg(set->RefusedDeepSets())
+                     .arg(kMaxLineSetDepth));
   }
   if (const pugi::xml_node bands = e.child("waveBands"); bands && box.WaveBands())
     box.WaveBands()->ReadXml(bands);

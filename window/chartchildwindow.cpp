@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
 
 #include "analysis/qvanalysis.h"
@@ -44,6 +45,9 @@ constexpr int kTopPanelHeight = 18;
 constexpr int kTimeAxisHeight = 18;
 constexpr int kPrzWidth = 20;
 constexpr int kCppWidth = 30;
+// Auto-update: up to 9999 units of a second or a minute.
+constexpr int32_t kMaxUpdateFrequency = 9999;
+constexpr int32_t kMaxUpdateInterval = 60;
 
 // Indicator keys in slot order.
 const char* const kIndicatorKeys[ciSlotCount] = {"ma",        "trma",         "vma",
@@ -145,8 +149,10 @@ private:
 TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
 {
   InstallChartBoxLayers();
-  frequency_ = ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Frequency"), 10);
-  interval_ = ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Interval"), 1);
+  frequency_ = std::clamp(ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Frequency"), 10), 1,
+                          kMaxUpdateFrequency);
+  interval_ = std::clamp(ReadGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Interval"), 1), 1,
+                         kMaxUpdateInterval);
 
   client_ = new TChartClient(this);
   setWidget(client_);
@@ -415,8 +421,8 @@ void TChartChildWindow::DefaultView()
   if (!chartBox_->Chart())
     return;
   const int32_t count = BarCount();
-  const int32_t first = count - Host().BarsToShow();
-  chartBox_->View()->SetRange(first >= 1 ? first : 1, count);
+  const int64_t first = int64_t(count) - Host().BarsToShow();
+  chartBox_->View()->SetRange(first >= 1 ? int32_t(first) : 1, count);
 }
 
 void TChartChildWindow::ResetMargins()
@@ -687,7 +693,8 @@ void TChartChildWindow::SetAutoUpdate(bool on)
     autoUpdateButton_->setChecked(on);
   }
   if (on)
-    autoUpdateTimer_->start(std::max(1, frequency_ * interval_) * 1000);
+    autoUpdateTimer_->start(int(std::clamp<int64_t>(int64_t(frequency_) * interval_ * 1000, 1000,
+                                                    int64_t(kMaxUpdateFrequency) * kMaxUpdateInterval * 1000)));
   else
     autoUpdateTimer_->stop();
 }
@@ -760,6 +767,10 @@ void TChartChildWindow::SaveContent(pugi::xml_node& element)
   XmlSetAttrInt(update, "frequency", frequency_);
   XmlSetAttrInt(update, "interval", interval_);
   chartBox_->State().SaveToXml(element);
+}
+
+void TChartChildWindow::WorkspaceSaved()
+{
   modified_ = false;
   if (TSwingsManager* swings = chartBox_->SwingsManager())
     swings->ClearChanged();
@@ -843,15 +854,17 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
     TPriceHistogram::CreateFromXml(chartBox_->View(), cppBox_, &CppGridFormOf(chartBox_)->List(), cpp);
   const pugi::xml_node update = element.child("update");
   const bool autoUpdate = XmlAttrBool(update, "autoUpdate", false);
-  frequency_ = XmlAttrInt(update, "frequency", 1);
-  interval_ = XmlAttrInt(update, "interval", 1);
+  frequency_ = XmlAttrIntIn(update, "frequency", 1, 1, kMaxUpdateFrequency);
+  interval_ = XmlAttrIntIn(update, "interval", 1, 1, kMaxUpdateInterval);
   if (const pugi::xml_node state = element.child("state"))
     chartBox_->State().LoadFromXml(state);
   if (paneArea_)
     paneArea_->SetTabbed(chartBox_->State().PanesTabbed());
   TChartView* view = chartBox_->View();
-  const int32_t first = XmlAttrInt(box, "firstVisibleBar", 0);
-  const int32_t last = XmlAttrInt(box, "lastVisibleBar", 0);
+  // The range lies within the chart's bars and future bars.
+  const int32_t total = std::max(view->TotalBarCount(), BarCount());
+  const int32_t first = XmlAttrIntIn(box, "firstVisibleBar", 0, 1, std::max(total, 1));
+  const int32_t last = XmlAttrIntIn(box, "lastVisibleBar", 0, 0, total);
   if (first < last) {
     view->SetRange(first, last);
     view->ShowLastBar();

@@ -203,6 +203,8 @@ public:
   void Recompute() override;
   void SavePlacement(pugi::xml_node& element) override;
   void SaveContent(pugi::xml_node& element) override;
+  // Clears the modified mark and the swing manager's changes.
+  void WorkspaceSaved() override;
   void SaveUndoState(pugi::xml_node& root) override;
   void RestoreUndoState(const pugi::xml_node& root) override;
 

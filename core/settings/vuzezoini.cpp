@@ -587,7 +587,8 @@ TCycleAccordionOptions TCycleAccordionOptions::Create()
   const QString section = QStringLiteral("CycleAccordion");
   const TVuZezoIni vz;
   TCycleAccordionOptions o;
-  o.LineCount = vz.ReadInt(section, "LineCount", o.LineCount);
+  // As many lines as the end-of-screen mode draws at most.
+  o.LineCount = std::clamp(vz.ReadInt(section, "LineCount", o.LineCount), 0, kMaxAccordionLines);
   o.ToEndOfScreen = vz.ReadSwitch(section, "ToEndOfScreen", o.ToEndOfScreen);
   o.LongLines = vz.ReadSwitch(section, "Long Lines", o.LongLines);
   o.LineColor = TColor(vz.ReadInt(section, "Linecolor", int32_t(o.LineColor)));

@@ -186,6 +186,9 @@ struct TDateFileOptions {
 };
 
 // [CycleAccordion]
+// The most lines a cycle accordion draws either way.
+constexpr int32_t kMaxAccordionLines = 5000;
+
 struct TCycleAccordionOptions {
   int32_t LineCount = 4;
   bool ToEndOfScreen = false;

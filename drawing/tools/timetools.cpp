@@ -378,7 +378,7 @@ void TCycleAccordionTool::RebuildFor(const TChartPoint& point)
     // Runs until the lines leave the screen or stop moving (clamped at the bar slots).
     TDateTime lastForward = start_->Date1(), lastBack = start_->Date1();
     bool forwardOn = true, backOn = mirrored;
-    for (int k = 1; (forwardOn || backOn) && k <= 5000; ++k) {
+    for (int k = 1; (forwardOn || backOn) && k <= kMaxAccordionLines; ++k) {
       if (forwardOn) {
         const TDateTime d = add(k);
         forwardOn = d != lastForward && d >= firstVisible && d <= lastVisible;

@@ -260,6 +260,19 @@ TEST_F(TimeToolTest, CycleAccordionRepeatsWholeBarsAndNothingForAZeroCycle)
   EXPECT_EQ(LastSet()->Item(1)->Extension(), 3);
 }
 
+// A line count from a damaged settings file draws no more lines than the
+// end-of-screen mode does: each way at most kMaxAccordionLines.
+TEST_F(TimeToolTest, CycleAccordionLineCountFromTheSettingsIsBounded)
+{
+  root_.WriteFile("VuZezo.Ini", "[CycleAccordion]\nLineCount=1000000\nToEndOfScreen=0\n");
+  EXPECT_EQ(TCycleAccordionOptions::Create().LineCount, kMaxAccordionLines);
+  TCycleAccordionTool tool(view);
+  ASSERT_EQ(Click(tool, 3), tsSecondPoint);
+  tool.MouseMove(X(6), Y(15), false);
+  ASSERT_NE(tool.ScratchSet(), nullptr);
+  EXPECT_EQ(tool.ScratchSet()->Count(), 1 + kMaxAccordionLines);
+}
+
 TEST_F(TimeToolTest, CountsFromAPointWithAndWithoutRepeat)
 {
   root_.WriteFile("VuZezo.Ini", "[TDTimeCounts]\nR1=1,5\nR2=1,600\nR3=1,0\nRepeatEnabled=False\n");

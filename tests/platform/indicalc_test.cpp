@@ -697,3 +697,169 @@ TEST(Indicalc, CandlePatternsByHand)
   EXPECT_EQ(MktIndicatorD(x.data(), x.data(), x.data(), x.data(), out.data(), 5, 1, 0, 0, 0, 0, 0),
             MktInvalidParam);
 }
+
+namespace {
+
+// Closes that walk by up to 2 % a bar, jump to a million for one bar, move in
+// small steps near 1.2345 and then stay flat there.
+std::vector<float> JumpMoveFlat()
+{
+  std::vector<float> c;
+  std::mt19937 gen(5u);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  float p = 50.0f;
+  for (int i = 0; i < 2000; ++i)
+    c.push_back(p *= 1.0f + 0.02f * u(gen));
+  c.push_back(1000000.0f);
+  for (int i = 0; i < 60; ++i)
+    c.push_back(1.2345f + 0.0004f * u(gen));
+  c.insert(c.end(), 300, 1.2345f);
+  return c;
+}
+
+// Population mean and variance of x[i - len + 1 .. i] in two passes.
+std::pair<long double, long double> TwoPass(const std::vector<float>& x, int32_t i, int32_t len)
+{
+  long double mean = 0, var = 0;
+  for (int32_t j = i - len + 1; j <= i; ++j)
+    mean += x[j];
+  mean /= len;
+  for (int32_t j = i - len + 1; j <= i; ++j)
+    var += (x[j] - mean) * (x[j] - mean);
+  return {mean, var / len};
+}
+
+bool Near(double got, long double want, double rel = 2e-6, double abs = 1e-6)
+{
+  return std::fabs(got - double(want)) <= rel * std::fabs(double(want)) + abs;
+}
+
+}  // namespace
+
+// Bands over windows that a large value has passed through equal two passes over
+// each window, and a flat window has no width, on either vector path.
+TEST(Indicalc, BollingerMatchesTwoPassWindowsAfterAJump)
+{
+  const std::vector<float> c = JumpMoveFlat();
+  const int32_t n = int32_t(c.size());
+  for (int narrow = 0; narrow < 2; ++narrow) {
+    for (int32_t len : {2, 5, 20}) {
+      SCOPED_TRACE("narrow " + std::to_string(narrow) + ", length " + std::to_string(len));
+      std::vector<float> out[5];
+      for (auto& o : out)
+        o = Fresh(size_t(n));
+      MktUseNarrowVectors(narrow == 1);
+      const int32_t rc = MktBollinger(c.data(), c.data(), c.data(), out[0].data(), out[1].data(),
+                                      out[2].data(), out[3].data(), out[4].data(), n, 0,
+                                      MktMaSimple, len, 2, 1.5f, len, 0);
+      MktUseNarrowVectors(false);
+      ASSERT_EQ(rc, MktSuccess);
+      for (int32_t i = len - 1; i < n; ++i) {
+        const auto [mean, var] = TwoPass(c, i, len);
+        const long double d = std::sqrt(var), up = mean + 2 * d, lo = mean - 1.5L * d;
+        ASSERT_TRUE(Near(out[1][i], mean)) << "middle " << i << ": " << out[1][i];
+        ASSERT_TRUE(Near(out[0][i], up)) << "upper " << i << ": " << out[0][i] << " for " << double(up);
+        ASSERT_TRUE(Near(out[2][i], lo)) << "lower " << i << ": " << out[2][i] << " for " << double(lo);
+        if (var == 0) {
+          ASSERT_EQ(out[0][i], out[1][i]) << i;
+          ASSERT_EQ(out[2][i], out[1][i]) << i;
+          ASSERT_EQ(out[3][i], 50.0f) << i;
+          ASSERT_EQ(out[4][i], 0.0f) << i;
+        } else {
+          ASSERT_TRUE(Near(out[3][i], 100 * (c[i] - lo) / (up - lo), 1e-5)) << "position " << i;
+          ASSERT_TRUE(Near(out[4][i], (up - lo) / mean, 1e-5)) << "width " << i;
+        }
+      }
+    }
+  }
+  // The bands of a million and two equal closes meet on the flat bars.
+  const std::vector<float> jump = {1000000.0f, 1.2345f, 1.2345f, 1.2345f, 1.2345f};
+  std::vector<float> out[5];
+  for (auto& o : out)
+    o = Fresh(jump.size());
+  ASSERT_EQ(MktBollinger(jump.data(), jump.data(), jump.data(), out[0].data(), out[1].data(),
+                         out[2].data(), out[3].data(), out[4].data(), 5, 0, MktMaSimple, 2, 2, 2,
+                         2, 0), MktSuccess);
+  for (int32_t i = 2; i < 5; ++i) {
+    EXPECT_EQ(out[0][i], 1.2345f) << i;
+    EXPECT_EQ(out[2][i], 1.2345f) << i;
+  }
+}
+
+// The volatility ratio equals two passes over the log returns of each window,
+// and is 0 where the closes stay flat.
+TEST(Indicalc, HvrMatchesTwoPassWindowsAndIsZeroWhenFlat)
+{
+  const std::vector<float> c = JumpMoveFlat();
+  const int32_t n = int32_t(c.size());
+  std::vector<float> r(size_t(n), 0.0f);
+  for (int32_t i = 1; i < n; ++i)
+    r[i] = float(std::log(double(c[i]) / double(c[i - 1])));
+  for (int narrow = 0; narrow < 2; ++narrow) {
+    for (const auto& [sl, ll] : {std::pair{5, 20}, std::pair{10, 100}, std::pair{3, 3}}) {
+      SCOPED_TRACE("narrow " + std::to_string(narrow) + ", lengths " + std::to_string(sl) + "/" +
+                   std::to_string(ll));
+      auto out = Fresh(size_t(n));
+      MktUseNarrowVectors(narrow == 1);
+      const int32_t rc = MktHVR(c.data(), out.data(), n, &sl, &ll, 0);
+      MktUseNarrowVectors(false);
+      ASSERT_EQ(rc, MktSuccess);
+      const int32_t first = std::max(sl, ll);
+      EXPECT_EQ(out[first - 1], kUntouched);
+      for (int32_t i = first; i < n; ++i) {
+        const long double sv = TwoPass(r, i, sl).second, lv = TwoPass(r, i, ll).second;
+        const long double want = lv > 0 ? 100 * std::sqrt(sv / lv) : 0;
+        ASSERT_TRUE(Near(out[i], want, 1e-5)) << i << ": " << out[i] << " for " << double(want);
+        if (sv == 0) {
+          ASSERT_EQ(out[i], 0.0f) << i;
+        }
+      }
+      EXPECT_EQ(out[n - 1], 0.0f);
+    }
+  }
+}
+
+// Prices equal in decimals compare equal: a shadow of exactly twice the body is
+// a hammer (the chart's studies ask 200 % and 75 %), a shadow a cent short is
+// not, and a star that closes exactly at the middle of the first body is none.
+TEST(Indicalc, CandlePatternsTakeDecimalTiesAsEqual)
+{
+  struct Bar { float o, h, l, c; };
+  struct Case {
+    const char* name;
+    int32_t pattern;
+    std::vector<Bar> bars;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"hammer, shadow twice the body", 0,
+       {{3.72f, 3.75f, 3.68f, 3.70f}, {3.69f, 3.70f, 3.64f, 3.65f}, {3.62f, 3.65f, 3.58f, 3.64f}}, true},
+      {"hammer, shadow a cent short", 0,
+       {{3.72f, 3.75f, 3.68f, 3.70f}, {3.69f, 3.70f, 3.64f, 3.65f}, {3.62f, 3.65f, 3.59f, 3.64f}}, false},
+      {"shooting star, shadow twice the body", 3,
+       {{3.55f, 3.59f, 3.54f, 3.58f}, {3.59f, 3.63f, 3.58f, 3.62f}, {3.64f, 3.68f, 3.61f, 3.62f}}, true},
+      {"hanging man, body top at 75 % of the range", 1,
+       {{1.10f, 1.12f, 1.09f, 1.11f}, {1.12f, 1.14f, 1.11f, 1.13f}, {1.13f, 1.15f, 1.07f, 1.14f}}, true},
+      {"morning star closing at the middle", 5,
+       {{3.95f, 3.97f, 3.90f, 3.92f}, {3.90f, 3.92f, 3.84f, 3.85f}, {3.80f, 3.81f, 3.59f, 3.60f}, {3.55f, 3.57f, 3.53f, 3.56f},
+        {3.58f, 3.71f, 3.57f, 3.70f}}, false},
+      {"morning star closing a cent past the middle", 5,
+       {{3.95f, 3.97f, 3.90f, 3.92f}, {3.90f, 3.92f, 3.84f, 3.85f}, {3.80f, 3.81f, 3.59f, 3.60f}, {3.55f, 3.57f, 3.53f, 3.56f},
+        {3.58f, 3.72f, 3.57f, 3.71f}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> o, h, l, cl;
+    for (const Bar& b : c.bars) {
+      o.push_back(b.o);
+      h.push_back(b.h);
+      l.push_back(b.l);
+      cl.push_back(b.c);
+    }
+    const int32_t n = int32_t(c.bars.size());
+    auto out = Fresh(size_t(n));
+    ASSERT_EQ(MktIndicatorD(o.data(), h.data(), l.data(), cl.data(), out.data(), n, 1, c.pattern,
+                            200, 75, 1, 0), MktSuccess);
+    EXPECT_EQ(out[size_t(n - 1)], c.hit ? 1.0f : 0.0f);
+  }
+}

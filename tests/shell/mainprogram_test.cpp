@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -194,6 +196,38 @@ TEST_F(MainProgramTest, EmptySettingsGiveTheDesignedWindow)
   EXPECT_EQ(main.SnapWeight(), 5);
   EXPECT_EQ(main.BarsToShow(), 263);
   EXPECT_FALSE(main.RequestByDays());
+}
+
+// A click whose handler raises is caught where the loop delivers it: logged,
+// shown the first time only, and the next click is handled again.
+TEST_F(MainProgramTest, AnExceptionOutOfAClickIsLoggedShownOnceAndTheLoopGoesOn)
+{
+  QPushButton button(QStringLiteral("Go"));
+  button.resize(80, 24);
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&clicks] {
+    if (++clicks <= 2)
+      throw std::runtime_error("chart record damaged " + std::to_string(clicks));
+  });
+  TLoopExceptionHandler handler;
+  auto click = [&] {
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    handler.Deliver([&] { return QApplication::instance()->notify(&button, &press); });
+    return handler.Deliver([&] { return QApplication::instance()->notify(&button, &release); });
+  };
+  EXPECT_FALSE(click());
+  EXPECT_EQ(messages, QStringList{"chart record damaged 1"});
+  EXPECT_FALSE(click());
+  EXPECT_EQ(messages.size(), 1) << "shown once a run";
+  EXPECT_TRUE(log.Contains("Unhandled exception: chart record damaged 1"));
+  EXPECT_TRUE(log.Contains("Unhandled exception: chart record damaged 2"));
+  EXPECT_TRUE(click());
+  EXPECT_EQ(clicks, 3);
 }
 
 }  // namespace

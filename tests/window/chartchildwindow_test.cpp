@@ -175,6 +175,8 @@ TEST_F(ChartWindowTest, WorkspaceElementWrittenAndReadBackGivesTheSameWindow)
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("workspace");
   ASSERT_TRUE(w->SaveToXml(root));
+  EXPECT_TRUE(w->IsModified()) << "written is not yet saved";
+  w->WorkspaceSaved();
   EXPECT_FALSE(w->IsModified());
   const pugi::xml_node e = root.child("chart");
   ASSERT_TRUE(e);
@@ -235,6 +237,8 @@ TEST_F(ChartWindowTest, SwingsTravelWithTheWorkspaceElement)
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("workspace");
   ASSERT_TRUE(w->SaveToXml(root));
+  EXPECT_TRUE(swings->changed);
+  w->WorkspaceSaved();
   EXPECT_FALSE(swings->changed);
   EXPECT_FALSE(w->IsModified());
   const pugi::xml_node box = root.child("chart").child("chartbox");

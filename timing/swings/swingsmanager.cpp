@@ -110,8 +110,9 @@ void TSwingsManager::WriteXmlAttributes(pugi::xml_node& element) const
 
 void TSwingsManager::ReadXmlAttributes(const pugi::xml_node& element)
 {
-  primarySeries_ = XmlAttrInt(element, "primaryDegree", -1);
-  referenceSeries_ = XmlAttrInt(element, "referenceDegree", -1);
+  // -1 for none; no chart has more than a hundred swing degrees.
+  primarySeries_ = XmlAttrIntIn(element, "primaryDegree", -1, -1, 100);
+  referenceSeries_ = XmlAttrIntIn(element, "referenceDegree", -1, -1, 100);
 }
 
 int TSwingsManager::Kind() const { return kBaseKind; }
