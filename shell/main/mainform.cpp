@@ -289,6 +289,11 @@ void TTessalineMainForm::BuildActions()
       box->SetLogScale(!box->LogScale());
       screen_->RepaintActiveChart();
     }
+    UpdateCommandStates();
+  });
+  connect(Command(cmd::SnapToBar), &QAction::triggered, this, [](bool down) {
+    QvGlobals.UseSnap = down;
+    WriteGlobalBool(QStringLiteral("options"), QStringLiteral("UseSnap"), down);
   });
   const std::pair<QString, int> barTypes[] = {{cmd::OHLCBars, 2}, {cmd::Candles, 0},
                                               {cmd::ColorBars, 3}, {cmd::CloseLine, 1},
@@ -685,6 +690,7 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
     }
   }
   f.CalendarDays = f.Chart && box->State().CalendarDays();
+  f.LogScale = f.Chart && box->LogScale();
   f.ToolWindowOpen = toolWindowOpen_;
   f.CrosshairOn = crosshairOn_;
   f.LastBarDisplay = screen_ ? screen_->LastBarDisplay() : true;
@@ -722,7 +728,7 @@ void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
       continue;
     a->setEnabled(s.Enabled);
     a->setVisible(s.Visible);
-    if (a->isCheckable())
+    if (a->isCheckable() && s.SetsChecked)
       a->setChecked(s.Checked);
   }
   // The tool docks' other buttons follow the drawing-tools state, so they come

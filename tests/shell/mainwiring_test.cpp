@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "chart/panes/panearea.h"
 #include "chart/panes/timestudymanager.h"
 #include "chart/window/chartchildwindow.h"
+#include "core/settings/qvinifile.h"
 #include "drawing/dialogs/fibpricecommands.h"
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/tools/text/textpalettes.h"
@@ -260,6 +262,58 @@ TEST_F(MainWiringTest, ReportsItemsNeedPrimarySwingsAndNoOpenPalette)
   });
   W().Command(cmd::ReportCtp)->trigger();
   EXPECT_EQ(opened, 2);
+}
+
+TEST_F(MainWiringTest, RefreshesKeepTheChecksThatFollowTheChartAndTheWorkspace)
+{
+  TQvChartBox* box = Open(intraday, QChar('I'), false);
+  ASSERT_NE(box, nullptr);
+  // A workspace saved with both level buttons down.
+  root.WriteFile("Groups/Levels/placeholder", "");
+  const QString ws = root.FilePath("Groups/Levels/Levels.qvw");
+  ASSERT_TRUE(W().ScreenManager()->WriteWorkspaceFile(ws));
+  QFile file(ws);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  file.close();
+  ASSERT_TRUE(text.contains("pdl=\"0\"") && text.contains("dpl=\"0\""));
+  text.replace("pdl=\"0\"", "pdl=\"1\"").replace("dpl=\"0\"", "dpl=\"1\"");
+  root.WriteFile("Groups/Levels/Levels.qvw", text);
+  W().ActiveChartWindow()->SetModified(false);
+  ASSERT_TRUE(W().ScreenManager()->CloseWorkspace());
+  Settle();
+  ASSERT_TRUE(W().ScreenManager()->OpenWorkspaceFile(ws, true));
+  Settle();
+  box = W().ActiveChartBox();
+  ASSERT_NE(box, nullptr);
+  W().UpdateCommandStates();
+  EXPECT_TRUE(Checked(cmd::PDL));
+  EXPECT_TRUE(Checked(cmd::DPL));
+  ASSERT_TRUE(W().ScreenManager()->WriteWorkspaceFile(ws));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  text = file.readAll();
+  file.close();
+  EXPECT_TRUE(text.contains("pdl=\"1\"") && text.contains("dpl=\"1\"")) << text.toStdString();
+
+  // The log-scale button shows the chart's scale through a refresh.
+  W().Command(cmd::LogScale)->trigger();
+  ASSERT_TRUE(box->LogScale());
+  W().UpdateCommandStates();
+  EXPECT_TRUE(Checked(cmd::LogScale));
+  box->SetLogScale(false);
+  W().UpdateCommandStates();
+  EXPECT_FALSE(Checked(cmd::LogScale));
+
+  // Snap shows the stored option and its click stores the new one.
+  ASSERT_TRUE(QvGlobals.UseSnap);
+  W().UpdateCommandStates();
+  EXPECT_TRUE(Checked(cmd::SnapToBar));
+  W().Command(cmd::SnapToBar)->trigger();
+  W().UpdateCommandStates();
+  EXPECT_FALSE(Checked(cmd::SnapToBar));
+  EXPECT_FALSE(QvGlobals.UseSnap);
+  EXPECT_FALSE(ReadGlobalBool(QStringLiteral("options"), QStringLiteral("UseSnap"), true));
+  QvGlobals.UseSnap = true;
 }
 
 }  // namespace
