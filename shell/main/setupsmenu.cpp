@@ -88,7 +88,7 @@ void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidg
       QObject::connect(a, &QAction::triggered, menu, [activeBox] {
         if (TQvChartBox* box = activeBox()) {
           box->ClearStudy();
-          box->update();
+          box->Invalidate();
         }
       });
     } else if (item.Tag != 0) {
