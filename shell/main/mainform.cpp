@@ -546,8 +546,15 @@ void TTessalineMainForm::DeferredStart()
 {
   QCoreApplication::processEvents();
   connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
-  if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false))
+  if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false)) {
     screen_->OpenLastWorkspace(connected_);
+    // At the first start the workspace's windows were placed for another
+    // frame: they share this one.
+    if (!placementStored_) {
+      QCoreApplication::processEvents();
+      screen_->TileVertical();
+    }
+  }
   deferredDone_ = true;
   UpdateCommandStates();
 }
@@ -609,10 +616,13 @@ void TTessalineMainForm::LoadWindowPlacement()
 {
   QScreen* primary = QGuiApplication::primaryScreen();
   const QRect screen = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+  const QRect workArea = primary ? primary->availableGeometry() : screen;
   QList<QRect> screens;
   for (QScreen* s : QGuiApplication::screens())
     screens << s->geometry();
-  const TPlacementResult r = ComputePlacement(ReadStoredPlacement(), screen, screens, geometry());
+  const TStoredPlacement stored = ReadStoredPlacement();
+  placementStored_ = HasStoredPlacement(stored);
+  const TPlacementResult r = ComputePlacement(stored, screen, workArea, screens, geometry());
   if (r.Left != -1 || r.Top != -1)
     move(r.Left != -1 ? r.Left : x(), r.Top != -1 ? r.Top : y());
   if (r.Width != -1 || r.Height != -1)

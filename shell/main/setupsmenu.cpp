@@ -70,7 +70,7 @@ const std::vector<TSetupsItem>& SetupsItems()
 bool mnuAllStudiesClick(TQvChartBox& box, int tag, const QString& caption, QWidget* owner)
 {
   if (tag == kFormulaStudyTag)
-    return RunStudyOnBox(box, std::make_unique<TFormulaStudy>(), QStringLiteral("My Alerts"),
+    return RunStudyOnBox(box, std::make_unique<TFormulaStudy>(), StudyLabelOfCaption(caption),
                          owner);
   return RunSetupsItem(box, tag, caption, owner);
 }
