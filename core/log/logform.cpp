@@ -92,6 +92,14 @@ TLogForm::TLogForm(const QStringList& arguments, QWidget* parent) : QWidget(pare
   UpdateButtons();
 
   previousSink_ = SetLogSink(this);
+  // What was said before the window existed; shown once.
+  bool show = false;
+  for (const TPendingLogLine& l : TakePendingLogLines()) {
+    AddLogLine(l.level, l.text, false);
+    show = show || l.show;
+  }
+  if (show)
+    this->show();
 }
 
 TLogForm::~TLogForm()

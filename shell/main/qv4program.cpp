@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "core/log/log.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
 #include "core/time/holidays.h"
@@ -23,6 +24,7 @@ TQv4Windows::~TQv4Windows()
 
 std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
 {
+  RouteQtMessagesToLog();
   LoadQvGlobals();
   Holidays().Reload();
   QApplication::setApplicationName(QStringLiteral("Tessaline"));

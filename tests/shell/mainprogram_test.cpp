@@ -196,4 +196,36 @@ TEST_F(MainProgramTest, EmptySettingsGiveTheDesignedWindow)
   EXPECT_FALSE(main.RequestByDays());
 }
 
+// An unreadable QV.INI (here a folder of that name) and a price file with a
+// damaged line are reported in the one log window, not only on standard error.
+TEST_F(MainProgramTest, UnreadableSettingsAndPriceFilesReachTheLogWindow)
+{
+  root.WriteFile("QV.INI/placeholder", "");
+  QByteArray prices = PriceFileText(DailyBars(Weekdays(EncodeDate(2023, 1, 2), 40)), false);
+  prices.insert(prices.indexOf('\n', prices.size() / 2) + 1, "not,a,price,row\n");
+  root.WriteFile("Broken.csv", prices);
+  const int32_t broken = AddChart(QStringLiteral("Broken"), QStringLiteral("Broken.csv"), QChar('D'));
+
+  std::unique_ptr<TQv4Windows> w = StartQv4({QStringLiteral("Qv4")});
+  ASSERT_TRUE(w->Main);
+  TLogForm* form = LogForm();
+  ASSERT_NE(form, nullptr);
+  auto logged = [form](const char* fragment) {
+    for (const TLogEntry& e : form->Book().Entries())
+      if (e.text.contains(QLatin1String(fragment)))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("Cannot read settings file"));
+  EXPECT_TRUE(form->isVisible());
+
+  form->hide();
+  ASSERT_TRUE(w->Main->ScreenManager()->OpenChartNumber(broken, QChar('D')));
+  Settle();
+  EXPECT_TRUE(logged("is unreadable; reading ends before it"));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(QApplication::topLevelWidgets().count(form), 1);
+  EndQv4(std::move(w));
+}
+
 }  // namespace
