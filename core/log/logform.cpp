@@ -6,10 +6,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/settings/qvinifile.h"
+#include "core/widgets/workarea.h"
 
 namespace {
 TLogSettingReader g_readSetting = ReadGlobalBool;
@@ -98,8 +100,18 @@ TLogForm::TLogForm(const QStringList& arguments, QWidget* parent) : QWidget(pare
     AddLogLine(l.level, l.text, false);
     show = show || l.show;
   }
+  // Shown once the loop runs, when the main window is there to open in.
   if (show)
-    this->show();
+    QTimer::singleShot(0, this, [this] {
+      this->show();
+      raise();
+    });
+}
+
+void TLogForm::showEvent(QShowEvent* event)
+{
+  KeepInWorkArea(this);
+  QWidget::showEvent(event);
 }
 
 TLogForm::~TLogForm()

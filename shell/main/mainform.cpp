@@ -35,6 +35,7 @@
 #include "core/log/messagebox.h"
 #include "core/settings/inicontrols.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/workarea.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/text/textpalettes.h"
@@ -520,6 +521,9 @@ void TTessalineMainForm::showEvent(QShowEvent* event)
   QMainWindow::showEvent(event);
   if (deferredPosted_)
     return;
+  // A log window shown during start-up moves into the frame.
+  if (TLogForm* log = LogForm(); log && log->isVisible())
+    KeepInWorkArea(log);
   deferredPosted_ = true;
   PostMessageTo(this, kMsgDeferredStart);
   lastChildCount_ = 0;
@@ -1149,8 +1153,8 @@ void TTessalineMainForm::ShowTextPalette(QWidget* palette)
   if (!palette)
     return;
   SetupForNewTool();
-  // The client area starts below the menu bar; the palette leaves the menus free.
-  palette->move(mapToGlobal(QPoint(0, menuBar()->isVisible() ? menuBar()->height() : 0)));
+  // At the origin of the work area, clear of the menus and tool bars.
+  PlaceAtWorkAreaOrigin(palette);
   palette->show();
   palette->raise();
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTimer>
@@ -217,7 +218,12 @@ TEST_F(MainProgramTest, UnreadableSettingsAndPriceFilesReachTheLogWindow)
     return false;
   };
   EXPECT_TRUE(logged("Cannot read settings file"));
+  w->Main->show();
+  Settle();
   EXPECT_TRUE(form->isVisible());
+  // Inside the main window's work area, clear of its menus and tool bars.
+  const QRect area(w->Main->MdiArea()->mapToGlobal(QPoint(0, 0)), w->Main->MdiArea()->size());
+  EXPECT_TRUE(area.contains(form->frameGeometry().topLeft()));
 
   form->hide();
   ASSERT_TRUE(w->Main->ScreenManager()->OpenChartNumber(broken, QChar('D')));

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -96,8 +97,8 @@ TEST_F(MainWiringTest, ButtonsShowTheTextPalettesOfStartUpAsToolWindows)
   W().Command(cmd::PivotLabels)->trigger();
   Settle();
   EXPECT_TRUE(pivots->isVisible());
-  // At the client origin below the menus, give or take the frame of the platform.
-  const QPoint origin = W().mapToGlobal(QPoint(0, W().menuBar()->height()));
+  // At the origin of the work area, clear of the menus and tool bars.
+  const QPoint origin = W().MdiArea()->mapToGlobal(QPoint(0, 0));
   EXPECT_LE((pivots->pos() - origin).manhattanLength(), 8) << pivots->pos().y() << " " << origin.y();
   EXPECT_TRUE(W().ToolWindowOpen());
   EXPECT_FALSE(Enabled(cmd::AddText)) << "the docks wait for the palette";
@@ -249,6 +250,8 @@ TEST_F(MainWiringTest, ReportsItemsNeedPrimarySwingsAndNoOpenPalette)
   report->show();
   Settle();
   EXPECT_TRUE(allEnabled(false));
+  const QRect area(W().MdiArea()->mapToGlobal(QPoint(0, 0)), W().MdiArea()->size());
+  EXPECT_TRUE(area.contains(report->frameGeometry().topLeft())) << "in the work area";
   report->close();
   Settle();
   EXPECT_TRUE(allEnabled(true));
