@@ -794,6 +794,29 @@ QByteArray DemoToolSettingsText()
                                                       "ShowLabels=True\r\nLine Color=32768\r\n");
   section("TDTimeCounts", DayCounts(), 36, {1, 2, 4, 6}, "RepeatEnabled=False\r\nUseLongLines=True\r\n"
                                                          "ShowLabels=True\r\nLine Color=16711680\r\n");
+  // Every tool of the left dock draws out of the box: the usual Fibonacci
+  // ratios, a 1x1 Gann fan, a few percent levels, angles and counts.
+  for (const char* name : {"FibPriceRetRatios", "AUTOFibPriceRetRatios", "FibWave2RetW1", "FibWave3RetW2",
+                           "FibWave4RetW3", "FibWave5RetW4", "FibWave3_5RetW2", "FibWaveCRetWB",
+                           "FibWaveGartleyRetWB", "FibWaveGartleyRet"})
+    section(name, PriceRatios(), 16, {1, 2, 3}, "");
+  for (const char* name : {"FibPriceAppRatios", "AUTOFibPriceAppRatios", "FibPriceExpRatios", "FibWave3AppW1",
+                           "FibWave4AppW2", "FibWave5AppW1", "FibWave5AppW1_3", "FibWaveCAppWA",
+                           "FibWaveGartleyAppWA"})
+    section(name, PriceRatios(), 16, {3, 5, 7}, "");
+  section("FibWave4RetW1_3", PriceRatiosFrom236(), 16, {1, 2, 3}, "");
+  section("GannOptions", GannRatios(), 18, {5}, "");
+  section("PricePctRatios", Unselected({"17.5", "25.0", "35.0", "50.0", "75.0", "100.0"}, 12, "0.0"), 12,
+          {2, 4, 6}, "");
+  section("RetAngleRatios",
+          Unselected({"0.125", "0.250", "0.375", "0.382", "0.500", "0.618", "0.625", "0.750", "0.875"}, 12,
+                     "0.000"),
+          12, {4, 5, 6}, "");
+  for (const char* name : {"AndrewsOptions", "BabsonOptions"})
+    section(name, TimeRatios(10), 10, {3, 4}, "");
+  for (const char* name : {"PTSquareHorizontalRatios", "PTSquareVerticalRatios", "PTSquareAngleRatios"})
+    section(name, TimeRatios(12), 12, {1, 2, 3, 4}, "");
+  section("PriceCounts", PriceCountRows(), 36, {2, 3, 4}, "");
   out += "[CycleAccordion]\r\nLineCount=4\r\nToEndOfScreen=0\r\nLong Lines=1\r\nLinecolor=16711680\r\n"
          "ShowLabels=0\r\n\r\n";
   out += "[DateFileOptions]\r\nLine Color=16711935\r\nShowLabels=1\r\nLong Lines=1\r\nDatafilename=\r\n";

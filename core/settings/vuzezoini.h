@@ -237,8 +237,8 @@ struct TBarLabelOptions {
   bool Save() const;
 };
 
-// The time tools' sections for a new installation: the built-in tables with
-// the usual rows selected, so that each tool draws before its dialog was used.
+// The drawing tools' sections for a new installation: the built-in tables
+// with the usual rows selected, so that each tool draws before its dialog was used.
 QByteArray DemoToolSettingsText();
 
 // A float key of VuZezo.Ini ("." or "," read; three decimals written).

@@ -93,7 +93,11 @@ void TTimeLineTool::ApplyLineOptions(bool longLines, bool labels)
 
 uint8_t TTimeLineTool::FirstPoint(const TChartPoint& point)
 {
-  SetElement(NewLine(point, 0, 1, 33));
+  // The box's full height: a line between two prices would vanish when the
+  // mouse only moves in time.
+  auto line = NewLine(point, 0, 1, 33);
+  line->SetExtension(2);
+  SetElement(std::move(line));
   return tsSecondPoint;
 }
 

@@ -35,6 +35,7 @@
 #include "core/log/messagebox.h"
 #include "core/settings/inicontrols.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/workarea.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/text/textpalettes.h"
@@ -291,6 +292,11 @@ void TTessalineMainForm::BuildActions()
       box->SetLogScale(!box->LogScale());
       screen_->RepaintActiveChart();
     }
+    UpdateCommandStates();
+  });
+  connect(Command(cmd::SnapToBar), &QAction::triggered, this, [](bool down) {
+    QvGlobals.UseSnap = down;
+    WriteGlobalBool(QStringLiteral("options"), QStringLiteral("UseSnap"), down);
   });
   const std::pair<QString, int> barTypes[] = {{cmd::OHLCBars, 2}, {cmd::Candles, 0},
                                               {cmd::ColorBars, 3}, {cmd::CloseLine, 1},
@@ -517,6 +523,9 @@ void TTessalineMainForm::showEvent(QShowEvent* event)
   QMainWindow::showEvent(event);
   if (deferredPosted_)
     return;
+  // A log window shown during start-up moves into the frame.
+  if (TLogForm* log = LogForm(); log && log->isVisible())
+    KeepInWorkArea(log);
   deferredPosted_ = true;
   PostMessageTo(this, kMsgDeferredStart);
   lastChildCount_ = 0;
@@ -543,8 +552,15 @@ void TTessalineMainForm::DeferredStart()
 {
   QCoreApplication::processEvents();
   connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
-  if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false))
+  if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false)) {
     screen_->OpenLastWorkspace(connected_);
+    // At the first start the workspace's windows were placed for another
+    // frame: they share this one.
+    if (!placementStored_) {
+      QCoreApplication::processEvents();
+      screen_->TileVertical();
+    }
+  }
   deferredDone_ = true;
   UpdateCommandStates();
 }
@@ -606,10 +622,13 @@ void TTessalineMainForm::LoadWindowPlacement()
 {
   QScreen* primary = QGuiApplication::primaryScreen();
   const QRect screen = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+  const QRect workArea = primary ? primary->availableGeometry() : screen;
   QList<QRect> screens;
   for (QScreen* s : QGuiApplication::screens())
     screens << s->geometry();
-  const TPlacementResult r = ComputePlacement(ReadStoredPlacement(), screen, screens, geometry());
+  const TStoredPlacement stored = ReadStoredPlacement();
+  placementStored_ = HasStoredPlacement(stored);
+  const TPlacementResult r = ComputePlacement(stored, screen, workArea, screens, geometry());
   if (r.Left != -1 || r.Top != -1)
     move(r.Left != -1 ? r.Left : x(), r.Top != -1 ? r.Top : y());
   if (r.Width != -1 || r.Height != -1)
@@ -687,6 +706,7 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
     }
   }
   f.CalendarDays = f.Chart && box->State().CalendarDays();
+  f.LogScale = f.Chart && box->LogScale();
   f.ToolWindowOpen = toolWindowOpen_;
   f.CrosshairOn = crosshairOn_;
   f.LastBarDisplay = screen_ ? screen_->LastBarDisplay() : true;
@@ -724,7 +744,7 @@ void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
       continue;
     a->setEnabled(s.Enabled);
     a->setVisible(s.Visible);
-    if (a->isCheckable())
+    if (a->isCheckable() && s.SetsChecked)
       a->setChecked(s.Checked);
   }
   // The tool docks' other buttons follow the drawing-tools state, so they come
@@ -1139,8 +1159,8 @@ void TTessalineMainForm::ShowTextPalette(QWidget* palette)
   if (!palette)
     return;
   SetupForNewTool();
-  // The client area starts below the menu bar; the palette leaves the menus free.
-  palette->move(mapToGlobal(QPoint(0, menuBar()->isVisible() ? menuBar()->height() : 0)));
+  // At the origin of the work area, clear of the menus and tool bars.
+  PlaceAtWorkAreaOrigin(palette);
   palette->show();
   palette->raise();
 }

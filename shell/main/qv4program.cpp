@@ -55,6 +55,7 @@ TQv4Windows::~TQv4Windows()
 
 std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
 {
+  RouteQtMessagesToLog();
   LoadQvGlobals();
   Holidays().Reload();
   QApplication::setApplicationName(QStringLiteral("Tessaline"));

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -228,6 +229,43 @@ TEST_F(MainProgramTest, AnExceptionOutOfAClickIsLoggedShownOnceAndTheLoopGoesOn)
   EXPECT_TRUE(log.Contains("Unhandled exception: chart record damaged 2"));
   EXPECT_TRUE(click());
   EXPECT_EQ(clicks, 3);
+}
+
+// An unreadable QV.INI (here a folder of that name) and a price file with a
+// damaged line are reported in the one log window, not only on standard error.
+TEST_F(MainProgramTest, UnreadableSettingsAndPriceFilesReachTheLogWindow)
+{
+  root.WriteFile("QV.INI/placeholder", "");
+  QByteArray prices = PriceFileText(DailyBars(Weekdays(EncodeDate(2023, 1, 2), 40)), false);
+  prices.insert(prices.indexOf('\n', prices.size() / 2) + 1, "not,a,price,row\n");
+  root.WriteFile("Broken.csv", prices);
+  const int32_t broken = AddChart(QStringLiteral("Broken"), QStringLiteral("Broken.csv"), QChar('D'));
+
+  std::unique_ptr<TQv4Windows> w = StartQv4({QStringLiteral("Qv4")});
+  ASSERT_TRUE(w->Main);
+  TLogForm* form = LogForm();
+  ASSERT_NE(form, nullptr);
+  auto logged = [form](const char* fragment) {
+    for (const TLogEntry& e : form->Book().Entries())
+      if (e.text.contains(QLatin1String(fragment)))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("Cannot read settings file"));
+  w->Main->show();
+  Settle();
+  EXPECT_TRUE(form->isVisible());
+  // Inside the main window's work area, clear of its menus and tool bars.
+  const QRect area(w->Main->MdiArea()->mapToGlobal(QPoint(0, 0)), w->Main->MdiArea()->size());
+  EXPECT_TRUE(area.contains(form->frameGeometry().topLeft()));
+
+  form->hide();
+  ASSERT_TRUE(w->Main->ScreenManager()->OpenChartNumber(broken, QChar('D')));
+  Settle();
+  EXPECT_TRUE(logged("is unreadable; reading ends before it"));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(QApplication::topLevelWidgets().count(form), 1);
+  EndQv4(std::move(w));
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(ChartWindowTest, UndoAfterAChangeRestoresTheChartObjectsBeforeIt)
   AddLine(w, 10, 15.0f, 40, 45.0f);
   AddLine(w, 50, 55.0f, 90, 95.0f);
   w->PushUndo();
-  lines->Clear();  // erase all
+  lines->Clear();
   AddLine(w, 100, 1.0f, 110, 2.0f);
   ASSERT_EQ(lines->Count(), 1);
 
