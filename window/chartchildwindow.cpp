@@ -863,7 +863,7 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   TChartView* view = chartBox_->View();
   // The range lies within the chart's bars and future bars.
   const int32_t total = std::max(view->TotalBarCount(), BarCount());
-  const int32_t first = XmlAttrIntIn(box, "firstVisibleBar", 0, 1, std::max(total, 1));
+  const int32_t first = XmlAttrIntIn(box, "firstVisibleBar", 1, 1, std::max(total, 1));
   const int32_t last = XmlAttrIntIn(box, "lastVisibleBar", 0, 0, total);
   if (first < last) {
     view->SetRange(first, last);
