@@ -153,7 +153,19 @@ TOptionSpecDialog::~TOptionSpecDialog() = default;
 void TOptionSpecDialog::Build()
 {
   built_.reserve(spec_.Fields.size());
-  auto place = [this](const QString& group, QWidget* w) {
+  auto place = [this](const QString& group, const QString& strip, QWidget* w) {
+    if (!strip.isEmpty()) {
+      QWidget*& line = strips_[strip];
+      if (!line) {
+        line = new QWidget(this);
+        new QHBoxLayout(line);
+        line->layout()->setContentsMargins(0, 0, 0, 0);
+        Body()->addWidget(line);
+      }
+      w->setParent(line);
+      line->layout()->addWidget(w);
+      return;
+    }
     if (group.isEmpty()) {
       w->setParent(this);
       Body()->addWidget(w);
@@ -275,10 +287,13 @@ void TOptionSpecDialog::Build()
         b.table = f.MakeTable(row);
       if (b.table) {
         b.control = b.table->Widget();
+        b.control->setMinimumSize(b.control->size());  // the editor sizes itself
         b.table->Changed = [this] { Changed(); };
+        auto* column = new QVBoxLayout;
         if (!f.Label.isEmpty())
-          line->addWidget(new QLabel(f.Label, row));
-        line->addWidget(b.control);
+          column->addWidget(new QLabel(f.Label, row));
+        column->addWidget(b.control);
+        line->addLayout(column);
       }
       break;
     }
@@ -286,7 +301,7 @@ void TOptionSpecDialog::Build()
     b.row = row;
     if (f.Hidden)
       row->setVisible(false);
-    place(f.Group, row);
+    place(f.Group, f.Strip, row);
     built_.push_back(std::move(b));
   }
 }

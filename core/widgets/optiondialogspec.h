@@ -66,6 +66,7 @@ struct TOptionField {
   int Fallback = 0;   // item shown for a stored code not among Codes
   TSwitchForm Form = TSwitchForm::OneZero;
   QString Group;      // caption of the group box it sits in
+  QString Strip;      // fields of one strip stand side by side
   QString Section;    // its own section; empty: the dialog's
   bool ClampToBars = false;
   bool Hidden = false;
@@ -187,5 +188,6 @@ private:
   bool loading_ = false;
   std::vector<TBuilt> built_;
   QHash<QString, QGroupBox*> groups_;
+  QHash<QString, QWidget*> strips_;
   QWidget* presets_ = nullptr;
 };

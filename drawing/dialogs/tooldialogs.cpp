@@ -99,6 +99,8 @@ TOptionField Table(TShape shape, const QString& key = QStringLiteral("CurrentSet
                    const QString& label = {})
 {
   TOptionField f;
+  if (!label.isEmpty())
+    f.Strip = QStringLiteral("tables");  // the three tables of a set side by side
   f.Key = key;
   f.Label = label;
   f.Kind = TFieldKind::Table;
