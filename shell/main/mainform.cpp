@@ -65,6 +65,7 @@
 #include "window/chartchildwindow.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/tooldialogs.h"
 
 namespace {
 
@@ -1050,6 +1051,12 @@ void TTessalineMainForm::BuildFibPriceTools()
   autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
   autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
   row->addWidget(autoFib_);
+  // Right presses open the tools' dialogs; the dock gains its percent-of-price button.
+  std::vector<QWidget*> fibButtons;
+  for (QToolButton* b : panel->findChildren<QToolButton*>())
+    fibButtons.push_back(b);
+  AddToolDialogPresses(docLeft_, fibButtons, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
+                       [this] { CancelTool(); }, [this] { return autoFib_ && autoFib_->isChecked(); });
   // On a second row of the top, so the full first row does not hide it.
   addToolBarBreak(Qt::TopToolBarArea);
   QToolBar* fibBar = addToolBar(QStringLiteral("FibPanel"));
