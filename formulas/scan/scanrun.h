@@ -29,6 +29,7 @@ struct TScanItem {
   int32_t chartNo = 0;
   QString windowId;
   std::unique_ptr<TChart> chart;
+  char compression = 0;   // 'W' or 'M': open the record's daily data compressed
 };
 
 // One result row: the cell texts and what a click on it needs.
