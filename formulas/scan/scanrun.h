@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-class TChart;
+#include "core/data/chart.h"
 
 // One thing to scan: a chart number, and for a workspace run the window it
 // came from and a copy of its chart (moved to the worker that takes it).
