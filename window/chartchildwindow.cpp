@@ -33,7 +33,11 @@
 #include "window/chartboxelement.h"
 #include "core/data/chart.h"
 #include "core/data/pricefile.h"
+#include "core/files/directories.h"
+#include "core/files/filedialogs.h"
 #include "core/files/xmlattr.h"
+#include "core/store/chartrec.h"
+#include "window/gentickform.h"
 #include "core/log/log.h"
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
@@ -400,10 +404,12 @@ bool TChartChildWindow::OpenChart(const TOpenChartRequest& request)
     autoUpdateButton_->hide();
     quoteComPanel_->show();
   }
-  if (request.Vendor == QLatin1String("GT") && !live_) {
-    // The tick-data settings dialog is not built; its stored settings apply.
-    LogDebug(QStringLiteral("Tick-data chart opened with its stored settings"));
-  }
+  QString vendor = request.Vendor;
+  if (vendor.isEmpty() && chartRecord_)
+    vendor = chartRecord_->Vendor;
+  if (!live_ && vendor.trimmed().compare(QLatin1String("GT"), Qt::CaseInsensitive) == 0 &&
+      !RunGenTickSetup(*this))
+    return false;
   Host().SetActiveChartBox(nullptr);
   int result = -1;
   if (live_) {
@@ -425,11 +431,17 @@ void TChartChildWindow::FinishOpen()
   if (BarCount() == 0)
     return;
   UpdateAddBarsCaption();
-  if (!templateName_.isEmpty())
-    LogDebug(QStringLiteral("Template not applied: ") + templateName_);
   modified_ = true;
   chartBox_->setFocus();
   chartBox_->State().Reset(chartBox_->IsIntraday());
+  if (!templateName_.isEmpty()) {
+    QString path = templateName_;
+    if (QFileInfo(path).isRelative())
+      path = GetTemplatesDir() + QLatin1Char('/') + path;
+    if (QFileInfo(path).suffix().isEmpty())
+      path += QStringLiteral(".tpl");
+    ApplyTemplate(path);
+  }
   Host().ApplyLastBarDisplay();
   DefaultView();
   RefreshAll();
@@ -1295,6 +1307,66 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   modified_ = false;
   chartBox_->setFocus();
   return true;
+}
+
+// ---- templates
+
+namespace {
+const QString kTemplateFilter = QStringLiteral("template files|*.tpl");
+}
+
+bool TChartChildWindow::SaveTemplate(const QString& fileName)
+{
+  std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
+  pugi::xml_node root = doc->append_child("template");
+  if (paneArea_)
+    paneArea_->SaveToXml(root);
+  else
+    root.append_child("timeStudies");
+  SaveIndicators(root);
+  chartBox_->State().SaveToXml(root);
+  return XmlSaveFile(*doc, fileName);
+}
+
+bool TChartChildWindow::ApplyTemplate(const QString& fileName)
+{
+  pugi::xml_document doc;
+  if (!XmlLoadFile(fileName, doc) || !doc.document_element()) {
+    LogError(QStringLiteral("Unable to open \"%1\"").arg(fileName));
+    return false;
+  }
+  const pugi::xml_node root = doc.document_element();
+  if (const pugi::xml_node panes = root.child("timeStudies"); panes && paneArea_)
+    paneArea_->LoadFromXml(panes);
+  if (const pugi::xml_node state = root.child("state")) {
+    chartBox_->State().LoadFromXml(state);
+    if (paneArea_)
+      paneArea_->SetTabbed(chartBox_->State().PanesTabbed());
+  }
+  if (const pugi::xml_node indicators = root.child("indicators"))
+    LoadIndicators(indicators);
+  modified_ = true;
+  LayoutBoxes();
+  if (Chart())
+    Recompute();
+  RepaintChart();
+  return true;
+}
+
+void TChartChildWindow::SaveTemplateAsDialog()
+{
+  const QString file = ExecuteSaveDialog(this, GetTemplatesDir(), kTemplateFilter, QString(), QStringLiteral("tpl"));
+  if (!file.isEmpty())
+    SaveTemplate(file);
+}
+
+void TChartChildWindow::LoadTemplateDialog()
+{
+  const QString file = ExecuteOpenDialog(this, GetTemplatesDir(), kTemplateFilter, QString(), QStringLiteral("tpl"));
+  if (file.isEmpty())
+    return;
+  ApplyTemplate(file);
+  RefreshCommands();
 }
 
 // ---- training

@@ -186,6 +186,15 @@ public:
   QToolButton* AddBarsButton() const { return addBarsButton_; }
   QLabel* BarCountLabel() const { return barCountLabel_; }
 
+  // Chart templates ("*.tpl" in the templates folder): panes, in-chart
+  // indicators and display state. Applying adds the template's panes after
+  // the window's own, up to nine; an unreadable file is logged and changes
+  // nothing. The dialogs start in the templates folder.
+  bool SaveTemplate(const QString& fileName);
+  bool ApplyTemplate(const QString& fileName);
+  void SaveTemplateAsDialog();
+  void LoadTemplateDialog();
+
   // Auto-update settings ("update" element) and the reload of the data file.
   bool AutoUpdateOn() const { return autoUpdate_; }
   int32_t UpdateFrequency() const { return frequency_; }
