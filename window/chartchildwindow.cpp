@@ -37,6 +37,8 @@
 #include "core/files/filedialogs.h"
 #include "core/files/xmlattr.h"
 #include "core/store/chartrec.h"
+#include "window/barlistform.h"
+#include "window/exportbars.h"
 #include "window/gentickform.h"
 #include "core/log/log.h"
 #include "core/log/messagebox.h"
@@ -251,6 +253,8 @@ void TChartChildWindow::CreateTopPanel()
   resetMarginsLabel_->installEventFilter(this);
   hasNotesLabel_ = SmallLabel(topPanel_, QStringLiteral("N"), QColor(0, 128, 0), QStringLiteral("Note"));
   hasNotesLabel_->hide();
+  hasNotesLabel_->setCursor(Qt::PointingHandCursor);
+  hasNotesLabel_->installEventFilter(this);
 
   lastBarPanel_ = new QFrame(topPanel_);
   lastBarPanel_->setAutoFillBackground(true);
@@ -294,6 +298,8 @@ void TChartChildWindow::CreateChartMenu()
     modified_ = true;
     RefreshCommands();
   });
+  QAction* exportBars = chartMenu_->addAction(QStringLiteral("Export bars as CSV..."));
+  connect(exportBars, &QAction::triggered, this, [this] { ExportAllBars(); });
   chartBox_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(chartBox_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (!popupAttached_ || chartBox_->State().MouseMode() != mmDefault)
@@ -712,8 +718,38 @@ bool TChartChildWindow::IsModified() const
 void TChartChildWindow::SetNotes(const QString& notes)
 {
   notes_ = notes;
+  UpdateNotesLabel();
+}
+
+void TChartChildWindow::UpdateNotesLabel()
+{
   hasNotesLabel_->setVisible(!notes_.isEmpty());
   LayoutBoxes();
+}
+
+void TChartChildWindow::EditNotes()
+{
+  TNotesForm form(this);
+  form.SetText(notes_);
+  if (form.exec() == QDialog::Accepted)
+    notes_ = form.Text();
+  modified_ = true;
+  UpdateNotesLabel();
+}
+
+void TChartChildWindow::ShowBarList()
+{
+  if (!Chart())
+    return;
+  TBrowseBarListForm form(this);
+  form.ShowFor(chartBox_);
+  form.exec();
+}
+
+void TChartChildWindow::ExportAllBars()
+{
+  if (Chart())
+    ExportBarsToCsv(this, *Chart(), -1, -1);
 }
 
 void TChartChildWindow::ToggleFreezeScale()
@@ -1302,7 +1338,7 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   }
   if (autoUpdate)
     SetAutoUpdate(true);
-  hasNotesLabel_->setVisible(!notes_.isEmpty());
+  UpdateNotesLabel();
   RefreshAll();
   modified_ = false;
   chartBox_->setFocus();
@@ -1459,6 +1495,10 @@ bool TChartChildWindow::event(QEvent* event)
 
 bool TChartChildWindow::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == hasNotesLabel_ && event->type() == QEvent::MouseButtonRelease) {
+    EditNotes();
+    return true;
+  }
   if (watched == resetMarginsLabel_ && event->type() == QEvent::MouseButtonRelease) {
     ResetMargins();
     return true;

@@ -124,6 +124,15 @@ public:
   void SetModified(bool on) { modified_ = on; }
   QString Notes() const { return notes_; }
   void SetNotes(const QString& notes);
+  // The "Notes" dialog (the "N" label and the main window's "Notes..."); the
+  // window is marked modified whatever the answer.
+  void EditNotes();
+  void UpdateNotesLabel();
+  QLabel* NotesLabel() const { return hasNotesLabel_; }
+  // The "Bars" window of the visible bars ("&View Bars").
+  void ShowBarList();
+  // All real bars as CSV (the chart menu's "Export bars as CSV...").
+  void ExportAllBars();
   void ToggleFreezeScale();
 
   // Strips and panel parts.

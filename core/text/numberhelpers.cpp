@@ -112,3 +112,26 @@ void SwapDoubles(double& a, double& b) { std::swap(a, b); }
 
 double NaturalLog(double x) { return std::log(x); }
 double ExpValue(double x) { return std::exp(x); }
+
+QString FiveDecimalsText(double value)
+{
+  QString text = QString::number(value, 'f', 5);
+  while (text.endsWith(QLatin1Char('0')))
+    text.chop(1);
+  if (text.endsWith(QLatin1Char('.')))
+    text.chop(1);
+  if (text.startsWith(QLatin1String("0.")))
+    text.remove(0, 1);
+  else if (text.startsWith(QLatin1String("-0.")))
+    text.remove(1, 1);
+  if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("-0"))
+    return QStringLiteral("0");
+  return text;
+}
+
+QString ShortestFloatText(float value)
+{
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  return QString::fromLatin1(buf, int(end - buf));
+}
