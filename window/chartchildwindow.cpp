@@ -529,18 +529,26 @@ void TChartChildWindow::RefreshLastBarFigures()
     return;
   }
   const int32_t n = chart->BarCount();
-  lastLabels_[0]->setText(chart->BarLongDateText(n));
-  lastLabels_[1]->setText(chart->OpenText(n));
-  lastLabels_[2]->setText(chart->HighText(n));
-  lastLabels_[3]->setText(chart->LowText(n));
-  lastLabels_[4]->setText(chart->CloseText(n));
-  lastLabels_[5]->setText(chart->ChangeText(n));
+  const QString texts[6] = {chart->BarLongDateText(n), chart->OpenText(n),  chart->HighText(n),
+                            chart->LowText(n),         chart->CloseText(n), chart->ChangeText(n)};
+  // The labels are laid out again only when a text's length changed (digits
+  // are of equal width): a tick costs no text layout.
+  bool changed = false;
+  for (int i = 0; i < 6; ++i)
+    if (lastLabels_[i]->text() != texts[i]) {
+      changed = changed || lastLabels_[i]->text().size() != texts[i].size();
+      lastLabels_[i]->setText(texts[i]);
+    }
   const QColor trend = chart->Change(n) >= 0 ? QColor(0, 128, 0) : QColor(Qt::red);
   for (int i : {4, 5}) {
+    if (lastLabels_[i]->palette().color(QPalette::WindowText) == trend)
+      continue;
     QPalette pal = lastLabels_[i]->palette();
     pal.setColor(QPalette::WindowText, trend);
     lastLabels_[i]->setPalette(pal);
   }
+  if (!changed)
+    return;
   int x = 3;
   for (QLabel* l : lastLabels_) {
     l->adjustSize();

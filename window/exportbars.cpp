@@ -1,6 +1,9 @@
 #include "window/exportbars.h"
 
 #include <QSaveFile>
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
 
 #include "core/data/chart.h"
 #include "core/files/directories.h"
@@ -9,7 +12,7 @@
 #include "core/text/numberhelpers.h"
 #include "core/time/datetime.h"
 
-QStringList BarsCsvLines(const TChart& chart, int32_t first, int32_t last)
+QByteArray BarsCsvBytes(const TChart& chart, int32_t first, int32_t last)
 {
   const bool intraday = chart.Interval() == 'I';
   if (first == -1)
@@ -18,39 +21,45 @@ QStringList BarsCsvLines(const TChart& chart, int32_t first, int32_t last)
     last = chart.BarCount();
   first = std::max(first, 1);
   last = std::min(last, chart.BarCount());
-  QStringList lines;
-  lines.reserve(std::max(0, last - first + 1) + 1);
-  lines << QString::fromLatin1(intraday ? "Date,Time" : "Date") +
-               QStringLiteral(",Open,High,Low,Close,Change,Range,Volume,Op Int");
+  QByteArray out(intraday ? "Date,Time" : "Date");
+  out += ",Open,High,Low,Close,Change,Range,Volume,Op Int\n";
+  out.reserve(out.size() + qsizetype(std::max(0, last - first + 1)) * 80);
+  char line[512];
   for (int32_t n = first; n <= last; ++n) {
     const TBar& b = chart.Bar(n);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    int y = 0, mo = 0, d = 0;
     DecodeDate(b.Date, y, mo, d);
-    QString line = QString::asprintf("%04d-%02d-%02d", y, mo, d);
+    int k = std::snprintf(line, 32, "%04d-%02d-%02d", y, mo, d);
     if (intraday) {
+      int h = 0, mi = 0, s = 0, ms = 0;
       DecodeTime(b.Date, h, mi, s, ms);
-      line += QString::asprintf(",%d:%02d", h, mi);
+      k += std::snprintf(line + k, 32, ",%d:%02d", h, mi);
     }
     for (double v : {double(b.Open), double(b.High), double(b.Low), double(b.Close), double(chart.Change(n)),
                      double(b.High) - double(b.Low)}) {
-      line += QLatin1Char(',');
-      line += FiveDecimalsText(v);
+      line[k++] = ',';
+      k += FiveDecimalsChars(v, line + k);
     }
-    line += QLatin1Char(',') + ShortestFloatText(b.Volume);
-    line += QLatin1Char(',') + ShortestFloatText(b.OpenInterest);
-    lines << line;
+    for (float v : {b.Volume, b.OpenInterest}) {
+      line[k++] = ',';
+      k += int(std::to_chars(line + k, line + k + 32, v).ptr - (line + k));
+    }
+    line[k++] = '\n';
+    out.append(line, k);
   }
+  return out;
+}
+
+QStringList BarsCsvLines(const TChart& chart, int32_t first, int32_t last)
+{
+  QStringList lines = QString::fromLatin1(BarsCsvBytes(chart, first, last)).split(QLatin1Char('\n'));
+  lines.removeLast();
   return lines;
 }
 
 bool WriteBarsCsv(const TChart& chart, int32_t first, int32_t last, const QString& path)
 {
-  const QStringList lines = BarsCsvLines(chart, first, last);
-  QByteArray data;
-  for (const QString& l : lines) {
-    data += l.toUtf8();
-    data += '\n';
-  }
+  const QByteArray data = BarsCsvBytes(chart, first, last);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
     LogError(QStringLiteral("Unable to write \"%1\": %2").arg(path, file.errorString()));

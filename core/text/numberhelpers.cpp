@@ -1,6 +1,8 @@
 #include "core/text/numberhelpers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -113,20 +115,46 @@ void SwapDoubles(double& a, double& b) { std::swap(a, b); }
 double NaturalLog(double x) { return std::log(x); }
 double ExpValue(double x) { return std::exp(x); }
 
+int FiveDecimalsChars(double value, char* out)
+{
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5);
+  if (r.ec != std::errc()) {
+    out[0] = '0';
+    return 1;
+  }
+  int n = int(r.ptr - buf);
+  while (n > 0 && buf[n - 1] == '0')
+    --n;
+  if (n > 0 && buf[n - 1] == '.')
+    --n;
+  const char* p = buf;
+  bool negative = false;
+  if (n > 0 && *p == '-') {
+    negative = true;
+    ++p;
+    --n;
+  }
+  if (n >= 2 && p[0] == '0' && p[1] == '.') {
+    ++p;
+    --n;
+  }
+  if (n == 0 || (n == 1 && p[0] == '0')) {
+    out[0] = '0';
+    return 1;
+  }
+  n = std::min(n, 31 - int(negative));
+  int k = 0;
+  if (negative)
+    out[k++] = '-';
+  std::memcpy(out + k, p, size_t(n));
+  return k + n;
+}
+
 QString FiveDecimalsText(double value)
 {
-  QString text = QString::number(value, 'f', 5);
-  while (text.endsWith(QLatin1Char('0')))
-    text.chop(1);
-  if (text.endsWith(QLatin1Char('.')))
-    text.chop(1);
-  if (text.startsWith(QLatin1String("0.")))
-    text.remove(0, 1);
-  else if (text.startsWith(QLatin1String("-0.")))
-    text.remove(1, 1);
-  if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("-0"))
-    return QStringLiteral("0");
-  return text;
+  char buf[32];
+  return QString::fromLatin1(buf, FiveDecimalsChars(value, buf));
 }
 
 QString ShortestFloatText(float value)
