@@ -38,6 +38,7 @@
 #include "core/widgets/workarea.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
+#include "feeds/mail/emailconfigurationform.h"
 #include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "drawing/tools/square/squarebuttons.h"
@@ -415,6 +416,11 @@ void TTessalineMainForm::BuildMenus()
   auto* deleteSwings = tools->addAction(QStringLiteral("Delete Swing File..."));
   connect(deleteSwings, &QAction::triggered, this, [this] {
     TSwingControls::DeleteSwingFile(screen_ && !screen_->ChartWindows().empty(), this);
+  });
+  auto* email = tools->addAction(QStringLiteral("Configure Email..."));
+  connect(email, &QAction::triggered, this, [] {
+    TEMailConfigurationForm form;
+    form.exec();
   });
   auto* log = tools->addAction(QStringLiteral("Log Window"));
   connect(log, &QAction::triggered, this, [] {
