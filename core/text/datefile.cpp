@@ -11,13 +11,13 @@
 
 namespace {
 
-struct TNamedColor {
+struct TColorName {
   const char* name;
   TColor color;
   bool written;
 };
 
-const TNamedColor kColors[] = {
+const TColorName kColors[] = {
   {"Black", 0x000000, true},     {"Maroon", 0x000080, true},  {"Green", 0x008000, true},
   {"Olive", 0x008080, true},     {"Navy", 0x800000, true},    {"Purple", 0x800080, true},
   {"Teal", 0x808000, true},      {"Gray", 0x808080, true},    {"Silver", 0xC0C0C0, true},
@@ -162,7 +162,7 @@ bool IsComment(const QString& trimmed) { return trimmed.isEmpty() || trimmed.sta
 TColor NamedColor(const QString& name, TColor def)
 {
   const QString wanted = name.trimmed();
-  for (const TNamedColor& c : kColors)
+  for (const TColorName& c : kColors)
     if (wanted.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
       return c.color;
   return def;
@@ -170,7 +170,7 @@ TColor NamedColor(const QString& name, TColor def)
 
 QString ColorIdentifier(TColor color)
 {
-  for (const TNamedColor& c : kColors)
+  for (const TColorName& c : kColors)
     if (c.written && c.color == color)
       return QString::fromLatin1(c.name);
   return QString();
