@@ -264,7 +264,11 @@ QString DateFileLine(const TDateFileEntry& e, const QString& format)
     }
     date = out;
   }
-  if (!e.DateOnly)
-    date += QLatin1Char(' ') + FormatDateTime(QStringLiteral("hh:nn"), e.Date);
-  return QStringLiteral("%1,%2,%3,%4").arg(date, e.Text, ColorIdentifier(e.Color)).arg(e.Width);
+  if (!e.DateOnly) {
+    int h, n, sec, ms;
+    DecodeTime(e.Date, h, n, sec, ms);
+    date += QLatin1Char(' ') + FormatDateTime(sec ? QStringLiteral("hh:nn:ss") : QStringLiteral("hh:nn"), e.Date);
+  }
+  // Joined, not formatted: a label may hold "%1".
+  return QStringList{date, e.Text, ColorIdentifier(e.Color), QString::number(e.Width)}.join(QLatin1Char(','));
 }

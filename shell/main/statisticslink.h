@@ -1,5 +1,5 @@
 #pragma once
-// The main window's Statistics menu and the date-tool rows of its Tools menu.
+// The main window's Statistics menu.
 
 class QMenu;
 class TTessalineMainForm;
@@ -7,5 +7,3 @@ class TTessalineMainForm;
 // "Anni&versary Statistics..." and "Swing Table, Graph, and Statistics...",
 // each a modal report on the active chart.
 void BuildStatisticsMenu(QMenu* menu, TTessalineMainForm& main);
-// The three date tools and "Calendar".
-void AddDateToolRows(QMenu* tools, TTessalineMainForm& main);

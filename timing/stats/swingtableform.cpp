@@ -305,16 +305,27 @@ void TfrmSwingTable::FillTable()
       << QString::number(double(p.ChangeFromPrevious)) << QString::number(double(p.PercentFromPrevious));
     rows.push_back(r);
   }
-  grid_->setRowCount(0);
-  grid_->setRowCount(n);
+  grid_->setUpdatesEnabled(false);
+  const QSignalBlocker block(grid_);
+  // A re-sort keeps the items and only changes their texts.
+  const bool reuse = grid_->rowCount() == n;
+  if (!reuse) {
+    grid_->setRowCount(0);
+    grid_->setRowCount(n);
+  }
   for (int i = 0; i < n; ++i)
     for (int c = 0; c < kColumns; ++c) {
+      if (reuse) {
+        grid_->item(i, c)->setText(rows[size_t(i)][c]);
+        continue;
+      }
       auto* item = new QTableWidgetItem(rows[size_t(i)][c]);
       item->setTextAlignment((c == 1 || c == 4 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
       if (c != 3)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
       grid_->setItem(i, c, item);
     }
+  grid_->setUpdatesEnabled(true);
   if (n > 0)
     grid_->scrollToTop();
 }

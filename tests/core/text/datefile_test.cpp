@@ -61,6 +61,9 @@ TEST(DateFileLine, WrittenLinesReadBack)
   e.Width = 2;
   EXPECT_EQ(DateFileLine(e, ""), "2004-01-15 10:30,Full moon,Red,2");
   EXPECT_EQ(DateFileLine(e, "dd.mm.yyyy"), "15.01.2004 10:30,Full moon,Red,2");
+  TDateFileEntry percent = e;
+  percent.Text = "up %04 and %1";
+  EXPECT_EQ(DateFileLine(percent, ""), "2004-01-15 10:30,up %04 and %1,Red,2");
   for (const char* format : {"", "dd.mm.yyyy", "mm/dd/yyyy", "yyyy-mm-dd"}) {
     TDateFileEntry back;
     ASSERT_TRUE(ParseDateFileLine(DateFileLine(e, format), format, 0, back)) << format;
