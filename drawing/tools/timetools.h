@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings/vuzezoini.h"
+#include "core/text/datefile.h"
 #include "drawing/linetool.h"
 #include "drawing/objects/timeline.h"
 
@@ -138,19 +139,6 @@ private:
   TDateFileOptions options_;
   bool fileRead_ = false;
 };
-
-// One line of a date file: date, label text, colour name and thickness.
-struct TDateFileEntry {
-  TDateTime Date = 0;
-  QString Text;
-  TColor Color = 0;
-  int32_t Width = 1;
-};
-// The dated lines of a date file's text (comment and empty lines dropped, an
-// optional first line with the date format); lines that do not parse are skipped.
-std::vector<TDateFileEntry> ParseDateFileText(const QString& text, TColor defaultColor);
-// The colour named "cl" + name, or the default.
-TColor NamedColor(const QString& name, TColor def);
 
 class TAutoFibTimeTool : public TTimeLineTool {
 public:

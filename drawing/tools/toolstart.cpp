@@ -1,5 +1,9 @@
 #include "drawing/tools/toolstart.h"
 
+#include <QApplication>
+
+#include "drawing/tools/datefileforms.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QMouseEvent>
@@ -175,7 +179,14 @@ void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                    {"FibTime3Tool", "Fib Time 3", ToolMaker<TFibTime3Tool>()},
                    {"CycleAccordionTool", "Cycle Accordion", ToolMaker<TCycleAccordionTool>()},
                    {"TimeCountsTool", "Time Counts", ToolMaker<TTimeCountsTool>()},
-                   {"DateFileTool", "Date File", ToolMaker<TDateFileTool>()},
+                   {"DateFileTool", "Date File",
+                    [](TChartView* view) -> std::unique_ptr<TLineTool> {
+                      // The chooser first; Cancel starts no tool.
+                      TDateFileCountsForm chooser(QApplication::activeWindow());
+                      if (chooser.exec() != QDialog::Accepted)
+                        return nullptr;
+                      return std::make_unique<TDateFileTool>(view);
+                    }},
                    {"FastFibTimeTool", "Fast Fib Time", ToolMaker<TAutoFibTimeTool>()},
                  },
                  activeBox, prepare);

@@ -49,6 +49,7 @@
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/setupsmenu.h"
+#include "shell/main/statisticslink.h"
 #include "shell/main/textpaletteslink.h"
 #include "timing/reports/reportmanagerform.h"
 #include "drawing/dialogs/fibpriceform.h"
@@ -403,6 +404,7 @@ void TTessalineMainForm::BuildMenus()
 
   reports_ = std::make_unique<TMainReportHost>(*this);
   BuildReportsMenu(bar->addMenu(QStringLiteral("&Reports")), *reports_, *this);
+  BuildStatisticsMenu(bar->addMenu(cmd::StatisticsMenu), *this);
 
   QMenu* tools = bar->addMenu(cmd::ToolsMenu);
   Command(cmd::ToolsMenu)->setMenu(tools);
