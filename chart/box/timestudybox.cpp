@@ -51,6 +51,12 @@ void TQvTimeStudyBox::SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis)
   Invalidate();
 }
 
+std::unique_ptr<TBoxAnalysis> TQvTimeStudyBox::TakeAnalysis()
+{
+  Invalidate();
+  return std::move(analysis_);
+}
+
 void TQvTimeStudyBox::ComputeScale()
 {
   topValue_ = 105;

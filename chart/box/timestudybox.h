@@ -26,6 +26,8 @@ public:
   T* Analysis() const { return static_cast<T*>(analysis_.get()); }
   TBoxAnalysis* AnalysisLayer() const { return analysis_.get(); }
   void SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis);
+  // Hands the analysis over, leaving the pane empty.
+  std::unique_ptr<TBoxAnalysis> TakeAnalysis();
 
   // Value scale.
   float TopValue() const { return topValue_; }

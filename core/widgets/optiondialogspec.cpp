@@ -98,6 +98,64 @@ void MaskRange(const QString& mask, double& max, int& decimals)
   max = std::pow(10.0, std::max(whole, 1)) - std::pow(10.0, -decimals);
 }
 
+TOptionField WholeField(const QString& key, const QString& label, int def, int min, int max,
+                        bool clampToBars)
+{
+  TOptionField f;
+  f.Key = key;
+  f.Label = label;
+  f.Default = QString::number(def);
+  f.Min = min;
+  f.Max = max;
+  f.ClampToBars = clampToBars;
+  return f;
+}
+
+TOptionField RealField(const QString& key, const QString& label, double def, double min,
+                       double max, int decimals)
+{
+  TOptionField f = WholeField(key, label, 0, 0, 0);
+  f.Kind = TFieldKind::Real;
+  f.Default = QString::number(def, 'f', 3);
+  f.Min = min;
+  f.Max = max;
+  f.Decimals = decimals;
+  return f;
+}
+
+TOptionField SwitchField(const QString& key, const QString& label, bool on, TSwitchForm form)
+{
+  TOptionField f;
+  f.Key = key;
+  f.Label = label;
+  f.Kind = TFieldKind::Switch;
+  f.Form = form;
+  f.Default = SwitchText(form, on);
+  return f;
+}
+
+TOptionField ListField(const QString& key, const QString& label, int def, QStringList items)
+{
+  TOptionField f;
+  f.Key = key;
+  f.Label = label;
+  f.Kind = TFieldKind::List;
+  f.Default = QString::number(def);
+  f.Items = std::move(items);
+  f.Fallback = def;
+  return f;
+}
+
+TOptionField ColourField(const QString& key, const QString& label, int64_t def)
+{
+  TOptionField f;
+  f.Key = key;
+  f.Label = label;
+  f.Kind = TFieldKind::Colour;
+  f.Default = QString::number(def);
+  return f;
+}
+
 // ---- the VuZezo.Ini binding
 
 QString TVuZezoBinding::Read(const QString& section, const QString& key, const QString& def)

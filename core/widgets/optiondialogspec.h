@@ -89,6 +89,17 @@ struct TOptionDialogSpec {
   std::vector<TOptionField> Fields;
 };
 
+// Short makers of the common fields.
+TOptionField WholeField(const QString& key, const QString& label, int def, int min, int max,
+                        bool clampToBars = false);
+TOptionField RealField(const QString& key, const QString& label, double def, double min,
+                       double max, int decimals);
+TOptionField SwitchField(const QString& key, const QString& label, bool on,
+                         TSwitchForm form = TSwitchForm::OneZero);
+// Stores the item index.
+TOptionField ListField(const QString& key, const QString& label, int def, QStringList items);
+TOptionField ColourField(const QString& key, const QString& label, int64_t def);
+
 // One key to write.
 struct TOptionWrite {
   QString Section;

@@ -27,6 +27,7 @@
 
 #include "chart/box/chartbox.h"
 #include "window/panes/panearea.h"
+#include "window/panes/timewindowdialogs.h"
 #include "chart/view/chartview.h"
 #include "window/undomanager.h"
 #include "core/data/chart.h"
@@ -149,6 +150,7 @@ void TTessalineMainForm::FormCreate()
 {
   SetAnalysisMainWindow(this);
   RegisterChartIndicatorKinds();
+  RegisterTimeWindowIndicatorDialogs();
   toolWindowOpen_ = false;
   keyCommandBusy_ = false;
   auto* idle = new QTimer(this);
@@ -169,6 +171,7 @@ void TTessalineMainForm::FormCreate()
       screen_->BringWindowToFront(&window);
     OpenReportManager(*reports_->Manager(), pane);
   });
+  SetEndCrosshairCommand([this] { EndCrosshair(); });
   UpdateCommandStates();
 
   snapWeight_ = ReadGlobalInt(QStringLiteral("options"), QStringLiteral("snap weight"), 5);
@@ -200,6 +203,7 @@ void TTessalineMainForm::FormDestroy()
   if (AnalysisMainWindow() == this)
     SetAnalysisMainWindow(nullptr);
   SetTimeReportsCommand({});
+  SetEndCrosshairCommand({});
   addText_.reset();
   pivotLabels_.reset();
   for (QPointer<QWidget>& s : scanners_)

@@ -17,9 +17,16 @@ TTimeReportsCommand& TimeReportsCommand()
   return command;
 }
 
+std::function<void()>& EndCrosshairCommand()
+{
+  static std::function<void()> command;
+  return command;
+}
+
 }  // namespace
 
 void SetTimeReportsCommand(TTimeReportsCommand command) { TimeReportsCommand() = std::move(command); }
+void SetEndCrosshairCommand(std::function<void()> command) { EndCrosshairCommand() = std::move(command); }
 
 TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
   : window_(window), tabs_(new QTabBar(window.Client())), menu_(new QMenu(window.Client()))
@@ -34,6 +41,10 @@ TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
   manager_->OnTimeReports = [this](int pane) {
     if (const TTimeReportsCommand& command = TimeReportsCommand())
       command(window_, pane);
+  };
+  manager_->OnEndCrosshair = [] {
+    if (EndCrosshairCommand())
+      EndCrosshairCommand()();
   };
   manager_->HasPrimarySwings = [this] {
     const TChart* chart = window_.Chart();

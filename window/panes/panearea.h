@@ -48,6 +48,8 @@ TTimeStudyManager& InstallTimeStudyPanes(TChartChildWindow& window);
 // pane's number. The main window sets it; none does nothing.
 using TTimeReportsCommand = std::function<void(TChartChildWindow&, int)>;
 void SetTimeReportsCommand(TTimeReportsCommand command);
+// What ends the crosshair before a pane indicator's dialog opens.
+void SetEndCrosshairCommand(std::function<void()> command);
 
 // The six price-window indicators as the chart windows' indicator kinds.
 void RegisterChartIndicatorKinds();

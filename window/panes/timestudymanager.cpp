@@ -383,12 +383,17 @@ void TTimeStudyManager::SetTimeStudyCaption(TQvTimeStudyBox* pane, const QString
 
 void TTimeStudyManager::ShowIndicatorOptions(int paneNumber, const QString& key)
 {
+  std::unique_ptr<TPaneIndicatorDialog> dialog = CreatePaneIndicatorDialog(key);
+  if (dialog && OnEndCrosshair)
+    OnEndCrosshair();
   TQvTimeStudyBox* pane = TimeStudyBox(paneNumber);
   if (!pane)
     return;
-  if (std::unique_ptr<TPaneIndicatorDialog> dialog = CreatePaneIndicatorDialog(key)) {
+  if (dialog) {
     dialog->Init(window_, pane);
-    dialog->Exec();
+    // A pane made for the dialog goes again when it is cancelled.
+    if (dialog->Exec() != mrOk && paneNumber == 0)
+      RemovePane(pane);
   }
   Modified();
 }
@@ -545,6 +550,7 @@ void TTimeStudyManager::BuildPaneMenu()
   for (const TMenuIndicator& item : kPaneIndicators) {
     QAction* a = indicators->addAction(QString::fromLatin1(item.caption));
     const QString key = QString::fromLatin1(item.key);
+    a->setData(key);
     connect(a, &QAction::triggered, this, [this, key] {
       ShowIndicatorOptions(menuPane_ ? IndexOfBox(menuPane_) + 1 : 0, key);
     });

@@ -116,6 +116,8 @@ public:
   // "Tabbed" of the pane menu; unset, the manager switches itself.
   std::function<void()> OnToggleTabbed;
   std::function<void(const QString&)> OnChartIndicator;
+  // Ends the crosshair before an indicator's dialog opens.
+  std::function<void()> OnEndCrosshair;
   // "Time Reports...", with the number of the pane under the menu (0: none).
   std::function<void(int)> OnTimeReports;
   std::function<void(TQvTimeStudyBox*)> OnTimeBands;

@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QTest>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTabBar>
 
 #include "chart/box/chartbox.h"
 #include "chart/box/hotbar.h"
@@ -41,6 +44,10 @@
 #include "timing/reports/shippedsets.h"
 #include "timing/sets/ratiosets.h"
 #include "timing/swingsfixture.h"
+#include "analysis/histograms/histogramanalysis.h"
+#include "chart/box/timestudybox.h"
+#include "window/panes/timestudymanager.h"
+#include "window/panes/timewindowdialogs.h"
 
 namespace {
 
@@ -804,4 +811,69 @@ TEST_F(TRunReportTest, LongTableLeavesOutTheHiddenColumn)
       if (!row[c].isEmpty())
         want << row[c];
   EXPECT_EQ(printed.texts, want);
+}
+
+// A pane indicator's dialog that replaces the report's histogram takes the
+// pane from the report; cancelled, the report keeps it.
+TEST_F(TRunReportTest, IndicatorDialogOverTheHistogramPaneReleasesIt)
+{
+  QWidget chartWindow;
+  auto* tabs = new QTabBar(&chartWindow);
+  TTimeStudyManager manager(&chartWindow, new QMenu(&chartWindow), tabs, box.get(), 3);
+  manager.BuildPaneMenu();
+  RegisterTimeWindowIndicatorDialogs();
+  struct TPaneHost : TRecordingHost {
+    TTimeStudyManager* manager = nullptr;
+    QObject* ShowReportHistogram(int timeWindow, const std::vector<THistogramBin>& bins, int32_t number,
+                                 const QString& title) override
+    {
+      TRecordingHost::ShowReportHistogram(timeWindow, bins, number, title);
+      QStandardItemModel grid;
+      return manager->ShowReportHistogram(0, grid, number, 0) ? manager->Pane(manager->PaneCount() - 1)
+                                                               : nullptr;
+    }
+  } paneHost;
+  paneHost.box = box.get();
+  paneHost.manager = &manager;
+  window = std::make_unique<TfrmRunReport>(&paneHost);
+  window->askName = [](const QStringList&) { return QStringLiteral("Below"); };
+  ShowTable();
+  window->OutputButton(3)->click();  // show below the chart
+  ASSERT_EQ(manager.PaneCount(), 1);
+  TQvTimeStudyBox* pane = manager.Pane(0);
+  ASSERT_EQ(window->HistogramPane(), pane);
+  QAction* adx = nullptr;
+  for (QAction* a : manager.IndicatorActions())
+    if (a->data().toString() == "adx")
+      adx = a;
+  ASSERT_NE(adx, nullptr);
+
+  for (const bool ok : {false, true}) {
+    bool seen = false;
+    std::function<void(int)> drive = [&](int tries) {
+      QTimer::singleShot(10, [&, tries] {
+        auto* form = qobject_cast<TTimeWindowIndicatorBaseForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible()) {
+          if (tries > 0)
+            drive(tries - 1);
+          return;
+        }
+        seen = true;
+        (ok ? form->OkButton() : form->CancelButton())->click();
+      });
+    };
+    drive(50);
+    manager.PreparePaneMenu(pane);
+    adx->trigger();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(manager.PaneCount(), 1);
+    if (ok) {
+      EXPECT_EQ(window->HistogramPane(), nullptr);
+      EXPECT_EQ(pane->Analysis()->ElementName(), "adx");
+    } else {
+      EXPECT_EQ(window->HistogramPane(), pane);
+      EXPECT_NE(dynamic_cast<THistogramAnalysis*>(pane->Analysis()), nullptr);
+    }
+  }
+  window.reset();
 }
