@@ -581,9 +581,40 @@ struct TMoments {
   }
 };
 
-// Bollinger bands of a price series: the window moments, and from them the
-// middle (the window's mean, or the given average), the deviation and the
-// series derived from them.
+// The window of a Bollinger band: its sum and sum of squares measured from a
+// base value (an item of the window when they were last summed afresh), the
+// largest distance from the base of any item since then (top) and the item of
+// that fresh sum. Every item that has left or entered the window since lies
+// within top of the base, so the rounding the sums carry is bounded by top and
+// the count of items since; both are exact, whatever order computes them.
+struct TWindow {
+  double base = 0, sum = 0, sumSq = 0, top = 0;
+  int32_t rebuilt = 0;
+
+  void Rebuild(const float* x, int32_t i, int32_t len)
+  {
+    base = x[i];
+    sum = sumSq = top = 0;
+    for (int32_t j = i - len + 1; j <= i; ++j) {
+      const double a = double(x[j]) - base;
+      sum += a;
+      sumSq += a * a;
+      top = std::max(top, std::fabs(a));
+    }
+    rebuilt = i;
+  }
+  void Slide(const float* x, int32_t i, int32_t len)
+  {
+    const double a = double(x[i]) - base, o = double(x[i - len]) - base;
+    sum += a - o;
+    sumSq += a * a - o * o;
+    top = std::max(top, std::fabs(a));
+  }
+};
+
+// Bollinger bands of a price series: the window, and from it the middle (the
+// window's mean, or the given average), the deviation and the series derived
+// from them.
 struct TBands {
   const float* price;
   const float* avg;   // null: the middle is the window's mean
@@ -594,67 +625,120 @@ struct TBands {
   float* width;
   int32_t len;
   double inv, up, lo;
-  TMoments run;       // at the last item done
+  // The check of the variance: top^2 (fixed + k perItem) at k items after the
+  // fresh sums bounds its rounding, scaled to the tolerance.
+  double fixed, perItem;
+  TWindow run;        // at the last item done
 };
 
+// Items after the fresh sums at most; below it a variance within the tolerance
+// also holds the mean within the tolerance of the deviation.
+constexpr int32_t kMaxSince = 1 << 24;
+
+TBands MakeBands(const float* price, const float* avg, float* upper, float* middle, float* lower,
+                 float* position, float* width, int32_t len, double up, double lo)
+{
+  // In units of half the double epsilon: a fresh sum of len items from the
+  // base errs by at most (len + 2) len top (squares: (len + 3) len top^2), each
+  // item since adds (len + 5) top (squares: (len + 9) top^2); the variance takes
+  // the squares' error over len, twice the mean's share, 6 mean^2 with
+  // |mean| <= top, and its own rounding.
+  const double n = len, scale = kRoundoff / (kTolerance - kRoundoff);
+  return TBands{price, avg, upper, middle, lower, position, width, len, 1.0 / n, up, lo,
+                ((3.0 * n + 7.0) + 6.0) * scale, ((3.0 * n + 19.0) / n) * scale, {}};
+}
+
+// Whether the variance of the window at k items after its fresh sums may be
+// off by more than the tolerance.
+inline bool BandsDrifted(const TBands& b, int32_t k, double var)
+{
+  const double t = b.run.top;
+  return k > kMaxSince || (t * t) * (b.fixed + double(k) * b.perItem) > var;
+}
+
+// The lanes of a group from item i that lie more than kMaxSince items after
+// the fresh sums, as bits.
+inline unsigned Overdue(const TBands& b, int32_t i)
+{
+  const int32_t k = i - b.run.rebuilt;
+  if (k + 7 <= kMaxSince)
+    return 0;
+  return k > kMaxSince ? 0xffu : (0xffu << (kMaxSince - k + 1)) & 0xffu;
+}
+
 // The outputs of item i from the window's mean (from the base) and variance.
-// One division serves position and width. The vector forms below take the
-// same steps in the same order, so every item has the same bits either way.
-inline void BandsItem(const TBands& b, int32_t i, double mean, double var)
+// Position and width divide in float, the precision they are stored in. The
+// vector forms below take the same steps in the same order, so every item has
+// the same bits either way.
+inline void BandsItem(const TBands& b, int32_t i, double mean, double var, double d)
 {
   const double m = b.avg ? double(b.avg[i]) : b.run.base + mean;
-  const double d = std::sqrt(var);
   const double u = m + b.up * d, l = m - b.lo * d;
-  const double span = u - l;
-  const bool open = u > l, nonzero = m != 0;
-  const double s1 = open ? span : 1.0, m1 = nonzero ? m : 1.0;
-  const double r = 1.0 / (s1 * m1);
-  b.middle[i] = float(m);
+  const float span = float(u - l), mf = float(m);
+  const float num = float(100.0 * (double(b.price[i]) - l));
+  b.middle[i] = mf;
   b.upper[i] = float(u);
   b.lower[i] = float(l);
-  b.position[i] = open ? float(((100.0 * (double(b.price[i]) - l)) * m1) * r) : 50.0f;
-  b.width[i] = nonzero ? float((span * s1) * r) : 0.0f;
+  b.position[i] = span > 0 ? num / span : 50.0f;
+  b.width[i] = mf != 0 ? span / mf : 0.0f;
+}
+
+// The square root of a variance capped to the float range: the float root
+// and one Newton step in double, whose correction is small enough to take
+// with a float reciprocal. Exact for 0; relative error below 2^-46.
+constexpr double kFloatMax = 3.4028234663852886e38;
+
+inline double Deviation(double var)
+{
+  const double v = std::min(var, kFloatMax);
+  const float r = std::sqrt(float(v));
+  const double half = r > 0 ? double(0.5f / r) : 0.0;
+  return double(r) + (v - double(r) * double(r)) * half;
+}
+
+inline void BandsMoments(const TBands& b, double& mean, double& var, double& d)
+{
+  mean = b.run.sum * b.inv;
+  var = std::max(b.run.sumSq * b.inv - mean * mean, 0.0);
+  d = Deviation(var);
 }
 
 // Item i after item i - 1.
 inline void BandsStep(TBands& b, int32_t i)
 {
   b.run.Slide(b.price, i, b.len);
-  double mean, var;
-  b.run.Get(b.inv, mean, var);
-  if (!b.run.VarianceHolds(b.inv, mean, var) ||
-      !b.run.MeanHolds(b.inv, mean, std::sqrt(var))) {
+  double mean, var, d;
+  BandsMoments(b, mean, var, d);
+  if (BandsDrifted(b, i - b.run.rebuilt, var)) {
     b.run.Rebuild(b.price, i, b.len);
-    b.run.Get(b.inv, mean, var);
+    BandsMoments(b, mean, var, d);
   }
-  BandsItem(b, i, mean, var);
+  BandsItem(b, i, mean, var, d);
 }
 
-// Eight items in vectors: first the terms each item adds to the four sums, then
-// the sums item after item (one serial chain each, as TMoments::Slide), then
-// the outputs of the eight items and which of them fail the checks.
+// Eight items in vectors: first the terms each item adds to the sums and its
+// distance from the base, then the sums and the running top item after item
+// (one serial chain each, as TWindow::Slide), then the outputs of the eight
+// items and which of them fail the checks.
 struct TGroup {
-  alignas(64) double sum[8], sumSq[8], size[8], sizeSq[8];
+  alignas(64) double sum[8], sumSq[8], top[8];
 };
 
-inline void ChainGroup(TMoments& r, TGroup& g)
+inline void ChainGroup(TWindow& r, TGroup& g)
 {
   // Locals, which stores into the group cannot alias.
-  double sum = r.sum, sumSq = r.sumSq, size = r.size, sizeSq = r.sizeSq;
+  double sum = r.sum, sumSq = r.sumSq, top = r.top;
   for (int t = 0; t < 8; ++t) {
     sum += g.sum[t];
     sumSq += g.sumSq[t];
-    size += g.size[t] + std::fabs(sum);
-    sizeSq += g.sizeSq[t] + std::fabs(sumSq);
+    top = std::max(top, g.top[t]);
     g.sum[t] = sum;
     g.sumSq[t] = sumSq;
-    g.size[t] = size;
-    g.sizeSq[t] = sizeSq;
+    g.top[t] = top;
   }
   r.sum = sum;
   r.sumSq = sumSq;
-  r.size = size;
-  r.sizeSq = sizeSq;
+  r.top = top;
 }
 
 // Defines NAME (bands, i, end): the groups of eight items from i while they fit
@@ -668,7 +752,7 @@ inline void ChainGroup(TMoments& r, TGroup& g)
   int32_t NAME(TBands& b, int32_t i, int32_t end)                                   \
   {                                                                                 \
     TGroup g[3];                                                                    \
-    TMoments ahead = b.run;                                                         \
+    TWindow ahead = b.run;                                                          \
     const int32_t start = i;                                                        \
     int32_t next = i; /* first item not yet summed */                               \
     auto sumGroup = [&](int32_t at) {                                               \
@@ -678,97 +762,91 @@ inline void ChainGroup(TMoments& r, TGroup& g)
     };                                                                              \
     for (; next + 8 <= end && next < start + 16; next += 8)                         \
       sumGroup(next);                                                               \
-    TMoments done = b.run; /* at the last item whose outputs are stored */          \
     for (; i + 8 <= end; i += 8) {                                                  \
       if (next + 8 <= end) {                                                        \
         sumGroup(next);                                                             \
         next += 8;                                                                  \
       }                                                                             \
       const TGroup& cur = g[(i - start) / 8 % 3];                                   \
-      const unsigned fail = OUTPUTS(b, i, done.base, cur);                          \
+      const unsigned fail = OUTPUTS(b, i, cur);                                     \
       const int last = __builtin_expect(fail != 0, 0) ? __builtin_ctz(fail) - 1 : 7; \
       if (last >= 0) {                                                              \
-        done.sum = cur.sum[last];                                                   \
-        done.sumSq = cur.sumSq[last];                                               \
-        done.size = cur.size[last];                                                 \
-        done.sizeSq = cur.sizeSq[last];                                             \
+        b.run.sum = cur.sum[last];                                                  \
+        b.run.sumSq = cur.sumSq[last];                                              \
+        b.run.top = cur.top[last];                                                  \
       }                                                                             \
       if (__builtin_expect(fail != 0, 0)) {                                         \
-        b.run = done;                                                               \
         for (int32_t j = i + last + 1; j < i + 8; ++j)                              \
           BandsStep(b, j);                                                          \
-        done = ahead = b.run;                                                       \
+        ahead = b.run;                                                              \
         for (int32_t at = i + 8; at < next; at += 8)                                \
           sumGroup(at);                                                             \
       }                                                                             \
     }                                                                               \
-    b.run = done;                                                                   \
     return i;                                                                       \
   }
 
 #if defined(TESS_WIDE_VECTORS)
 #include "platform/widevectors_begin.h"
 
-inline void StoreFloats(float* at, __m512d v) { _mm256_storeu_ps(at, _mm512_cvtpd_ps(v)); }
-
 inline __m512d LoadDoubles(const float* at) { return _mm512_cvtps_pd(_mm256_loadu_ps(at)); }
+
+inline __m512d AbsDoubles(__m512d v) { return _mm512_abs_pd(v); }
 
 inline void TermsEight(const TBands& b, int32_t i, double base, TGroup& g)
 {
   const __m512d k = _mm512_set1_pd(base);
   const __m512d a = _mm512_sub_pd(LoadDoubles(b.price + i), k);
   const __m512d o = _mm512_sub_pd(LoadDoubles(b.price + i - b.len), k);
-  const __m512d aa = _mm512_mul_pd(a, a), oo = _mm512_mul_pd(o, o);
   _mm512_store_pd(g.sum, _mm512_sub_pd(a, o));
-  _mm512_store_pd(g.sumSq, _mm512_sub_pd(aa, oo));
-  _mm512_store_pd(g.size, _mm512_mul_pd(_mm512_set1_pd(2.0),
-                                        _mm512_add_pd(_mm512_abs_pd(a), _mm512_abs_pd(o))));
-  _mm512_store_pd(g.sizeSq, _mm512_mul_pd(_mm512_set1_pd(4.0), _mm512_add_pd(aa, oo)));
+  _mm512_store_pd(g.sumSq, _mm512_sub_pd(_mm512_mul_pd(a, a), _mm512_mul_pd(o, o)));
+  _mm512_store_pd(g.top, AbsDoubles(a));
+}
+
+// Deviation of eight variances.
+inline __m512d DeviationEight(__m512d var)
+{
+  const __m512d v = _mm512_min_pd(var, _mm512_set1_pd(kFloatMax));
+  const __m256 r = _mm256_sqrt_ps(_mm512_cvtpd_ps(v));
+  const __m256 half = _mm256_and_ps(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_GT_OQ),
+                                    _mm256_div_ps(_mm256_set1_ps(0.5f), r));
+  const __m512d rd = _mm512_cvtps_pd(r);
+  return _mm512_add_pd(rd, _mm512_mul_pd(_mm512_sub_pd(v, _mm512_mul_pd(rd, rd)),
+                                         _mm512_cvtps_pd(half)));
 }
 
 // BandsItem and the checks of BandsStep for eight items; returns the items
 // that fail the checks as bits.
-inline unsigned BandsEight(const TBands& b, int32_t i, double base, const TGroup& g)
+inline unsigned BandsEight(const TBands& b, int32_t i, const TGroup& g)
 {
-  const __m512d inv = _mm512_set1_pd(b.inv), zero = _mm512_setzero_pd(),
-                one = _mm512_set1_pd(1.0), tol = _mm512_set1_pd(kTolerance),
-                roundoff = _mm512_set1_pd(kRoundoff);
+  const __m512d inv = _mm512_set1_pd(b.inv), zero = _mm512_setzero_pd();
   const __m512d mean = _mm512_mul_pd(_mm512_load_pd(g.sum), inv);
-  const __m512d mm = _mm512_mul_pd(mean, mean);
-  const __m512d var = _mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(_mm512_load_pd(g.sumSq), inv), mm), zero);
-  const __m512d am = _mm512_abs_pd(mean);
-  const __m512d sizeInv = _mm512_mul_pd(_mm512_load_pd(g.size), inv);
-  const __m512d errVar = _mm512_mul_pd(
-      _mm512_add_pd(
-          _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(g.sizeSq), inv),
-                                      _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(2.0), am), sizeInv)),
-                        _mm512_mul_pd(_mm512_set1_pd(6.0), mm)),
-          var),
-      roundoff);
-  const __m512d d = _mm512_sqrt_pd(var);
-  const __m512d mid = _mm512_add_pd(_mm512_set1_pd(base), mean);
-  const __m512d errMean =
-      _mm512_mul_pd(_mm512_add_pd(sizeInv, _mm512_mul_pd(_mm512_set1_pd(2.0), am)), roundoff);
-  const __mmask8 fail =
-      _mm512_cmp_pd_mask(errVar, _mm512_mul_pd(tol, var), _CMP_GT_OQ) |
-      _mm512_cmp_pd_mask(errMean, _mm512_mul_pd(tol, _mm512_add_pd(_mm512_abs_pd(mid), d)), _CMP_GT_OQ);
+  const __m512d var = _mm512_max_pd(
+      _mm512_sub_pd(_mm512_mul_pd(_mm512_load_pd(g.sumSq), inv), _mm512_mul_pd(mean, mean)), zero);
+  const __m512d d = DeviationEight(var);
+  const __m512d mid = _mm512_add_pd(_mm512_set1_pd(b.run.base), mean);
+  const __m512d k = _mm512_add_pd(_mm512_set1_pd(double(i - b.run.rebuilt)),
+                                  _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+  const __m512d t = _mm512_load_pd(g.top);
+  const __m512d bound = _mm512_mul_pd(
+      _mm512_mul_pd(t, t),
+      _mm512_add_pd(_mm512_set1_pd(b.fixed), _mm512_mul_pd(k, _mm512_set1_pd(b.perItem))));
+  const unsigned fail = _mm512_cmp_pd_mask(bound, var, _CMP_GT_OQ) | Overdue(b, i);
   const __m512d m = b.avg ? LoadDoubles(b.avg + i) : mid;
   const __m512d u = _mm512_add_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.up), d));
   const __m512d l = _mm512_sub_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.lo), d));
-  const __m512d span = _mm512_sub_pd(u, l);
-  const __mmask8 open = _mm512_cmp_pd_mask(u, l, _CMP_GT_OQ);
-  const __mmask8 nonzero = _mm512_cmp_pd_mask(m, zero, _CMP_NEQ_UQ);
-  const __m512d s1 = _mm512_mask_blend_pd(open, one, span);
-  const __m512d m1 = _mm512_mask_blend_pd(nonzero, one, m);
-  const __m512d r = _mm512_div_pd(one, _mm512_mul_pd(s1, m1));
-  const __m512d x = LoadDoubles(b.price + i);
-  const __m512d pos = _mm512_mul_pd(
-      _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)), m1), r);
-  StoreFloats(b.middle + i, m);
-  StoreFloats(b.upper + i, u);
-  StoreFloats(b.lower + i, l);
-  StoreFloats(b.position + i, _mm512_mask_blend_pd(open, _mm512_set1_pd(50.0), pos));
-  StoreFloats(b.width + i, _mm512_maskz_mov_pd(nonzero, _mm512_mul_pd(_mm512_mul_pd(span, s1), r)));
+  const __m256 span = _mm512_cvtpd_ps(_mm512_sub_pd(u, l)), mf = _mm512_cvtpd_ps(m);
+  const __m256 num = _mm512_cvtpd_ps(
+      _mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(LoadDoubles(b.price + i), l)));
+  const __m256 zf = _mm256_setzero_ps();
+  const __m256 open = _mm256_cmp_ps(span, zf, _CMP_GT_OQ);
+  const __m256 nonzero = _mm256_cmp_ps(mf, zf, _CMP_NEQ_UQ);
+  _mm256_storeu_ps(b.middle + i, mf);
+  _mm256_storeu_ps(b.upper + i, _mm512_cvtpd_ps(u));
+  _mm256_storeu_ps(b.lower + i, _mm512_cvtpd_ps(l));
+  _mm256_storeu_ps(b.position + i,
+                   _mm256_blendv_ps(_mm256_set1_ps(50.0f), _mm256_div_ps(num, span), open));
+  _mm256_storeu_ps(b.width + i, _mm256_and_ps(nonzero, _mm256_div_ps(span, mf)));
   return fail;
 }
 
@@ -782,84 +860,82 @@ bool HasWideVectors() { return CpuHasWideVectors() && !gNarrowVectors; }
 #endif
 
 #if defined(__SSE2__)
-inline void StorePair(float* at, __m128d v)
-{
-  _mm_storel_pi(reinterpret_cast<__m64*>(at), _mm_cvtpd_ps(v));
-}
-
 inline __m128d LoadPair(const float* at)
 {
   return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
 }
 
-inline __m128d AbsPair(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+// Two pairs of doubles as four floats.
+inline __m128 Floats(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
 
-// Blend: a where the mask is set, else b.
-inline __m128d PickPair(__m128d mask, __m128d a, __m128d b)
-{
-  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-}
+inline __m128d AbsPair(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
 
 // TermsEight in pairs, for processors without 512-bit vectors.
 inline void TermsPaired(const TBands& b, int32_t i, double base, TGroup& g)
 {
-  const __m128d k = _mm_set1_pd(base), two = _mm_set1_pd(2.0), four = _mm_set1_pd(4.0);
+  const __m128d k = _mm_set1_pd(base);
   for (int t = 0; t < 8; t += 2) {
     const __m128d a = _mm_sub_pd(LoadPair(b.price + i + t), k);
     const __m128d o = _mm_sub_pd(LoadPair(b.price + i + t - b.len), k);
-    const __m128d aa = _mm_mul_pd(a, a), oo = _mm_mul_pd(o, o);
     _mm_store_pd(g.sum + t, _mm_sub_pd(a, o));
-    _mm_store_pd(g.sumSq + t, _mm_sub_pd(aa, oo));
-    _mm_store_pd(g.size + t, _mm_mul_pd(two, _mm_add_pd(AbsPair(a), AbsPair(o))));
-    _mm_store_pd(g.sizeSq + t, _mm_mul_pd(four, _mm_add_pd(aa, oo)));
+    _mm_store_pd(g.sumSq + t, _mm_sub_pd(_mm_mul_pd(a, a), _mm_mul_pd(o, o)));
+    _mm_store_pd(g.top + t, AbsPair(a));
   }
 }
 
-// BandsEight in pairs.
-inline unsigned BandsEightPaired(const TBands& b, int32_t i, double base, const TGroup& g)
+// BandsEight in pairs of doubles and fours of floats.
+inline unsigned BandsEightPaired(const TBands& b, int32_t i, const TGroup& g)
 {
   const __m128d inv = _mm_set1_pd(b.inv), up = _mm_set1_pd(b.up), lo = _mm_set1_pd(b.lo),
-                hundred = _mm_set1_pd(100.0), fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd(),
-                one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), six = _mm_set1_pd(6.0),
-                tol = _mm_set1_pd(kTolerance), roundoff = _mm_set1_pd(kRoundoff),
-                k = _mm_set1_pd(base);
-  unsigned fail = 0;
-  for (int t = 0; t < 8; t += 2) {
+                hundred = _mm_set1_pd(100.0), zero = _mm_setzero_pd(),
+                base = _mm_set1_pd(b.run.base), fixed = _mm_set1_pd(b.fixed),
+                perItem = _mm_set1_pd(b.perItem), pairStep = _mm_set1_pd(2.0),
+                floatMax = _mm_set1_pd(kFloatMax);
+  __m128d k = _mm_add_pd(_mm_set1_pd(double(i - b.run.rebuilt)), _mm_set_pd(1.0, 0.0));
+  unsigned fail = Overdue(b, i);
+  for (int t = 0; t < 8; t += 4) {
+    __m128d m[2], u[2], l[2], num[2], mean[2], var[2];
+    for (int h = 0; h < 2; ++h) {
+      mean[h] = _mm_mul_pd(_mm_load_pd(g.sum + t + 2 * h), inv);
+      var[h] = _mm_max_pd(
+          _mm_sub_pd(_mm_mul_pd(_mm_load_pd(g.sumSq + t + 2 * h), inv), _mm_mul_pd(mean[h], mean[h])),
+          zero);
+    }
+    // Deviation in fours of floats and pairs of doubles.
+    const __m128d v[2] = {_mm_min_pd(var[0], floatMax), _mm_min_pd(var[1], floatMax)};
+    const __m128 r = _mm_sqrt_ps(Floats(v[0], v[1]));
+    const __m128 half = _mm_and_ps(_mm_cmpgt_ps(r, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(0.5f), r));
+    const __m128d rd[2] = {_mm_cvtps_pd(r), _mm_cvtps_pd(_mm_movehl_ps(r, r))};
+    const __m128d hd[2] = {_mm_cvtps_pd(half), _mm_cvtps_pd(_mm_movehl_ps(half, half))};
+    __m128d dev[2];
+    for (int h = 0; h < 2; ++h)
+      dev[h] = _mm_add_pd(rd[h], _mm_mul_pd(_mm_sub_pd(v[h], _mm_mul_pd(rd[h], rd[h])), hd[h]));
+    for (int h = 0; h < 2; ++h) {
+      const int32_t j = i + t + 2 * h;
+      const __m128d d = dev[h];
+      const __m128d mid = _mm_add_pd(base, mean[h]);
+      const __m128d top = _mm_load_pd(g.top + t + 2 * h);
+      const __m128d bound =
+          _mm_mul_pd(_mm_mul_pd(top, top), _mm_add_pd(fixed, _mm_mul_pd(k, perItem)));
+      const __m128d bad = _mm_cmpgt_pd(bound, var[h]);
+      fail |= unsigned(_mm_movemask_pd(bad)) << (t + 2 * h);
+      k = _mm_add_pd(k, pairStep);
+      m[h] = b.avg ? LoadPair(b.avg + j) : mid;
+      u[h] = _mm_add_pd(m[h], _mm_mul_pd(up, d));
+      l[h] = _mm_sub_pd(m[h], _mm_mul_pd(lo, d));
+      num[h] = _mm_mul_pd(hundred, _mm_sub_pd(LoadPair(b.price + j), l[h]));
+    }
     const int32_t j = i + t;
-    const __m128d mean = _mm_mul_pd(_mm_load_pd(g.sum + t), inv);
-    const __m128d mm = _mm_mul_pd(mean, mean);
-    const __m128d var = _mm_max_pd(_mm_sub_pd(_mm_mul_pd(_mm_load_pd(g.sumSq + t), inv), mm), zero);
-    const __m128d am = AbsPair(mean);
-    const __m128d sizeInv = _mm_mul_pd(_mm_load_pd(g.size + t), inv);
-    const __m128d errVar = _mm_mul_pd(
-        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(g.sizeSq + t), inv),
-                                         _mm_mul_pd(_mm_mul_pd(two, am), sizeInv)),
-                              _mm_mul_pd(six, mm)),
-                   var),
-        roundoff);
-    const __m128d d = _mm_sqrt_pd(var);
-    const __m128d mid = _mm_add_pd(k, mean);
-    const __m128d errMean = _mm_mul_pd(_mm_add_pd(sizeInv, _mm_mul_pd(two, am)), roundoff);
-    const __m128d bad =
-        _mm_or_pd(_mm_cmpgt_pd(errVar, _mm_mul_pd(tol, var)),
-                  _mm_cmpgt_pd(errMean, _mm_mul_pd(tol, _mm_add_pd(AbsPair(mid), d))));
-    fail |= unsigned(_mm_movemask_pd(bad)) << t;
-    const __m128d m = b.avg ? LoadPair(b.avg + j) : mid;
-    const __m128d u = _mm_add_pd(m, _mm_mul_pd(up, d));
-    const __m128d l = _mm_sub_pd(m, _mm_mul_pd(lo, d));
-    const __m128d span = _mm_sub_pd(u, l);
-    const __m128d open = _mm_cmpgt_pd(u, l);
-    const __m128d nonzero = _mm_cmpneq_pd(m, zero);
-    const __m128d s1 = PickPair(open, span, one);
-    const __m128d m1 = PickPair(nonzero, m, one);
-    const __m128d r = _mm_div_pd(one, _mm_mul_pd(s1, m1));
-    const __m128d x = LoadPair(b.price + j);
-    const __m128d pos = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), m1), r);
-    StorePair(b.middle + j, m);
-    StorePair(b.upper + j, u);
-    StorePair(b.lower + j, l);
-    StorePair(b.position + j, PickPair(open, pos, fifty));
-    StorePair(b.width + j, _mm_and_pd(nonzero, _mm_mul_pd(_mm_mul_pd(span, s1), r)));
+    const __m128 span = Floats(_mm_sub_pd(u[0], l[0]), _mm_sub_pd(u[1], l[1]));
+    const __m128 mf = Floats(m[0], m[1]), zf = _mm_setzero_ps();
+    const __m128 open = _mm_cmpgt_ps(span, zf), nonzero = _mm_cmpneq_ps(mf, zf);
+    const __m128 pos = _mm_div_ps(Floats(num[0], num[1]), span);
+    _mm_storeu_ps(b.middle + j, mf);
+    _mm_storeu_ps(b.upper + j, Floats(u[0], u[1]));
+    _mm_storeu_ps(b.lower + j, Floats(l[0], l[1]));
+    _mm_storeu_ps(b.position + j,
+                  _mm_or_ps(_mm_and_ps(open, pos), _mm_andnot_ps(open, _mm_set1_ps(50.0f))));
+    _mm_storeu_ps(b.width + j, _mm_and_ps(nonzero, _mm_div_ps(span, mf)));
   }
   return fail;
 }
@@ -871,9 +947,9 @@ TESS_BANDS_GROUPS(BandsPaired, TermsPaired, BandsEightPaired)
 void Bands(TBands& b, int32_t first, int32_t n)
 {
   b.run.Rebuild(b.price, first, b.len);
-  double mean, var;
-  b.run.Get(b.inv, mean, var);
-  BandsItem(b, first, mean, var);
+  double mean, var, d;
+  BandsMoments(b, mean, var, d);
+  BandsItem(b, first, mean, var, d);
   int32_t i = first + 1;
 #if defined(TESS_WIDE_VECTORS)
   if (HasWideVectors())
@@ -885,7 +961,6 @@ void Bands(TBands& b, int32_t first, int32_t n)
   for (; i < n; ++i)
     BandsStep(b, i);
 }
-
 }  // namespace
 
 void MktUseNarrowVectors(bool narrow)
@@ -1236,8 +1311,7 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
     MovingAverage(maCode, p, a, n, s, length);
     avg = a;
   }
-  TBands bands{p, avg, upper, middle, lower, position, width, devLength, 1.0 / devLength,
-               upDev, loDev, {}};
+  TBands bands = MakeBands(p, avg, upper, middle, lower, position, width, devLength, upDev, loDev);
   Bands(bands, first, n);
   return kOk;
 }
