@@ -656,16 +656,6 @@ inline bool BandsDrifted(const TBands& b, int32_t k, double var)
   return k > kMaxSince || (t * t) * (b.fixed + double(k) * b.perItem) > var;
 }
 
-// The lanes of a group from item i that lie more than kMaxSince items after
-// the fresh sums, as bits.
-inline unsigned Overdue(const TBands& b, int32_t i)
-{
-  const int32_t k = i - b.run.rebuilt;
-  if (k + 7 <= kMaxSince)
-    return 0;
-  return k > kMaxSince ? 0xffu : (0xffu << (kMaxSince - k + 1)) & 0xffu;
-}
-
 // The outputs of item i from the window's mean (from the base) and variance.
 // Position and width divide in float, the precision they are stored in. The
 // vector forms below take the same steps in the same order, so every item has
@@ -683,24 +673,11 @@ inline void BandsItem(const TBands& b, int32_t i, double mean, double var, doubl
   b.width[i] = mf != 0 ? span / mf : 0.0f;
 }
 
-// The square root of a variance capped to the float range: the float root
-// and one Newton step in double, whose correction is small enough to take
-// with a float reciprocal. Exact for 0; relative error below 2^-46.
-constexpr double kFloatMax = 3.4028234663852886e38;
-
-inline double Deviation(double var)
-{
-  const double v = std::min(var, kFloatMax);
-  const float r = std::sqrt(float(v));
-  const double half = r > 0 ? double(0.5f / r) : 0.0;
-  return double(r) + (v - double(r) * double(r)) * half;
-}
-
 inline void BandsMoments(const TBands& b, double& mean, double& var, double& d)
 {
   mean = b.run.sum * b.inv;
   var = std::max(b.run.sumSq * b.inv - mean * mean, 0.0);
-  d = Deviation(var);
+  d = std::sqrt(var);
 }
 
 // Item i after item i - 1.
@@ -716,128 +693,79 @@ inline void BandsStep(TBands& b, int32_t i)
   BandsItem(b, i, mean, var, d);
 }
 
-// Eight items in vectors: first the terms each item adds to the sums and its
-// distance from the base, then the sums and the running top item after item
-// (one serial chain each, as TWindow::Slide), then the outputs of the eight
-// items and which of them fail the checks.
-struct TGroup {
-  alignas(64) double sum[8], sumSq[8], top[8];
-};
-
-inline void ChainGroup(TWindow& r, TGroup& g)
+// The largest bound of a group of items from i to i + last, from the largest
+// distance from the base in it: rounding only grows with the distance and the
+// count, so a group whose variances all exceed it passes the checks of
+// BandsDrifted item by item. Infinite when an item lies too far from the
+// fresh sums.
+inline double GroupBound(const TBands& b, int32_t i, int32_t last, double top)
 {
-  // Locals, which stores into the group cannot alias.
-  double sum = r.sum, sumSq = r.sumSq, top = r.top;
-  for (int t = 0; t < 8; ++t) {
-    sum += g.sum[t];
-    sumSq += g.sumSq[t];
-    top = std::max(top, g.top[t]);
-    g.sum[t] = sum;
-    g.sumSq[t] = sumSq;
-    g.top[t] = top;
-  }
-  r.sum = sum;
-  r.sumSq = sumSq;
-  r.top = top;
+  const int32_t k = i + last - b.run.rebuilt;
+  if (k > kMaxSince)
+    return HUGE_VAL;
+  return (top * top) * (b.fixed + double(k) * b.perItem);
 }
 
-// Defines NAME (bands, i, end): the groups of eight items from i while they fit
-// before end, by TERMS and OUTPUTS; returns the first item left. The sums run two
-// groups ahead of the outputs, so the processor works on both at once and reads
-// each group's sums well after they were stored. An item that fails the checks
-// and the rest of its group go through BandsStep, and the groups ahead are summed
-// again. (A macro, so that each vector width compiles the loop with its own
-// instructions.)
-#define TESS_BANDS_GROUPS(NAME, TERMS, OUTPUTS)                                     \
-  int32_t NAME(TBands& b, int32_t i, int32_t end)                                   \
-  {                                                                                 \
-    TGroup g[3];                                                                    \
-    TWindow ahead = b.run;                                                          \
-    const int32_t start = i;                                                        \
-    int32_t next = i; /* first item not yet summed */                               \
-    auto sumGroup = [&](int32_t at) {                                               \
-      TGroup& slot = g[(at - start) / 8 % 3];                                       \
-      TERMS(b, at, ahead.base, slot);                                               \
-      ChainGroup(ahead, slot);                                                      \
-    };                                                                              \
-    for (; next + 8 <= end && next < start + 16; next += 8)                         \
-      sumGroup(next);                                                               \
-    for (; i + 8 <= end; i += 8) {                                                  \
-      if (next + 8 <= end) {                                                        \
-        sumGroup(next);                                                             \
-        next += 8;                                                                  \
-      }                                                                             \
-      const TGroup& cur = g[(i - start) / 8 % 3];                                   \
-      const unsigned fail = OUTPUTS(b, i, cur);                                     \
-      const int last = __builtin_expect(fail != 0, 0) ? __builtin_ctz(fail) - 1 : 7; \
-      if (last >= 0) {                                                              \
-        b.run.sum = cur.sum[last];                                                  \
-        b.run.sumSq = cur.sumSq[last];                                              \
-        b.run.top = cur.top[last];                                                  \
-      }                                                                             \
-      if (__builtin_expect(fail != 0, 0)) {                                         \
-        for (int32_t j = i + last + 1; j < i + 8; ++j)                              \
-          BandsStep(b, j);                                                          \
-        ahead = b.run;                                                              \
-        for (int32_t at = i + 8; at < next; at += 8)                                \
-          sumGroup(at);                                                             \
-      }                                                                             \
-    }                                                                               \
-    return i;                                                                       \
-  }
+// Groups of items in vectors: each item's terms, then the sums item after
+// item in one serial chain (sum and sum of squares side by side, as
+// TWindow::Slide adds them), then the outputs. A group that may fail the
+// checks goes through BandsStep instead.
 
 #if defined(TESS_WIDE_VECTORS)
 #include "platform/widevectors_begin.h"
 
 inline __m512d LoadDoubles(const float* at) { return _mm512_cvtps_pd(_mm256_loadu_ps(at)); }
 
-inline __m512d AbsDoubles(__m512d v) { return _mm512_abs_pd(v); }
-
-inline void TermsEight(const TBands& b, int32_t i, double base, TGroup& g)
+// Four pairs as the 128-bit lanes of one vector.
+inline __m512d Lanes(__m128d p0, __m128d p1, __m128d p2, __m128d p3)
 {
-  const __m512d k = _mm512_set1_pd(base);
-  const __m512d a = _mm512_sub_pd(LoadDoubles(b.price + i), k);
-  const __m512d o = _mm512_sub_pd(LoadDoubles(b.price + i - b.len), k);
-  _mm512_store_pd(g.sum, _mm512_sub_pd(a, o));
-  _mm512_store_pd(g.sumSq, _mm512_sub_pd(_mm512_mul_pd(a, a), _mm512_mul_pd(o, o)));
-  _mm512_store_pd(g.top, AbsDoubles(a));
+  const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p1, 1);
+  const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(p2), p3, 1);
+  return _mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1);
 }
 
-// Deviation of eight variances.
-inline __m512d DeviationEight(__m512d var)
+inline __m128d Lane(__m512d v, int j)
 {
-  const __m512d v = _mm512_min_pd(var, _mm512_set1_pd(kFloatMax));
-  const __m256 r = _mm256_sqrt_ps(_mm512_cvtpd_ps(v));
-  const __m256 half = _mm256_and_ps(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_GT_OQ),
-                                    _mm256_div_ps(_mm256_set1_ps(0.5f), r));
-  const __m512d rd = _mm512_cvtps_pd(r);
-  return _mm512_add_pd(rd, _mm512_mul_pd(_mm512_sub_pd(v, _mm512_mul_pd(rd, rd)),
-                                         _mm512_cvtps_pd(half)));
+  const __m256d half = j < 2 ? _mm512_castpd512_pd256(v) : _mm512_extractf64x4_pd(v, 1);
+  return (j & 1) ? _mm256_extractf128_pd(half, 1) : _mm256_castpd256_pd128(half);
 }
 
-// BandsItem and the checks of BandsStep for eight items; returns the items
-// that fail the checks as bits.
-inline unsigned BandsEight(const TBands& b, int32_t i, const TGroup& g)
+// Items i .. i + 7 from the sums acc (sum, square) and the largest distance
+// top before them, both updated; false (and nothing written or updated) when
+// the group may fail the checks.
+inline bool BandsEight(const TBands& b, int32_t i, __m128d& sums, double& largest)
 {
-  const __m512d inv = _mm512_set1_pd(b.inv), zero = _mm512_setzero_pd();
-  const __m512d mean = _mm512_mul_pd(_mm512_load_pd(g.sum), inv);
+  const __m512d base = _mm512_set1_pd(b.run.base);
+  const __m512d x = LoadDoubles(b.price + i);
+  const __m512d a = _mm512_sub_pd(x, base);
+  const __m512d o = _mm512_sub_pd(LoadDoubles(b.price + i - b.len), base);
+  const __m512d dv = _mm512_sub_pd(a, o);
+  const __m512d dq = _mm512_sub_pd(_mm512_mul_pd(a, a), _mm512_mul_pd(o, o));
+  // Terms of items 0, 2, 4, 6 and of 1, 3, 5, 7 as (sum, square) pairs.
+  const __m512d even = _mm512_unpacklo_pd(dv, dq), odd = _mm512_unpackhi_pd(dv, dq);
+  __m128d acc = sums;
+  __m128d s[8];
+  // Unrolled, so that the pairs stay in registers.
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {
+    s[2 * j] = acc = _mm_add_pd(acc, Lane(even, j));
+    s[2 * j + 1] = acc = _mm_add_pd(acc, Lane(odd, j));
+  }
+  const __m512d e = Lanes(s[0], s[2], s[4], s[6]), f = Lanes(s[1], s[3], s[5], s[7]);
+  const __m512d inv = _mm512_set1_pd(b.inv);
+  const __m512d mean = _mm512_mul_pd(_mm512_unpacklo_pd(e, f), inv);
   const __m512d var = _mm512_max_pd(
-      _mm512_sub_pd(_mm512_mul_pd(_mm512_load_pd(g.sumSq), inv), _mm512_mul_pd(mean, mean)), zero);
-  const __m512d d = DeviationEight(var);
-  const __m512d mid = _mm512_add_pd(_mm512_set1_pd(b.run.base), mean);
-  const __m512d k = _mm512_add_pd(_mm512_set1_pd(double(i - b.run.rebuilt)),
-                                  _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
-  const __m512d t = _mm512_load_pd(g.top);
-  const __m512d bound = _mm512_mul_pd(
-      _mm512_mul_pd(t, t),
-      _mm512_add_pd(_mm512_set1_pd(b.fixed), _mm512_mul_pd(k, _mm512_set1_pd(b.perItem))));
-  const unsigned fail = _mm512_cmp_pd_mask(bound, var, _CMP_GT_OQ) | Overdue(b, i);
-  const __m512d m = b.avg ? LoadDoubles(b.avg + i) : mid;
+      _mm512_sub_pd(_mm512_mul_pd(_mm512_unpackhi_pd(e, f), inv), _mm512_mul_pd(mean, mean)),
+      _mm512_setzero_pd());
+  const double top = std::max(largest, _mm512_reduce_max_pd(_mm512_abs_pd(a)));
+  if (_mm512_cmp_pd_mask(_mm512_set1_pd(GroupBound(b, i, 7, top)), var, _CMP_GT_OQ))
+    return false;
+  const __m512d d = _mm512_sqrt_pd(var);
+  const __m512d m = b.avg ? LoadDoubles(b.avg + i) : _mm512_add_pd(base, mean);
   const __m512d u = _mm512_add_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.up), d));
   const __m512d l = _mm512_sub_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.lo), d));
   const __m256 span = _mm512_cvtpd_ps(_mm512_sub_pd(u, l)), mf = _mm512_cvtpd_ps(m);
-  const __m256 num = _mm512_cvtpd_ps(
-      _mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(LoadDoubles(b.price + i), l)));
+  const __m256 num = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)));
   const __m256 zf = _mm256_setzero_ps();
   const __m256 open = _mm256_cmp_ps(span, zf, _CMP_GT_OQ);
   const __m256 nonzero = _mm256_cmp_ps(mf, zf, _CMP_NEQ_UQ);
@@ -847,10 +775,37 @@ inline unsigned BandsEight(const TBands& b, int32_t i, const TGroup& g)
   _mm256_storeu_ps(b.position + i,
                    _mm256_blendv_ps(_mm256_set1_ps(50.0f), _mm256_div_ps(num, span), open));
   _mm256_storeu_ps(b.width + i, _mm256_and_ps(nonzero, _mm256_div_ps(span, mf)));
-  return fail;
+  sums = acc;
+  largest = top;
+  return true;
 }
 
-TESS_BANDS_GROUPS(BandsWide, TermsEight, BandsEight)
+// The running sums as a (sum, square) pair, and back.
+inline __m128d SumsOf(const TWindow& w) { return _mm_set_pd(w.sumSq, w.sum); }
+
+inline void StoreSums(TWindow& w, __m128d sums, double top)
+{
+  w.sum = _mm_cvtsd_f64(sums);
+  w.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+  w.top = top;
+}
+
+int32_t BandsWide(TBands& b, int32_t i, int32_t end)
+{
+  __m128d sums = SumsOf(b.run);
+  double top = b.run.top;
+  for (; i + 8 <= end; i += 8) {
+    if (BandsEight(b, i, sums, top))
+      continue;
+    StoreSums(b.run, sums, top);
+    for (int32_t j = i; j < i + 8; ++j)
+      BandsStep(b, j);
+    sums = SumsOf(b.run);
+    top = b.run.top;
+  }
+  StoreSums(b.run, sums, top);
+  return i;
+}
 
 #include "platform/widevectors_end.h"
 
@@ -868,79 +823,78 @@ inline __m128d LoadPair(const float* at)
 // Two pairs of doubles as four floats.
 inline __m128 Floats(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
 
-inline __m128d AbsPair(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
-
-// TermsEight in pairs, for processors without 512-bit vectors.
-inline void TermsPaired(const TBands& b, int32_t i, double base, TGroup& g)
+// BandsEight for items i .. i + 3 in pairs of doubles and fours of floats,
+// for processors without 512-bit vectors.
+inline bool BandsFour(const TBands& b, int32_t i, __m128d& sums, double& largest)
 {
-  const __m128d k = _mm_set1_pd(base);
-  for (int t = 0; t < 8; t += 2) {
-    const __m128d a = _mm_sub_pd(LoadPair(b.price + i + t), k);
-    const __m128d o = _mm_sub_pd(LoadPair(b.price + i + t - b.len), k);
-    _mm_store_pd(g.sum + t, _mm_sub_pd(a, o));
-    _mm_store_pd(g.sumSq + t, _mm_sub_pd(_mm_mul_pd(a, a), _mm_mul_pd(o, o)));
-    _mm_store_pd(g.top + t, AbsPair(a));
+  const __m128d base = _mm_set1_pd(b.run.base), inv = _mm_set1_pd(b.inv),
+                sign = _mm_set1_pd(-0.0);
+  __m128d acc = sums;
+  __m128d x[2], mean[2], var[2], top = _mm_set1_pd(largest);
+  // Unrolled, so that the pairs stay in registers.
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    x[h] = LoadPair(b.price + i + 2 * h);
+    const __m128d a = _mm_sub_pd(x[h], base);
+    const __m128d o = _mm_sub_pd(LoadPair(b.price + i + 2 * h - b.len), base);
+    const __m128d dv = _mm_sub_pd(a, o);
+    const __m128d dq = _mm_sub_pd(_mm_mul_pd(a, a), _mm_mul_pd(o, o));
+    top = _mm_max_pd(top, _mm_andnot_pd(sign, a));
+    const __m128d s0 = _mm_add_pd(acc, _mm_unpacklo_pd(dv, dq));
+    acc = _mm_add_pd(s0, _mm_unpackhi_pd(dv, dq));
+    mean[h] = _mm_mul_pd(_mm_unpacklo_pd(s0, acc), inv);
+    var[h] = _mm_max_pd(_mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), inv),
+                                   _mm_mul_pd(mean[h], mean[h])),
+                        _mm_setzero_pd());
   }
+  const double t = std::max(_mm_cvtsd_f64(top), _mm_cvtsd_f64(_mm_unpackhi_pd(top, top)));
+  const __m128d bound = _mm_set1_pd(GroupBound(b, i, 3, t));
+  if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(bound, var[0]), _mm_cmpgt_pd(bound, var[1]))))
+    return false;
+  __m128d m[2], u[2], l[2], num[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m128d d = _mm_sqrt_pd(var[h]);
+    m[h] = b.avg ? LoadPair(b.avg + i + 2 * h) : _mm_add_pd(base, mean[h]);
+    u[h] = _mm_add_pd(m[h], _mm_mul_pd(_mm_set1_pd(b.up), d));
+    l[h] = _mm_sub_pd(m[h], _mm_mul_pd(_mm_set1_pd(b.lo), d));
+    num[h] = _mm_mul_pd(_mm_set1_pd(100.0), _mm_sub_pd(x[h], l[h]));
+  }
+  const __m128 span = Floats(_mm_sub_pd(u[0], l[0]), _mm_sub_pd(u[1], l[1]));
+  const __m128 mf = Floats(m[0], m[1]), zf = _mm_setzero_ps();
+  const __m128 open = _mm_cmpgt_ps(span, zf), nonzero = _mm_cmpneq_ps(mf, zf);
+  const __m128 pos = _mm_div_ps(Floats(num[0], num[1]), span);
+  _mm_storeu_ps(b.middle + i, mf);
+  _mm_storeu_ps(b.upper + i, Floats(u[0], u[1]));
+  _mm_storeu_ps(b.lower + i, Floats(l[0], l[1]));
+  _mm_storeu_ps(b.position + i,
+                _mm_or_ps(_mm_and_ps(open, pos), _mm_andnot_ps(open, _mm_set1_ps(50.0f))));
+  _mm_storeu_ps(b.width + i, _mm_and_ps(nonzero, _mm_div_ps(span, mf)));
+  sums = acc;
+  largest = t;
+  return true;
 }
 
-// BandsEight in pairs of doubles and fours of floats.
-inline unsigned BandsEightPaired(const TBands& b, int32_t i, const TGroup& g)
+int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
 {
-  const __m128d inv = _mm_set1_pd(b.inv), up = _mm_set1_pd(b.up), lo = _mm_set1_pd(b.lo),
-                hundred = _mm_set1_pd(100.0), zero = _mm_setzero_pd(),
-                base = _mm_set1_pd(b.run.base), fixed = _mm_set1_pd(b.fixed),
-                perItem = _mm_set1_pd(b.perItem), pairStep = _mm_set1_pd(2.0),
-                floatMax = _mm_set1_pd(kFloatMax);
-  __m128d k = _mm_add_pd(_mm_set1_pd(double(i - b.run.rebuilt)), _mm_set_pd(1.0, 0.0));
-  unsigned fail = Overdue(b, i);
-  for (int t = 0; t < 8; t += 4) {
-    __m128d m[2], u[2], l[2], num[2], mean[2], var[2];
-    for (int h = 0; h < 2; ++h) {
-      mean[h] = _mm_mul_pd(_mm_load_pd(g.sum + t + 2 * h), inv);
-      var[h] = _mm_max_pd(
-          _mm_sub_pd(_mm_mul_pd(_mm_load_pd(g.sumSq + t + 2 * h), inv), _mm_mul_pd(mean[h], mean[h])),
-          zero);
-    }
-    // Deviation in fours of floats and pairs of doubles.
-    const __m128d v[2] = {_mm_min_pd(var[0], floatMax), _mm_min_pd(var[1], floatMax)};
-    const __m128 r = _mm_sqrt_ps(Floats(v[0], v[1]));
-    const __m128 half = _mm_and_ps(_mm_cmpgt_ps(r, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(0.5f), r));
-    const __m128d rd[2] = {_mm_cvtps_pd(r), _mm_cvtps_pd(_mm_movehl_ps(r, r))};
-    const __m128d hd[2] = {_mm_cvtps_pd(half), _mm_cvtps_pd(_mm_movehl_ps(half, half))};
-    __m128d dev[2];
-    for (int h = 0; h < 2; ++h)
-      dev[h] = _mm_add_pd(rd[h], _mm_mul_pd(_mm_sub_pd(v[h], _mm_mul_pd(rd[h], rd[h])), hd[h]));
-    for (int h = 0; h < 2; ++h) {
-      const int32_t j = i + t + 2 * h;
-      const __m128d d = dev[h];
-      const __m128d mid = _mm_add_pd(base, mean[h]);
-      const __m128d top = _mm_load_pd(g.top + t + 2 * h);
-      const __m128d bound =
-          _mm_mul_pd(_mm_mul_pd(top, top), _mm_add_pd(fixed, _mm_mul_pd(k, perItem)));
-      const __m128d bad = _mm_cmpgt_pd(bound, var[h]);
-      fail |= unsigned(_mm_movemask_pd(bad)) << (t + 2 * h);
-      k = _mm_add_pd(k, pairStep);
-      m[h] = b.avg ? LoadPair(b.avg + j) : mid;
-      u[h] = _mm_add_pd(m[h], _mm_mul_pd(up, d));
-      l[h] = _mm_sub_pd(m[h], _mm_mul_pd(lo, d));
-      num[h] = _mm_mul_pd(hundred, _mm_sub_pd(LoadPair(b.price + j), l[h]));
-    }
-    const int32_t j = i + t;
-    const __m128 span = Floats(_mm_sub_pd(u[0], l[0]), _mm_sub_pd(u[1], l[1]));
-    const __m128 mf = Floats(m[0], m[1]), zf = _mm_setzero_ps();
-    const __m128 open = _mm_cmpgt_ps(span, zf), nonzero = _mm_cmpneq_ps(mf, zf);
-    const __m128 pos = _mm_div_ps(Floats(num[0], num[1]), span);
-    _mm_storeu_ps(b.middle + j, mf);
-    _mm_storeu_ps(b.upper + j, Floats(u[0], u[1]));
-    _mm_storeu_ps(b.lower + j, Floats(l[0], l[1]));
-    _mm_storeu_ps(b.position + j,
-                  _mm_or_ps(_mm_and_ps(open, pos), _mm_andnot_ps(open, _mm_set1_ps(50.0f))));
-    _mm_storeu_ps(b.width + j, _mm_and_ps(nonzero, _mm_div_ps(span, mf)));
+  __m128d sums = _mm_set_pd(b.run.sumSq, b.run.sum);
+  double top = b.run.top;
+  for (; i + 4 <= end; i += 4) {
+    if (BandsFour(b, i, sums, top))
+      continue;
+    b.run.sum = _mm_cvtsd_f64(sums);
+    b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+    b.run.top = top;
+    for (int32_t j = i; j < i + 4; ++j)
+      BandsStep(b, j);
+    sums = _mm_set_pd(b.run.sumSq, b.run.sum);
+    top = b.run.top;
   }
-  return fail;
+  b.run.sum = _mm_cvtsd_f64(sums);
+  b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+  b.run.top = top;
+  return i;
 }
-
-TESS_BANDS_GROUPS(BandsPaired, TermsPaired, BandsEightPaired)
 #endif
 
 // The bands of p from item first on; the window of len items ends at each item.
