@@ -815,50 +815,48 @@ bool HasWideVectors() { return CpuHasWideVectors() && !gNarrowVectors; }
 #endif
 
 #if defined(__SSE2__)
-inline __m128d LoadPair(const float* at)
-{
-  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
-}
-
 // Two pairs of doubles as four floats.
 inline __m128 Floats(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
 
-// BandsEight for items i .. i + 3 in pairs of doubles and fours of floats,
-// for processors without 512-bit vectors.
-inline bool BandsFour(const TBands& b, int32_t i, __m128d& sums, double& largest)
+// The factors of the 128-bit path, held in memory so that the instructions
+// read them as operands.
+struct TPairFactors {
+  __m128d base, inv, up, lo, hundred, sign;
+  __m128 fifty;
+};
+
+// Items i .. i + 3 in pairs of doubles and fours of floats, as BandsEight,
+// except that the outputs are written before the checks: the caller checks
+// a run of groups at once, from the least variance (lowest) and the largest
+// distance from the base (top, by lane) in them.
+inline void BandsFour(const TBands& b, const TPairFactors& k, int32_t i, __m128d& acc,
+                      __m128d& top, __m128d& lowest)
 {
-  const __m128d base = _mm_set1_pd(b.run.base), inv = _mm_set1_pd(b.inv),
-                sign = _mm_set1_pd(-0.0);
-  __m128d acc = sums;
-  __m128d x[2], mean[2], var[2], top = _mm_set1_pd(largest);
-  // Unrolled, so that the pairs stay in registers.
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    x[h] = LoadPair(b.price + i + 2 * h);
-    const __m128d a = _mm_sub_pd(x[h], base);
-    const __m128d o = _mm_sub_pd(LoadPair(b.price + i + 2 * h - b.len), base);
-    const __m128d dv = _mm_sub_pd(a, o);
-    const __m128d dq = _mm_sub_pd(_mm_mul_pd(a, a), _mm_mul_pd(o, o));
-    top = _mm_max_pd(top, _mm_andnot_pd(sign, a));
-    const __m128d s0 = _mm_add_pd(acc, _mm_unpacklo_pd(dv, dq));
-    acc = _mm_add_pd(s0, _mm_unpackhi_pd(dv, dq));
-    mean[h] = _mm_mul_pd(_mm_unpacklo_pd(s0, acc), inv);
-    var[h] = _mm_max_pd(_mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), inv),
-                                   _mm_mul_pd(mean[h], mean[h])),
-                        _mm_setzero_pd());
-  }
-  const double t = std::max(_mm_cvtsd_f64(top), _mm_cvtsd_f64(_mm_unpackhi_pd(top, top)));
-  const __m128d bound = _mm_set1_pd(GroupBound(b, i, 3, t));
-  if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(bound, var[0]), _mm_cmpgt_pd(bound, var[1]))))
-    return false;
+  const __m128 xf = _mm_loadu_ps(b.price + i), of = _mm_loadu_ps(b.price + i - b.len);
+  const __m128d x[2] = {_mm_cvtps_pd(xf), _mm_cvtps_pd(_mm_movehl_ps(xf, xf))};
+  const __m128d old[2] = {_mm_cvtps_pd(of), _mm_cvtps_pd(_mm_movehl_ps(of, of))};
   __m128d m[2], u[2], l[2], num[2];
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
-    const __m128d d = _mm_sqrt_pd(var[h]);
-    m[h] = b.avg ? LoadPair(b.avg + i + 2 * h) : _mm_add_pd(base, mean[h]);
-    u[h] = _mm_add_pd(m[h], _mm_mul_pd(_mm_set1_pd(b.up), d));
-    l[h] = _mm_sub_pd(m[h], _mm_mul_pd(_mm_set1_pd(b.lo), d));
-    num[h] = _mm_mul_pd(_mm_set1_pd(100.0), _mm_sub_pd(x[h], l[h]));
+    const __m128d a = _mm_sub_pd(x[h], k.base);
+    const __m128d o = _mm_sub_pd(old[h], k.base);
+    const __m128d dv = _mm_sub_pd(a, o);
+    const __m128d dq = _mm_sub_pd(_mm_mul_pd(a, a), _mm_mul_pd(o, o));
+    top = _mm_max_pd(top, _mm_andnot_pd(k.sign, a));
+    const __m128d s0 = _mm_add_pd(acc, _mm_unpacklo_pd(dv, dq));
+    acc = _mm_add_pd(s0, _mm_unpackhi_pd(dv, dq));
+    const __m128d mean = _mm_mul_pd(_mm_unpacklo_pd(s0, acc), k.inv);
+    const __m128d var = _mm_max_pd(
+        _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), k.inv), _mm_mul_pd(mean, mean)),
+        _mm_setzero_pd());
+    lowest = _mm_min_pd(lowest, var);
+    const __m128d d = _mm_sqrt_pd(var);
+    m[h] = b.avg ? _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
+                       reinterpret_cast<const __m128i*>(b.avg + i + 2 * h))))
+                 : _mm_add_pd(k.base, mean);
+    u[h] = _mm_add_pd(m[h], _mm_mul_pd(k.up, d));
+    l[h] = _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d));
+    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], l[h]));
   }
   const __m128 span = Floats(_mm_sub_pd(u[0], l[0]), _mm_sub_pd(u[1], l[1]));
   const __m128 mf = Floats(m[0], m[1]), zf = _mm_setzero_ps();
@@ -867,32 +865,43 @@ inline bool BandsFour(const TBands& b, int32_t i, __m128d& sums, double& largest
   _mm_storeu_ps(b.middle + i, mf);
   _mm_storeu_ps(b.upper + i, Floats(u[0], u[1]));
   _mm_storeu_ps(b.lower + i, Floats(l[0], l[1]));
-  _mm_storeu_ps(b.position + i,
-                _mm_or_ps(_mm_and_ps(open, pos), _mm_andnot_ps(open, _mm_set1_ps(50.0f))));
+  _mm_storeu_ps(b.position + i, _mm_or_ps(_mm_and_ps(open, pos), _mm_andnot_ps(open, k.fifty)));
   _mm_storeu_ps(b.width + i, _mm_and_ps(nonzero, _mm_div_ps(span, mf)));
-  sums = acc;
-  largest = t;
-  return true;
 }
 
+inline double Largest(__m128d v) { return std::max(_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))); }
+
+inline double Least(__m128d v) { return std::min(_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))); }
+
+// Runs of 16 items in groups of four; a run that may fail the checks goes
+// through BandsStep again from its first item.
 int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
 {
-  __m128d sums = _mm_set_pd(b.run.sumSq, b.run.sum);
-  double top = b.run.top;
-  for (; i + 4 <= end; i += 4) {
-    if (BandsFour(b, i, sums, top))
+  constexpr int32_t kRun = 16;
+  TPairFactors k{_mm_set1_pd(b.run.base), _mm_set1_pd(b.inv), _mm_set1_pd(b.up),
+                 _mm_set1_pd(b.lo), _mm_set1_pd(100.0), _mm_set1_pd(-0.0), _mm_set1_ps(50.0f)};
+  __m128d acc = _mm_set_pd(b.run.sumSq, b.run.sum);
+  __m128d top = _mm_set1_pd(b.run.top);
+  for (; i + kRun <= end; i += kRun) {
+    const __m128d accBefore = acc, topBefore = top;
+    __m128d lowest = _mm_set1_pd(HUGE_VAL);
+    for (int32_t j = i; j < i + kRun; j += 4)
+      BandsFour(b, k, j, acc, top, lowest);
+    const double bound = GroupBound(b, i, kRun - 1, Largest(top));
+    if (!(bound > Least(lowest)))
       continue;
-    b.run.sum = _mm_cvtsd_f64(sums);
-    b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
-    b.run.top = top;
-    for (int32_t j = i; j < i + 4; ++j)
+    b.run.sum = _mm_cvtsd_f64(accBefore);
+    b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(accBefore, accBefore));
+    b.run.top = Largest(topBefore);
+    for (int32_t j = i; j < i + kRun; ++j)
       BandsStep(b, j);
-    sums = _mm_set_pd(b.run.sumSq, b.run.sum);
-    top = b.run.top;
+    k.base = _mm_set1_pd(b.run.base);
+    acc = _mm_set_pd(b.run.sumSq, b.run.sum);
+    top = _mm_set1_pd(b.run.top);
   }
-  b.run.sum = _mm_cvtsd_f64(sums);
-  b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
-  b.run.top = top;
+  b.run.sum = _mm_cvtsd_f64(acc);
+  b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
+  b.run.top = Largest(top);
   return i;
 }
 #endif
