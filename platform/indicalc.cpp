@@ -625,6 +625,7 @@ struct TBands {
   float* width;
   int32_t len;
   double inv, up, lo;
+  float upf, lof, spanf;  // up, lo and up + lo
   // The check of the variance: top^2 (fixed + k perItem) at k items after the
   // fresh sums bounds its rounding, scaled to the tolerance.
   double fixed, perItem;
@@ -645,7 +646,7 @@ TBands MakeBands(const float* price, const float* avg, float* upper, float* midd
   // |mean| <= top, and its own rounding.
   const double n = len, scale = kRoundoff / (kTolerance - kRoundoff);
   return TBands{price, avg, upper, middle, lower, position, width, len, 1.0 / n, up, lo,
-                ((3.0 * n + 7.0) + 6.0) * scale, ((3.0 * n + 19.0) / n) * scale, {}};
+                float(up), float(lo), float(up + lo), ((3.0 * n + 7.0) + 6.0) * scale, ((3.0 * n + 19.0) / n) * scale, {}};
 }
 
 // Whether the variance of the window at k items after its fresh sums may be
@@ -656,19 +657,21 @@ inline bool BandsDrifted(const TBands& b, int32_t k, double var)
   return k > kMaxSince || (t * t) * (b.fixed + double(k) * b.perItem) > var;
 }
 
-// The outputs of item i from the window's mean (from the base) and variance.
-// Position and width divide in float, the precision they are stored in. The
+// The outputs of item i from the window's mean (from the base) and deviation.
+// The bands, position and width are taken in float, the precision they are
+// stored in; only the distance from the lower band needs the deviation in
+// double, as the position near that band shows. The
 // vector forms below take the same steps in the same order, so every item has
 // the same bits either way.
-inline void BandsItem(const TBands& b, int32_t i, double mean, double var, double d)
+inline void BandsItem(const TBands& b, int32_t i, double mean, double d)
 {
   const double m = b.avg ? double(b.avg[i]) : b.run.base + mean;
-  const double u = m + b.up * d, l = m - b.lo * d;
-  const float span = float(u - l), mf = float(m);
-  const float num = float(100.0 * (double(b.price[i]) - l));
+  const float mf = float(m), df = float(d);
+  const float num = float(100.0 * (double(b.price[i]) - (m - b.lo * d)));
+  const float span = b.spanf * df;
   b.middle[i] = mf;
-  b.upper[i] = float(u);
-  b.lower[i] = float(l);
+  b.upper[i] = mf + b.upf * df;
+  b.lower[i] = mf - b.lof * df;
   b.position[i] = span > 0 ? num / span : 50.0f;
   b.width[i] = mf != 0 ? span / mf : 0.0f;
 }
@@ -690,7 +693,7 @@ inline void BandsStep(TBands& b, int32_t i)
     b.run.Rebuild(b.price, i, b.len);
     BandsMoments(b, mean, var, d);
   }
-  BandsItem(b, i, mean, var, d);
+  BandsItem(b, i, mean, d);
 }
 
 // The largest bound of a group of items from i to i + last, from the largest
@@ -762,16 +765,16 @@ inline bool BandsEight(const TBands& b, int32_t i, __m128d& sums, double& larges
     return false;
   const __m512d d = _mm512_sqrt_pd(var);
   const __m512d m = b.avg ? LoadDoubles(b.avg + i) : _mm512_add_pd(base, mean);
-  const __m512d u = _mm512_add_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.up), d));
   const __m512d l = _mm512_sub_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.lo), d));
-  const __m256 span = _mm512_cvtpd_ps(_mm512_sub_pd(u, l)), mf = _mm512_cvtpd_ps(m);
+  const __m256 mf = _mm512_cvtpd_ps(m), df = _mm512_cvtpd_ps(d);
   const __m256 num = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)));
+  const __m256 span = _mm256_mul_ps(_mm256_set1_ps(b.spanf), df);
   const __m256 zf = _mm256_setzero_ps();
   const __m256 open = _mm256_cmp_ps(span, zf, _CMP_GT_OQ);
   const __m256 nonzero = _mm256_cmp_ps(mf, zf, _CMP_NEQ_UQ);
   _mm256_storeu_ps(b.middle + i, mf);
-  _mm256_storeu_ps(b.upper + i, _mm512_cvtpd_ps(u));
-  _mm256_storeu_ps(b.lower + i, _mm512_cvtpd_ps(l));
+  _mm256_storeu_ps(b.upper + i, _mm256_add_ps(mf, _mm256_mul_ps(_mm256_set1_ps(b.upf), df)));
+  _mm256_storeu_ps(b.lower + i, _mm256_sub_ps(mf, _mm256_mul_ps(_mm256_set1_ps(b.lof), df)));
   _mm256_storeu_ps(b.position + i,
                    _mm256_blendv_ps(_mm256_set1_ps(50.0f), _mm256_div_ps(num, span), open));
   _mm256_storeu_ps(b.width + i, _mm256_and_ps(nonzero, _mm256_div_ps(span, mf)));
@@ -821,28 +824,27 @@ inline __m128 Floats(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps
 // The factors of the 128-bit path, held in memory so that the instructions
 // read them as operands.
 struct TPairFactors {
-  __m128d base, inv, up, lo, hundred, sign;
-  __m128 fifty;
+  __m128d base, inv, lo, hundred;
+  __m128 upf, lof, spanf, fifty;
 };
 
 // Items i .. i + 3 in pairs of doubles and fours of floats, as BandsEight,
 // except that the outputs are written before the checks: the caller checks
-// a run of groups at once, from the least variance (lowest) and the largest
-// distance from the base (top, by lane) in them.
+// a run of groups at once, from the least variance (lowest) and the highest
+// and lowest price (by lane) in them.
 inline void BandsFour(const TBands& b, const TPairFactors& k, int32_t i, __m128d& acc,
-                      __m128d& top, __m128d& lowest)
+                      __m128& high, __m128& low, __m128d& lowest)
 {
   const __m128 xf = _mm_loadu_ps(b.price + i), of = _mm_loadu_ps(b.price + i - b.len);
   const __m128d x[2] = {_mm_cvtps_pd(xf), _mm_cvtps_pd(_mm_movehl_ps(xf, xf))};
   const __m128d old[2] = {_mm_cvtps_pd(of), _mm_cvtps_pd(_mm_movehl_ps(of, of))};
-  __m128d m[2], u[2], l[2], num[2];
+  __m128d m[2], d[2], num[2];
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
     const __m128d a = _mm_sub_pd(x[h], k.base);
     const __m128d o = _mm_sub_pd(old[h], k.base);
     const __m128d dv = _mm_sub_pd(a, o);
     const __m128d dq = _mm_sub_pd(_mm_mul_pd(a, a), _mm_mul_pd(o, o));
-    top = _mm_max_pd(top, _mm_andnot_pd(k.sign, a));
     const __m128d s0 = _mm_add_pd(acc, _mm_unpacklo_pd(dv, dq));
     acc = _mm_add_pd(s0, _mm_unpackhi_pd(dv, dq));
     const __m128d mean = _mm_mul_pd(_mm_unpacklo_pd(s0, acc), k.inv);
@@ -850,58 +852,74 @@ inline void BandsFour(const TBands& b, const TPairFactors& k, int32_t i, __m128d
         _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), k.inv), _mm_mul_pd(mean, mean)),
         _mm_setzero_pd());
     lowest = _mm_min_pd(lowest, var);
-    const __m128d d = _mm_sqrt_pd(var);
+    d[h] = _mm_sqrt_pd(var);
     m[h] = b.avg ? _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
                        reinterpret_cast<const __m128i*>(b.avg + i + 2 * h))))
                  : _mm_add_pd(k.base, mean);
-    u[h] = _mm_add_pd(m[h], _mm_mul_pd(k.up, d));
-    l[h] = _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d));
-    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], l[h]));
+    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d[h]))));
   }
-  const __m128 span = Floats(_mm_sub_pd(u[0], l[0]), _mm_sub_pd(u[1], l[1]));
-  const __m128 mf = Floats(m[0], m[1]), zf = _mm_setzero_ps();
+  // Entering items only widen the largest and least price since the fresh sums.
+  high = _mm_max_ps(high, xf);
+  low = _mm_min_ps(low, xf);
+  const __m128 mf = Floats(m[0], m[1]), df = Floats(d[0], d[1]), zf = _mm_setzero_ps();
+  const __m128 span = _mm_mul_ps(k.spanf, df);
   const __m128 open = _mm_cmpgt_ps(span, zf), nonzero = _mm_cmpneq_ps(mf, zf);
   const __m128 pos = _mm_div_ps(Floats(num[0], num[1]), span);
   _mm_storeu_ps(b.middle + i, mf);
-  _mm_storeu_ps(b.upper + i, Floats(u[0], u[1]));
-  _mm_storeu_ps(b.lower + i, Floats(l[0], l[1]));
+  _mm_storeu_ps(b.upper + i, _mm_add_ps(mf, _mm_mul_ps(k.upf, df)));
+  _mm_storeu_ps(b.lower + i, _mm_sub_ps(mf, _mm_mul_ps(k.lof, df)));
   _mm_storeu_ps(b.position + i, _mm_or_ps(_mm_and_ps(open, pos), _mm_andnot_ps(open, k.fifty)));
   _mm_storeu_ps(b.width + i, _mm_and_ps(nonzero, _mm_div_ps(span, mf)));
 }
 
-inline double Largest(__m128d v) { return std::max(_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))); }
-
 inline double Least(__m128d v) { return std::min(_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))); }
+
+// The largest and least of four floats.
+inline float Highest(__m128 v)
+{
+  v = _mm_max_ps(v, _mm_movehl_ps(v, v));
+  return _mm_cvtss_f32(_mm_max_ss(v, _mm_shuffle_ps(v, v, 1)));
+}
+
+inline float Lowest(__m128 v)
+{
+  v = _mm_min_ps(v, _mm_movehl_ps(v, v));
+  return _mm_cvtss_f32(_mm_min_ss(v, _mm_shuffle_ps(v, v, 1)));
+}
 
 // Runs of 16 items in groups of four; a run that may fail the checks goes
 // through BandsStep again from its first item.
 int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
 {
   constexpr int32_t kRun = 16;
-  TPairFactors k{_mm_set1_pd(b.run.base), _mm_set1_pd(b.inv), _mm_set1_pd(b.up),
-                 _mm_set1_pd(b.lo), _mm_set1_pd(100.0), _mm_set1_pd(-0.0), _mm_set1_ps(50.0f)};
+  TPairFactors k{_mm_set1_pd(b.run.base), _mm_set1_pd(b.inv), _mm_set1_pd(b.lo),
+                 _mm_set1_pd(100.0), _mm_set1_ps(b.upf), _mm_set1_ps(b.lof),
+                 _mm_set1_ps(b.spanf), _mm_set1_ps(50.0f)};
   __m128d acc = _mm_set_pd(b.run.sumSq, b.run.sum);
-  __m128d top = _mm_set1_pd(b.run.top);
   for (; i + kRun <= end; i += kRun) {
-    const __m128d accBefore = acc, topBefore = top;
+    const __m128d accBefore = acc;
+    __m128 high = _mm_set1_ps(b.price[i]), low = high;
     __m128d lowest = _mm_set1_pd(HUGE_VAL);
     for (int32_t j = i; j < i + kRun; j += 4)
-      BandsFour(b, k, j, acc, top, lowest);
-    const double bound = GroupBound(b, i, kRun - 1, Largest(top));
-    if (!(bound > Least(lowest)))
+      BandsFour(b, k, j, acc, high, low, lowest);
+    // The distance from the base of the items entered, as TWindow::Slide takes
+    // it: the rounding of a difference never reverses an order.
+    const double base = b.run.base;
+    const double top = std::max(b.run.top, std::max(double(Highest(high)) - base,
+                                                    base - double(Lowest(low))));
+    if (!(GroupBound(b, i, kRun - 1, top) > Least(lowest))) {
+      b.run.top = top;
       continue;
+    }
     b.run.sum = _mm_cvtsd_f64(accBefore);
     b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(accBefore, accBefore));
-    b.run.top = Largest(topBefore);
     for (int32_t j = i; j < i + kRun; ++j)
       BandsStep(b, j);
     k.base = _mm_set1_pd(b.run.base);
     acc = _mm_set_pd(b.run.sumSq, b.run.sum);
-    top = _mm_set1_pd(b.run.top);
   }
   b.run.sum = _mm_cvtsd_f64(acc);
   b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
-  b.run.top = Largest(top);
   return i;
 }
 #endif
@@ -912,7 +930,7 @@ void Bands(TBands& b, int32_t first, int32_t n)
   b.run.Rebuild(b.price, first, b.len);
   double mean, var, d;
   BandsMoments(b, mean, var, d);
-  BandsItem(b, first, mean, var, d);
+  BandsItem(b, first, mean, d);
   int32_t i = first + 1;
 #if defined(TESS_WIDE_VECTORS)
   if (HasWideVectors())
