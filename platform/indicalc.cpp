@@ -828,17 +828,21 @@ struct TPairFactors {
   __m128 upf, lof, spanf, fifty;
 };
 
-// Items i .. i + 3 in pairs of doubles and fours of floats, as BandsEight,
-// except that the outputs are written before the checks: the caller checks
-// a run of groups at once, from the least variance (lowest) and the highest
-// and lowest price (by lane) in them.
-inline void BandsFour(const TBands& b, const TPairFactors& k, int32_t i, __m128d& acc,
-                      __m128& high, __m128& low, __m128d& lowest)
+// The middles and deviations of a run of items, kept between the two steps.
+struct TPairRun {
+  alignas(16) double m[16], d[16];
+};
+
+// First step of items i .. i + 3 (at slot t of the run): the sums, the middle
+// and the deviation; also the least variance (lowest) and the highest and
+// lowest price (by lane) of the run so far, for its checks.
+inline void BandsFourSums(const TBands& b, const TPairFactors& k, int32_t i, int t,
+                          TPairRun& run, __m128d& acc, __m128& high, __m128& low,
+                          __m128d& lowest)
 {
   const __m128 xf = _mm_loadu_ps(b.price + i), of = _mm_loadu_ps(b.price + i - b.len);
   const __m128d x[2] = {_mm_cvtps_pd(xf), _mm_cvtps_pd(_mm_movehl_ps(xf, xf))};
   const __m128d old[2] = {_mm_cvtps_pd(of), _mm_cvtps_pd(_mm_movehl_ps(of, of))};
-  __m128d m[2], d[2], num[2];
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
     const __m128d a = _mm_sub_pd(x[h], k.base);
@@ -852,15 +856,30 @@ inline void BandsFour(const TBands& b, const TPairFactors& k, int32_t i, __m128d
         _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), k.inv), _mm_mul_pd(mean, mean)),
         _mm_setzero_pd());
     lowest = _mm_min_pd(lowest, var);
-    d[h] = _mm_sqrt_pd(var);
-    m[h] = b.avg ? _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
-                       reinterpret_cast<const __m128i*>(b.avg + i + 2 * h))))
-                 : _mm_add_pd(k.base, mean);
-    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d[h]))));
+    _mm_store_pd(run.d + t + 2 * h, _mm_sqrt_pd(var));
+    _mm_store_pd(run.m + t + 2 * h,
+                 b.avg ? _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
+                             reinterpret_cast<const __m128i*>(b.avg + i + 2 * h))))
+                       : _mm_add_pd(k.base, mean));
   }
   // Entering items only widen the largest and least price since the fresh sums.
   high = _mm_max_ps(high, xf);
   low = _mm_min_ps(low, xf);
+}
+
+// Second step: the outputs of items i .. i + 3, as BandsEight.
+inline void BandsFourOutputs(const TBands& b, const TPairFactors& k, int32_t i, int t,
+                             const TPairRun& run)
+{
+  const __m128 xf = _mm_loadu_ps(b.price + i);
+  const __m128d x[2] = {_mm_cvtps_pd(xf), _mm_cvtps_pd(_mm_movehl_ps(xf, xf))};
+  __m128d m[2], d[2], num[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    m[h] = _mm_load_pd(run.m + t + 2 * h);
+    d[h] = _mm_load_pd(run.d + t + 2 * h);
+    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d[h]))));
+  }
   const __m128 mf = Floats(m[0], m[1]), df = Floats(d[0], d[1]), zf = _mm_setzero_ps();
   const __m128 span = _mm_mul_ps(k.spanf, df);
   const __m128 open = _mm_cmpgt_ps(span, zf), nonzero = _mm_cmpneq_ps(mf, zf);
@@ -887,8 +906,10 @@ inline float Lowest(__m128 v)
   return _mm_cvtss_f32(_mm_min_ss(v, _mm_shuffle_ps(v, v, 1)));
 }
 
-// Runs of 16 items in groups of four; a run that may fail the checks goes
-// through BandsStep again from its first item.
+// Runs of 16 items in groups of four, in two steps: the sums and deviations
+// of the run, then its checks, then its outputs; a run that may fail the
+// checks goes through BandsStep instead. The second step finds the first's
+// results ready, so the processor keeps more items under way.
 int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
 {
   constexpr int32_t kRun = 16;
@@ -896,12 +917,13 @@ int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
                  _mm_set1_pd(100.0), _mm_set1_ps(b.upf), _mm_set1_ps(b.lof),
                  _mm_set1_ps(b.spanf), _mm_set1_ps(50.0f)};
   __m128d acc = _mm_set_pd(b.run.sumSq, b.run.sum);
+  TPairRun run;
   for (; i + kRun <= end; i += kRun) {
     const __m128d accBefore = acc;
     __m128 high = _mm_set1_ps(b.price[i]), low = high;
     __m128d lowest = _mm_set1_pd(HUGE_VAL);
-    for (int32_t j = i; j < i + kRun; j += 4)
-      BandsFour(b, k, j, acc, high, low, lowest);
+    for (int t = 0; t < kRun; t += 4)
+      BandsFourSums(b, k, i + t, t, run, acc, high, low, lowest);
     // The distance from the base of the items entered, as TWindow::Slide takes
     // it: the rounding of a difference never reverses an order.
     const double base = b.run.base;
@@ -909,6 +931,8 @@ int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
                                                     base - double(Lowest(low))));
     if (!(GroupBound(b, i, kRun - 1, top) > Least(lowest))) {
       b.run.top = top;
+      for (int t = 0; t < kRun; t += 4)
+        BandsFourOutputs(b, k, i + t, t, run);
       continue;
     }
     b.run.sum = _mm_cvtsd_f64(accBefore);
