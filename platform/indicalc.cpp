@@ -634,7 +634,7 @@ struct TBands {
 
 // Items after the fresh sums at most; below it a variance within the tolerance
 // also holds the mean within the tolerance of the deviation.
-constexpr int32_t kMaxSince = 1 << 24;
+constexpr int32_t kMaxSince = 1 << 16;
 
 TBands MakeBands(const float* price, const float* avg, float* upper, float* middle, float* lower,
                  float* position, float* width, int32_t len, double up, double lo)
@@ -645,8 +645,11 @@ TBands MakeBands(const float* price, const float* avg, float* upper, float* midd
   // the squares' error over len, twice the mean's share, 6 mean^2 with
   // |mean| <= top, and its own rounding.
   const double n = len, scale = kRoundoff / (kTolerance - kRoundoff);
-  return TBands{price, avg, upper, middle, lower, position, width, len, 1.0 / n, up, lo,
-                float(up), float(lo), float(up + lo), ((3.0 * n + 7.0) + 6.0) * scale, ((3.0 * n + 19.0) / n) * scale, {}};
+  return TBands{price,        avg,       upper,       middle,
+                lower,        position,  width,       len,
+                1.0 / n,      up,        lo,          float(up),
+                float(lo),    float(up + lo),         ((3.0 * n + 7.0) + 6.0) * scale,
+                ((3.0 * n + 19.0) / n) * scale,       {}};
 }
 
 // Whether the variance of the window at k items after its fresh sums may be
@@ -660,9 +663,8 @@ inline bool BandsDrifted(const TBands& b, int32_t k, double var)
 // The outputs of item i from the window's mean (from the base) and deviation.
 // The bands, position and width are taken in float, the precision they are
 // stored in; only the distance from the lower band needs the deviation in
-// double, as the position near that band shows. The
-// vector forms below take the same steps in the same order, so every item has
-// the same bits either way.
+// double, as the position near that band shows. The vector forms below take
+// the same steps in the same order, so every item has the same bits either way.
 inline void BandsItem(const TBands& b, int32_t i, double mean, double d)
 {
   const double m = b.avg ? double(b.avg[i]) : b.run.base + mean;
@@ -829,8 +831,10 @@ struct TPairFactors {
 };
 
 // The middles and deviations of a run of items, kept between the two steps.
+constexpr int32_t kPairRun = 32;
+
 struct TPairRun {
-  alignas(16) double m[16], d[16];
+  alignas(16) double m[kPairRun], d[kPairRun];
 };
 
 // First step of items i .. i + 3 (at slot t of the run): the sums, the middle
@@ -906,13 +910,13 @@ inline float Lowest(__m128 v)
   return _mm_cvtss_f32(_mm_min_ss(v, _mm_shuffle_ps(v, v, 1)));
 }
 
-// Runs of 16 items in groups of four, in two steps: the sums and deviations
+// Runs of items in groups of four, in two steps: the sums and deviations
 // of the run, then its checks, then its outputs; a run that may fail the
 // checks goes through BandsStep instead. The second step finds the first's
 // results ready, so the processor keeps more items under way.
 int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
 {
-  constexpr int32_t kRun = 16;
+  constexpr int32_t kRun = kPairRun;
   TPairFactors k{_mm_set1_pd(b.run.base), _mm_set1_pd(b.inv), _mm_set1_pd(b.lo),
                  _mm_set1_pd(100.0), _mm_set1_ps(b.upf), _mm_set1_ps(b.lof),
                  _mm_set1_ps(b.spanf), _mm_set1_ps(50.0f)};
