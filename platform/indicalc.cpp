@@ -232,6 +232,21 @@ inline double TrueRange(const float* h, const float* l, const float* c, int32_t 
   return double(std::max(h[i], pc)) - double(std::min(l[i], pc));
 }
 
+// TrueRange picked without branches where the processor has float vectors
+// (the operands in the order of std::max and std::min): whether a bar gaps
+// past the previous close is a coin toss, and the compiler may branch on it.
+inline double TrueRangeSelected(const float* h, const float* l, const float* c, int32_t i)
+{
+#if defined(__SSE2__)
+  const __m128 pc = _mm_load_ss(c + i - 1);
+  const float hi = _mm_cvtss_f32(_mm_max_ss(pc, _mm_load_ss(h + i)));
+  const float lo = _mm_cvtss_f32(_mm_min_ss(pc, _mm_load_ss(l + i)));
+  return double(hi) - double(lo);
+#else
+  return TrueRange(h, l, c, i);
+#endif
+}
+
 void AverageTrueRange(const float* h, const float* l, const float* c, float* out, int32_t n,
                       int32_t s, int32_t code, int32_t len)
 {
@@ -303,7 +318,7 @@ void Directional(const float* h, const float* l, const float* c, float* plusDi, 
     moves(i, pdm, mdm);
     sp += pdm;
     sm += mdm;
-    st += TrueRange(h, l, c, i);
+    st += TrueRangeSelected(h, l, c, i);
   }
   const double adxKeep = adxLen > 0 ? 1.0 - 1.0 / adxLen : 0.0;
   const double adxInv = adxLen > 0 ? 1.0 / adxLen : 0.0;
@@ -311,7 +326,7 @@ void Directional(const float* h, const float* l, const float* c, float* plusDi, 
   for (int32_t i = first; i < n; ++i) {
     double pdm, mdm;
     moves(i, pdm, mdm);
-    const double tr = TrueRange(h, l, c, i);
+    const double tr = TrueRangeSelected(h, l, c, i);
     if (i == first) {
       sp += pdm;
       sm += mdm;
