@@ -845,16 +845,18 @@ struct TPairFactors {
   __m128 upf, lof, spanf, fifty;
 };
 
-// The middles and deviations of a run of items, kept between the two steps.
+// The middles, deviations and the hundredfold distances from the lower band
+// of a run of items, as floats, kept between the two steps.
 constexpr int32_t kPairRun = 32;
 
 struct TPairRun {
-  alignas(16) double m[kPairRun], d[kPairRun];
+  alignas(16) float m[kPairRun], d[kPairRun], num[kPairRun];
 };
 
-// First step of items i .. i + 3 (at slot t of the run): the sums, the middle
-// and the deviation; also the least variance (lowest) and the highest and
-// lowest price (by lane) of the run so far, for its checks.
+// First step of items i .. i + 3 (at slot t of the run): the sums, the middle,
+// the deviation and the distance from the lower band; also the least variance
+// (lowest) and the highest and lowest price (by lane) of the run so far, for
+// its checks.
 inline void BandsFourSums(const TBands& b, const TPairFactors& k, int32_t i, int t,
                           TPairRun& run, __m128d& acc, __m128& high, __m128& low,
                           __m128d& lowest)
@@ -862,6 +864,7 @@ inline void BandsFourSums(const TBands& b, const TPairFactors& k, int32_t i, int
   const __m128 xf = _mm_loadu_ps(b.price + i), of = _mm_loadu_ps(b.price + i - b.len);
   const __m128d x[2] = {_mm_cvtps_pd(xf), _mm_cvtps_pd(_mm_movehl_ps(xf, xf))};
   const __m128d old[2] = {_mm_cvtps_pd(of), _mm_cvtps_pd(_mm_movehl_ps(of, of))};
+  __m128d m[2], d[2], num[2];
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
     const __m128d a = _mm_sub_pd(x[h], k.base);
@@ -871,16 +874,20 @@ inline void BandsFourSums(const TBands& b, const TPairFactors& k, int32_t i, int
     const __m128d s0 = _mm_add_pd(acc, _mm_unpacklo_pd(dv, dq));
     acc = _mm_add_pd(s0, _mm_unpackhi_pd(dv, dq));
     const __m128d mean = _mm_mul_pd(_mm_unpacklo_pd(s0, acc), k.inv);
-    const __m128d var = _mm_max_pd(
-        _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), k.inv), _mm_mul_pd(mean, mean)),
-        _mm_setzero_pd());
+    // Unclamped: a variance below 0 fails the run's check, whose items then
+    // take BandsStep's clamped one.
+    const __m128d var =
+        _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), k.inv), _mm_mul_pd(mean, mean));
     lowest = _mm_min_pd(lowest, var);
-    _mm_store_pd(run.d + t + 2 * h, _mm_sqrt_pd(var));
-    _mm_store_pd(run.m + t + 2 * h,
-                 b.avg ? _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
-                             reinterpret_cast<const __m128i*>(b.avg + i + 2 * h))))
-                       : _mm_add_pd(k.base, mean));
+    d[h] = _mm_sqrt_pd(var);
+    m[h] = b.avg ? _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
+                       reinterpret_cast<const __m128i*>(b.avg + i + 2 * h))))
+                 : _mm_add_pd(k.base, mean);
+    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d[h]))));
   }
+  _mm_store_ps(run.m + t, Floats(m[0], m[1]));
+  _mm_store_ps(run.d + t, Floats(d[0], d[1]));
+  _mm_store_ps(run.num + t, Floats(num[0], num[1]));
   // Entering items only widen the largest and least price since the fresh sums.
   high = _mm_max_ps(high, xf);
   low = _mm_min_ps(low, xf);
@@ -890,19 +897,10 @@ inline void BandsFourSums(const TBands& b, const TPairFactors& k, int32_t i, int
 inline void BandsFourOutputs(const TBands& b, const TPairFactors& k, int32_t i, int t,
                              const TPairRun& run)
 {
-  const __m128 xf = _mm_loadu_ps(b.price + i);
-  const __m128d x[2] = {_mm_cvtps_pd(xf), _mm_cvtps_pd(_mm_movehl_ps(xf, xf))};
-  __m128d m[2], d[2], num[2];
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    m[h] = _mm_load_pd(run.m + t + 2 * h);
-    d[h] = _mm_load_pd(run.d + t + 2 * h);
-    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d[h]))));
-  }
-  const __m128 mf = Floats(m[0], m[1]), df = Floats(d[0], d[1]), zf = _mm_setzero_ps();
+  const __m128 mf = _mm_load_ps(run.m + t), df = _mm_load_ps(run.d + t), zf = _mm_setzero_ps();
   const __m128 span = _mm_mul_ps(k.spanf, df);
   const __m128 open = _mm_cmpgt_ps(span, zf), nonzero = _mm_cmpneq_ps(mf, zf);
-  const __m128 pos = _mm_div_ps(Floats(num[0], num[1]), span);
+  const __m128 pos = _mm_div_ps(_mm_load_ps(run.num + t), span);
   _mm_storeu_ps(b.middle + i, mf);
   _mm_storeu_ps(b.upper + i, _mm_add_ps(mf, _mm_mul_ps(k.upf, df)));
   _mm_storeu_ps(b.lower + i, _mm_sub_ps(mf, _mm_mul_ps(k.lof, df)));
