@@ -9,6 +9,7 @@
 #include <functional>
 #include <pugixml.hpp>
 
+#include "chart/box/boxlayers.h"
 #include "core/time/datetime.h"
 
 class QPainter;
@@ -16,13 +17,13 @@ class QWidget;
 class TAlert;
 class TChartView;
 
-class TQvAnalysis {
+class TQvAnalysis : public TBoxAnalysis {
 public:
   // Remembers the view and its chart's bar count; captions "Properties..." and
   // "Details...", details enabled, no alert.
   explicit TQvAnalysis(TChartView* view);
   // A bound alert is deleted from the alert list first.
-  virtual ~TQvAnalysis();
+  ~TQvAnalysis() override;
   TQvAnalysis(const TQvAnalysis&) = delete;
   TQvAnalysis& operator=(const TQvAnalysis&) = delete;
 
@@ -41,12 +42,12 @@ public:
   virtual QString GetAlertGroupName() const;
   // The element name in workspaces and templates; each class also offers it
   // without an instance as ClassElementName().
-  virtual QString ElementName() const;
-  virtual void Paint(QPainter& painter);
+  QString ElementName() const override;
+  void Paint(QPainter& painter) override;
   // The boolean query after Paint; the base answers true.
   virtual bool PaintQuery() const;
   // Value tags of a bar from row y down; y moves past them.
-  virtual void DisplayValues(int32_t bar, QPainter& painter, int& y);
+  void DisplayValues(int32_t bar, QPainter& painter, int& y) override;
   virtual bool IsBarInRange(int32_t bar) const;
   virtual bool HasVisibleLines() const;
   virtual QWidget* CreateAlertSetupForm();
@@ -56,10 +57,10 @@ public:
   static QString ClassElementName();  // "TQvAnalysis"
 
   // Re-reads the chart's bar count, then Recompute; errors of Recompute pass on.
-  void Recalculate();
+  void Recalculate() override;
   int32_t DateToBar(TDateTime date) const;
   // DisplayValues when the bar is in range.
-  void DrawDataWindowValues(int32_t bar, QPainter& painter, int& y);
+  void DrawDataWindowValues(int32_t bar, QPainter& painter, int& y) override;
   // One value line "  name = value" at the left edge, on white; y moves down one line.
   void DrawValueTag(const QString& name, const QString& valueText, int& y, QPainter& painter,
                     const QColor& valueColor, const QColor& nameColor);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "analysis/hits.h"
+#include "chart/box/boxlayers.h"
 
 class QWidget;
 class TChart;
@@ -55,11 +56,11 @@ public:
 // Creates the options dialog of a study, owned by owner.
 using TStudyFormClass = std::function<std::unique_ptr<TStudyOptionsForm>(QWidget* owner)>;
 
-class TStudy {
+class TStudy : public TBoxStudy {
 public:
   TStudy(const QString& name, const QString& description);
   explicit TStudy(const TStudyDescriptor& descriptor);
-  virtual ~TStudy();
+  ~TStudy() override;
   TStudy(const TStudy&) = delete;
   TStudy& operator=(const TStudy&) = delete;
 
@@ -71,7 +72,7 @@ public:
   virtual bool EditOptionsIfAny(QWidget* owner);
   // Clears hits, evaluates bars first..last and adds each result's own hit, then
   // the evaluated bar's; answers the number of hits.
-  virtual int Scan(TChart* chart, int32_t first, THits& hits, int32_t last);
+  int Scan(TChart* chart, int32_t first, THits& hits, int32_t last) override;
 
   // 2 with a buy signal, else 1.
   uint8_t SignalKind() const { return buySignal_ ? 2 : 1; }

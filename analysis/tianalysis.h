@@ -32,6 +32,12 @@ public:
   // Highest and lowest indicator value over bars first..last; 0 and 0 here.
   virtual void GetIndicatorValueRange(int32_t first, int32_t last, float& high,
                                       float& low) const;
+  // A pane's scale is the indicator's value range.
+  bool PaneValueRange(int32_t first, int32_t last, float& high, float& low) const override
+  {
+    GetIndicatorValueRange(first, last, high, low);
+    return true;
+  }
 
   QString ElementName() const override { return ClassElementName(); }
   static QString ClassElementName() { return QStringLiteral("tiAnalysis"); }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "chart/box/chartbox.h"
+#include "window/chartboxlayers.h"
 #include "core/store/chartrec.h"
 #include "tools/pricegen/pricegenerator.h"
 
@@ -77,6 +78,7 @@ inline int RunWidgetBenchmarks(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  InstallChartBoxLayers();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

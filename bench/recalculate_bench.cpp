@@ -14,7 +14,7 @@
 #include "benchroot.h"
 #include "chart/box/chartbox.h"
 #include "chart/box/timestudybox.h"
-#include "chart/panes/timestudymanager.h"
+#include "window/panes/timestudymanager.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
 

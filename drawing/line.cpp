@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "chart/box/chartbox.h"
@@ -24,7 +25,7 @@ TDateTime ReadPointDate(const pugi::xml_node& element, const char* floatName,
 {
   const double value = XmlAttrFloat(element, floatName, kNoFloatDate);
   if (value != kNoFloatDate)
-    return value;
+    return std::isfinite(value) ? std::clamp(value, kFirstObjectDate, kLastObjectDate) : TodayDate();
   return XmlAttrDate(element, textName, TodayDate());
 }
 
@@ -58,7 +59,7 @@ void TLine::WriteAttributes(pugi::xml_node& element) const
 
 void TLine::ReadAttributes(const pugi::xml_node& element)
 {
-  width_ = XmlAttrInt(element, "width", 1);
+  width_ = XmlAttrIntIn(element, "width", 1, 0, kMaxLineWidth);
   color_ = XmlAttrColor(element, "color", 0);
   penStyle_ = uint8_t(XmlAttrInt(element, "penStyle", 0));
   extension_ = uint8_t(XmlAttrInt(element, "extension", 1));
@@ -67,9 +68,9 @@ void TLine::ReadAttributes(const pugi::xml_node& element)
   point1_ = TChartPoint();
   point2_ = TChartPoint();
   point1_.Date = ReadPointDate(element, "time1F", "time1");
-  point1_.Price = float(XmlAttrFloat(element, "price1", 0.0));
+  point1_.Price = float(XmlAttrFloatIn(element, "price1", 0.0, -kMaxObjectPrice, kMaxObjectPrice));
   point2_.Date = ReadPointDate(element, "time2F", "time2");
-  point2_.Price = float(XmlAttrFloat(element, "price2", 0.0));
+  point2_.Price = float(XmlAttrFloatIn(element, "price2", 0.0, -kMaxObjectPrice, kMaxObjectPrice));
 }
 
 void TLine::CopyTo(TLine& target) const

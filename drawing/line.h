@@ -14,6 +14,13 @@
 
 class QPainter;
 class TChartView;
+
+// What an object read from a file may hold: pens up to 20 pixels, prices
+// within a billion, dates within the years 1 to 9999.
+constexpr int32_t kMaxLineWidth = 20;
+constexpr double kMaxObjectPrice = 1e9;
+constexpr double kFirstObjectDate = -693593.0;
+constexpr double kLastObjectDate = 2958465.0;
 class TLevelLabelArea;
 struct TLevelLabel;
 

@@ -259,6 +259,12 @@ bool TLineSet::HasPriceLabel() const
   return false;
 }
 
+QString TLineSet::HintAt(int x, int y, int distance)
+{
+  const TLine* hit = HitTest(x, y, distance);
+  return hit ? hit->HintText() : QString();
+}
+
 TLine* TLineSet::HitTest(int x, int y, int& distance)
 {
   TLine* found = nullptr;
@@ -336,22 +342,73 @@ void TLineSet::WriteElement(pugi::xml_node& parent) const
 {
   pugi::xml_node element = parent.append_child(TagName().toUtf8().constData());
   WriteAttributes(element);
-  WriteMembers(element);
+  if (!held_) {
+    WriteMembers(element);
+    return;
+  }
+  // Members and held elements merged back into the order they were read in.
+  size_t m = 0, h = 0;
+  pugi::xml_node held = held_->first_child();
+  for (int at = 0; m < members_.size() || h < heldAt_.size(); ++at) {
+    if (h < heldAt_.size() && (heldAt_[h] <= at || m == members_.size())) {
+      element.append_copy(held);
+      held = held.next_sibling();
+      ++h;
+    } else {
+      members_[m++]->WriteElement(element);
+    }
+  }
 }
 
-void TLineSet::ReadElement(const pugi::xml_node& element)
+void TLineSet::ReadElement(const pugi::xml_node& element) { ReadMembers(element, false); }
+
+void TLineSet::ReadElementHoldingOutside(const pugi::xml_node& element)
+{
+  ReadMembers(element, true);
+}
+
+void TLineSet::ReadMembers(const pugi::xml_node& element, bool holdOutside)
 {
   ReadAttributes(element);
+  refusedDeep_ = 0;
+  if (holdOutside) {
+    held_.reset();
+    heldAt_.clear();
+  }
+  int index = 0;  // members read so far, held ones included
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element)
       continue;
-    std::unique_ptr<TLine> object = CreateLineFromXml(View(), child);
+    const auto kind = Registry().constFind(QString::fromUtf8(child.name()));
+    std::unique_ptr<TLine> object = kind != Registry().constEnd() && *kind ? (*kind)(View()) : nullptr;
     if (!object) {
       LogWarning(QStringLiteral("Unknown chart object element skipped: %1")
                    .arg(QString::fromUtf8(child.name())));
       continue;
     }
-    Add(std::move(object));
+    bool cut = false;  // some of its sets were refused
+    if (auto* set = dynamic_cast<TLineSet*>(object.get())) {
+      if (depth_ >= kMaxLineSetDepth) {
+        ++refusedDeep_;
+        continue;
+      }
+      set->depth_ = depth_ + 1;
+      set->ReadElement(child);
+      refusedDeep_ += set->refusedDeep_;
+      cut = set->refusedDeep_ > 0;
+    } else {
+      object->ReadElement(child);
+    }
+    // A member cut short is kept as read, without what was refused.
+    if (holdOutside && !cut && object->OutsideLoadedBars()) {
+      if (!held_)
+        held_ = std::make_unique<pugi::xml_document>();
+      held_->append_copy(child);
+      heldAt_.push_back(index);
+    } else {
+      Add(std::move(object));
+    }
+    ++index;
   }
 }
 

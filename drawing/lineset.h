@@ -7,9 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "chart/box/boxlayers.h"
 #include "drawing/line.h"
 
-class TLineSet : public TLine {
+// Sets nested deeper than this below the set read first are refused when read.
+constexpr int kMaxLineSetDepth = 64;
+
+class TLineSet : public TLine, public TBoxLineSet {
 public:
   // An empty set: colour silver, pen style 0, width 1, outside rule 0.
   explicit TLineSet(TChartView* view);
@@ -23,6 +27,8 @@ public:
   bool HasPriceLabel() const override;
   // The nearest member strictly within distance; on a tie the earlier one.
   TLine* HitTest(int x, int y, int& distance) override;
+  // The hint text of the member HitTest finds; empty when none is.
+  QString HintAt(int x, int y, int distance) override;
   // Frees the object, also from a nested set; a nested set emptied by it goes too.
   void Remove(TLine* object) override;
   void SetPrice1(float price) override;
@@ -30,10 +36,19 @@ public:
   bool OutsideLoadedBars() const override;
   void DropOutsideLoadedBars() override;
   void UpdateOnNewBars() override;
-  // The set's element with one child per member, in member order.
+  // The set's element with one child per member, in member order; held
+  // elements (below) go back in the places they were read from.
   void WriteElement(pugi::xml_node& parent) const override;
   // Reads the set's attributes and appends the members found in the element.
+  // A set nested deeper than kMaxLineSetDepth is left out and counted.
   void ReadElement(const pugi::xml_node& element) override;
+  // ReadElement, except that a member lying outside the loaded bars is not
+  // added: its element is held as it was read, to be written back (unless
+  // sets nested too deep were refused in it).
+  void ReadElementHoldingOutside(const pugi::xml_node& element);
+  // Sets left out by the last read for lying too deep, nested ones included.
+  int RefusedDeepSets() const { return refusedDeep_; }
+  int HeldCount() const { return int(heldAt_.size()); }
   // Appends the object; the set owns it from then on.
   virtual void Add(std::unique_ptr<TLine> object);
 
@@ -73,8 +88,15 @@ private:
   void RemoveByTag(const QString& tag);
   void RemoveLevels(float price, bool below);
 
+  void ReadMembers(const pugi::xml_node& element, bool holdOutside);
+
   std::vector<std::unique_ptr<TLine>> members_;
   uint8_t outsideRule_ = 0;
+  int depth_ = 0;        // nesting below the set read first
+  int refusedDeep_ = 0;
+  // Elements of members outside the loaded bars, with the member index each had.
+  std::unique_ptr<pugi::xml_document> held_;
+  std::vector<int> heldAt_;
 };
 
 // Makes an empty object of one element name; ReadElement then fills it.

@@ -9,8 +9,7 @@
 #include "drawing/lineset.h"
 #include "drawing/objects/pointtool.h"
 #include "drawing/objects/trend.h"
-#include "shell/main/toolcursors.h"
-#include "shell/mdi/undohook.h"
+#include "chart/box/toolhooks.h"
 #include "timing/swings/swingsmanager.h"
 
 namespace {
@@ -211,7 +210,7 @@ TDateTime TLineTool::LastBarDate() const
 void TLineTool::PushUndo()
 {
   if (view_)
-    PushUndoOfWindowOf(view_->Box());
+    RequestUndoOf(view_->Box());
 }
 
 void TLineTool::AddToTarget(std::unique_ptr<TLine> object)

@@ -3,14 +3,16 @@
 // "timeStudies", "update" and "state". The input is an XML file; a "chart"
 // document element is loaded as it is, any other element is put in its place
 // in a "chart" element over the fixture chart. Loading never crashes and a
-// refusal gives a reason; a window that loaded saves the same XML twice, the
-// saved element loads into a fresh window, and that window saves the same XML.
+// refusal gives a reason; a window that loaded is shown and painted, saves the
+// same XML twice, the saved element loads into a fresh window, and that window
+// saves the same XML.
 //
 // The fixture (a scratch root with one chart record over a small daily price
 // file) is built once; each input costs two or three windows.
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -19,10 +21,10 @@
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
 #include "chart/box/timestudybox.h"
-#include "chart/panes/panearea.h"
-#include "chart/panes/timestudymanager.h"
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/undomanager.h"
+#include "window/panes/panearea.h"
+#include "window/panes/timestudymanager.h"
+#include "window/chartchildwindow.h"
+#include "window/undomanager.h"
 #include "core/files/xmlattr.h"
 #include "core/log/messages.h"
 #include "core/store/chartrec.h"
@@ -132,6 +134,15 @@ std::string Saved(TChartChildWindow& w)
   return Text(root.child("chart"));
 }
 
+// Shows the window and paints it with every box, as the screen would.
+void Paint(TChartChildWindow& w)
+{
+  w.show();
+  QImage image(w.size(), QImage::Format_RGB32);
+  w.render(&image);
+  w.hide();
+}
+
 // A fresh window loaded from saved text; it must load.
 std::unique_ptr<TChartChildWindow> Reload(const std::string& text)
 {
@@ -140,6 +151,7 @@ std::unique_ptr<TChartChildWindow> Reload(const std::string& text)
   std::unique_ptr<TChartChildWindow> w = NewWindow();
   QString reason;
   fuzz::Check(Load(*w, doc.document_element(), reason), "a saved window loads again", reason);
+  Paint(*w);
   return w;
 }
 
@@ -223,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       const TTimeStudyManager& panes = static_cast<TTimeStudyPaneArea*>(w->PaneArea())->Manager();
       for (int i = 0; i < panes.PaneCount(); ++i)
         everyPaneSaves = everyPaneSaves && panes.Pane(i)->Analysis() != nullptr;
+      Paint(*w);
 
       std::string first = Saved(*w);
       std::string second = Saved(*w);

@@ -3,6 +3,7 @@
 # usage: fuzz/run-targets.sh [seconds per target] [build folder]
 # Each corpus is copied to a temporary folder first, so the tree is never written.
 # Fails on a crash, a hang (10 s on one input), a leak or any sanitizer report.
+# Inputs may grow to 1 MiB, so deep or long files are reached.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +32,7 @@ for source in fuzz/*_fuzz.cpp; do
     cp -r "fuzz/corpus/$name/." "$corpus/"
   fi
   echo "fuzz: $target for ${seconds}s"
-  if ! "$exe" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  if ! "$exe" -max_total_time="$seconds" -timeout=10 -max_len=1048576 -print_final_stats=1 \
       -artifact_prefix="$work/artifacts-$name/" "$corpus" > "$work/$name.log" 2>&1; then
     failed+=("$target")
     tail -n 60 "$work/$name.log" >&2

@@ -465,7 +465,7 @@ void RateOfChange(const float* in, float* out, int32_t from, int32_t n, int32_t 
   auto load2 = [](const float* p) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
   };
-  for (; i + 2 <= n; i += 2) {
+  for (; i <= n - 2; i += 2) {  // from may be near the type's end
     const __m128d x = load2(in + i), b = load2(in + i - len);
     const __m128d num = _mm_mul_pd(hundred, ratio ? x : _mm_sub_pd(x, b));
     const __m128d q = _mm_and_pd(_mm_div_pd(num, b), _mm_cmpneq_pd(b, zero));

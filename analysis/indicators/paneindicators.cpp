@@ -4,19 +4,21 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "analysis/calc/calcatr.h"
 #include "analysis/calc/indicatorcalcs.h"
+#include "analysis/indicators/indicatorattrs.h"
 #include "core/data/chart.h"
 #include "core/data/pricearray.h"
 #include "core/log/log.h"
 
 namespace {
 
-int32_t I(const pugi::xml_node& e, const char* name, int32_t def) { return XmlAttrInt(e, name, def); }
+int32_t I(const pugi::xml_node& e, const char* name, int32_t def) { return IndicatorIntAttr(e, name, def); }
 bool B(const pugi::xml_node& e, const char* name, bool def) { return XmlAttrBool(e, name, def); }
-float F(const pugi::xml_node& e, const char* name, float def) { return float(XmlAttrFloat(e, name, def)); }
+float F(const pugi::xml_node& e, const char* name, float def) { return IndicatorFloatAttr(e, name, def); }
 void SetI(pugi::xml_node& e, const char* name, int64_t v) { XmlSetAttrInt(e, name, v); }
 void SetB(pugi::xml_node& e, const char* name, bool v) { XmlSetAttrBool(e, name, v); }
 void SetF(pugi::xml_node& e, const char* name, float v) { XmlSetAttrFloat(e, name, v); }

@@ -3,9 +3,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "analysis/calc/indicatorcalcs.h"
+#include "analysis/indicators/indicatorattrs.h"
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
@@ -18,9 +20,9 @@ namespace {
 // Attribute name with the set's number appended.
 std::string Key(const char* name, size_t n) { return std::string(name) + std::to_string(n + 1); }
 
-int32_t I(const pugi::xml_node& e, const std::string& k, int32_t def) { return XmlAttrInt(e, k.c_str(), def); }
+int32_t I(const pugi::xml_node& e, const std::string& k, int32_t def) { return IndicatorIntAttr(e, k.c_str(), def); }
 bool B(const pugi::xml_node& e, const std::string& k, bool def) { return XmlAttrBool(e, k.c_str(), def); }
-float F(const pugi::xml_node& e, const std::string& k, float def) { return float(XmlAttrFloat(e, k.c_str(), def)); }
+float F(const pugi::xml_node& e, const std::string& k, float def) { return IndicatorFloatAttr(e, k.c_str(), def); }
 TColor C(const pugi::xml_node& e, const std::string& k, TColor def) { return XmlAttrColor(e, k.c_str(), def); }
 void SetI(pugi::xml_node& e, const std::string& k, int64_t v) { XmlSetAttrInt(e, k.c_str(), v); }
 void SetB(pugi::xml_node& e, const std::string& k, bool v) { XmlSetAttrBool(e, k.c_str(), v); }
@@ -667,8 +669,8 @@ std::unique_ptr<TQvAnalysis> TTIMonotonicATRAnalysis::CreateForXML(TChartView* v
 
 void TTIMonotonicATRAnalysis::ReadParams(const pugi::xml_node& e, TTrailingATRParams& p)
 {
-  p.length = XmlAttrInt(e, "length", 10);
-  p.factor = XmlAttrFloat(e, "factor", 1);
+  p.length = XmlAttrIntIn(e, "length", 10, 1, kMaxIndicatorParameter);
+  p.factor = XmlAttrFloatIn(e, "factor", 1, -1000, 1000);
   p.startDate = XmlAttrDate(e, "startBar", 0);
   p.bull = XmlAttrBool(e, "isBull", true);
   p.alertActive = XmlAttrBool(e, "AltertActive", false);

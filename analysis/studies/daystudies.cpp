@@ -29,7 +29,7 @@ class TPivotTable {
 public:
   TPivotTable(const TChart& chart, int32_t degree)
   {
-    const TSwingsManager* m = chart.SwingsManager();
+    const TSwingsManager* m = SwingsManagerOf(chart);
     if (!m)
       return;
     try {

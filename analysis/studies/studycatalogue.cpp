@@ -142,6 +142,6 @@ bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QStrin
     const TBusyCursor busy;
     box.RunStudy();
   }
-  box.update();
+  box.Invalidate();  // the cached picture gets the new hits
   return true;
 }

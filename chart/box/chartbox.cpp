@@ -2,11 +2,10 @@
 
 #include <exception>
 
-#include "analysis/hits.h"
-#include "analysis/qvanalysis.h"
-#include "analysis/study.h"
 #include "chart/box/chartboxpaint.h"
+#include "chart/box/chartwindowhost.h"
 #include "chart/view/chartview.h"
+#include "chart/box/hits.h"
 #include "chart/box/hotbar.h"
 #include "chart/box/paintcontext.h"
 #include "chart/box/pricebox.h"
@@ -15,14 +14,6 @@
 #include "core/log/log.h"
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
-#include "drawing/lineset.h"
-#include "drawing/linetool.h"
-#include "drawing/tools/text/texttools.h"
-#include "timing/dialogs/swingdialogs.h"
-#include "timing/swings/atrswings.h"
-#include "timing/swings/manualswings.h"
-#include "timing/swings/swingsmanager.h"
-#include "drawing/wavebands/wavebands.h"
 
 namespace {
 
@@ -44,11 +35,9 @@ TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
   hotBar_ = std::make_unique<THotBar>(this);
   marker_ = std::make_unique<TMarkee>(this);
   view_ = std::make_unique<TChartView>(this);
-  mainLines_ = std::make_unique<TLineSet>(view_.get());
-  waveBands_ = std::make_unique<TWaveBands>(this);
   SetChartBox(this);
-  InstallSwingDialogs();
-  UseAtrSwings();
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->MakeParts(*this);
   LoadColors();
   currentPeriodColor_ = colors_.Period1;
 }
@@ -56,8 +45,8 @@ TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
 TQvChartBox::~TQvChartBox()
 {
   // The program's current drawing tool holds this box's view.
-  if (const TLineTool* tool = CurrentLineTool(); tool && tool->View() == view_.get())
-    FreeCurrentLineTool();
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->ReleaseView(view_.get());
   // Objects drawn on the view go before the view and the chart.
   for (auto& slot : indicators_)
     slot.reset();
@@ -109,29 +98,31 @@ void TQvChartBox::PaintContent(TPaintContext& canvas)
 
 // ---- owned parts
 
-TLineSet* TQvChartBox::ScratchLineSet(int n) const
+TBoxLineSet* TQvChartBox::ScratchLineSetLayer(int n) const
 {
   return n >= 0 && n < int(scratch_.size()) ? scratch_[size_t(n)].get() : nullptr;
 }
 
-void TQvChartBox::SetScratchLineSet(int n, std::unique_ptr<TLineSet> set)
+void TQvChartBox::SetWindowHost(std::unique_ptr<TChartWindowHost> host) { windowHost_ = std::move(host); }
+
+void TQvChartBox::SetScratchLineSet(int n, std::unique_ptr<TBoxLineSet> set)
 {
   if (n >= 0 && n < int(scratch_.size()))
     scratch_[size_t(n)] = std::move(set);
 }
 
-void TQvChartBox::SetStudy(std::unique_ptr<TStudy> study, const QString& name)
+void TQvChartBox::SetStudy(std::unique_ptr<TBoxStudy> study, const QString& name)
 {
   study_ = std::move(study);
   studyName_ = name;
 }
 
-TQvAnalysis* TQvChartBox::Indicator(int slot) const
+TBoxAnalysis* TQvChartBox::IndicatorLayer(int slot) const
 {
   return slot >= 0 && slot < ciSlotCount ? indicators_[size_t(slot)].get() : nullptr;
 }
 
-void TQvChartBox::SetIndicator(int slot, std::unique_ptr<TQvAnalysis> analysis)
+void TQvChartBox::SetIndicator(int slot, std::unique_ptr<TBoxAnalysis> analysis)
 {
   if (slot >= 0 && slot < ciSlotCount)
     indicators_[size_t(slot)] = std::move(analysis);
@@ -423,7 +414,7 @@ float TQvChartBox::PivotX(const TBar& pivot) const
 
 // ---- swings
 
-void TQvChartBox::SetSwingsManager(std::unique_ptr<TSwingsManager> manager)
+void TQvChartBox::SetSwingsManager(std::unique_ptr<TBoxSwings> manager)
 {
   swings_ = std::move(manager);
   if (swings_ && chart_ && chart_->BarCount() > 0) {
@@ -451,43 +442,28 @@ void TQvChartBox::SetConvertSwingsAsker(TConvertSwingsAsker asker)
   ConvertAsker() = std::move(asker);
 }
 
+const TQvChartBox::TConvertSwingsAsker& TQvChartBox::ConvertSwingsAsker() { return ConvertAsker(); }
+
 void TQvChartBox::UseAtrSwings()
 {
-  if (swings_ && swings_->Kind() == TSwingsManager::kATRKind)
-    return;
-  SetSwingsManager(std::make_unique<TATRSwings>(this, &state_));
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->UseAtrSwings(*this);
 }
 
 void TQvChartBox::UseManualSwings()
 {
-  if (swings_ && swings_->Kind() == TSwingsManager::kManualKind) {
-    if (chart_ && chart_->BarCount() > 0)
-      swings_->AttachChart(chart_.get());
-    return;
-  }
-  SetSwingsManager(std::make_unique<TManualSwings>(this, &state_));
-}
-
-TATRSwings* TQvChartBox::AtrSwings()
-{
-  UseAtrSwings();
-  return static_cast<TATRSwings*>(swings_.get());
-}
-
-TManualSwings* TQvChartBox::ManualSwings()
-{
-  UseManualSwings();
-  return static_cast<TManualSwings*>(swings_.get());
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->UseManualSwings(*this);
 }
 
 bool TQvChartBox::HasAutoSwings() const
 {
-  return swings_ && swings_->Kind() != TSwingsManager::kManualKind;
+  return swings_ && swings_->Kind() != TBoxSwings::kManualKind;
 }
 
 bool TQvChartBox::HasManualSwings() const
 {
-  return swings_ && swings_->Kind() == TSwingsManager::kManualKind;
+  return swings_ && swings_->Kind() == TBoxSwings::kManualKind;
 }
 
 bool TQvChartBox::PrimarySwingsChanged() const { return swings_ && swings_->PrimaryChanged(); }
@@ -495,93 +471,56 @@ bool TQvChartBox::ReferenceSwingsChanged() const { return swings_ && swings_->Re
 
 void TQvChartBox::SelectPrimary(int32_t key)
 {
-  UseManualSwings();
-  swings_->SelectPrimary(key);
-  MarkLastSwing();
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->SelectPrimary(*this, key);
 }
 
 void TQvChartBox::SelectReference(int32_t key)
 {
-  UseManualSwings();
-  swings_->SelectReference(key);
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->SelectReference(*this, key);
 }
 
 void TQvChartBox::ClosePrimary()
 {
-  if (swings_)
-    swings_->ClearPrimary();
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->ClosePrimary(*this);
 }
 
 void TQvChartBox::CloseReference()
 {
-  if (!swings_)
-    return;
-  if (swings_->HasReference())
-    state_.HideMarker();
-  swings_->ClearReference();
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->CloseReference(*this);
 }
 
 bool TQvChartBox::EnsureManualSwings()
 {
-  if (!swings_ || swings_->Kind() != TSwingsManager::kATRKind)
-    return true;
-  const bool hasReference = swings_->HasReference();
-  int32_t pMin = 1, rMin = 1;
-  double pPct = 1, rPct = 1;
-  swings_->MinSwingSize(swings_->PrimarySeries(), pMin, pPct);
-  if (hasReference)
-    swings_->MinSwingSize(swings_->ReferenceSeries(), rMin, rPct);
-  const bool ok = ConvertAsker() ? ConvertAsker()(hasReference, pMin, pPct, rMin, rPct)
-                                 : AskConvertToManualSwings(hasReference, pMin, pPct, rMin, rPct);
-  if (!ok)
-    return false;
-  const bool hasPrimary = swings_->HasPrimary();
-  const int32_t pri = hasPrimary ? swings_->SaveTempSeries(true, pMin, pPct) : -1;
-  const int32_t ref = hasReference ? swings_->SaveTempSeries(false, rMin, rPct) : -1;
-  SetSwingsManager(std::make_unique<TManualSwings>(this, &state_));
-  // The temporary files go whether or not their copies loaded.
-  for (const int32_t key : {pri, ref}) {
-    if (key <= 0)
-      continue;
-    swings_->LoadAsCopy(key == pri, key);
-    try {
-      TSwingsRec::CreateByKey(key)->Delete();
-    } catch (const std::exception& e) {
-      LogError(QStringLiteral("Unable to delete temporary swings. ") + QString::fromUtf8(e.what()));
-    }
-  }
-  MarkLastSwing();
-  return true;
+  TChartBoxLayers* layers = ChartBoxLayers();
+  return !layers || layers->EnsureManualSwings(*this);
 }
 
 bool TQvChartBox::IsPivotAtHotBar(bool primary)
 {
-  if (!EnsureManualSwings() || !swings_)
-    return false;
-  return swings_->IsPivotBar(primary, *hotBar_);
+  TChartBoxLayers* layers = ChartBoxLayers();
+  return layers && layers->IsPivotAtHotBar(*this, primary);
 }
 
 void TQvChartBox::TogglePivotAtHotBar(bool primary, float price)
 {
-  if (!EnsureManualSwings() || !swings_)
-    return;
-  swings_->TogglePivot(primary, *hotBar_, price);
-  Invalidate();
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->TogglePivotAtHotBar(*this, primary, price);
 }
 
 void TQvChartBox::EditSwingKey(QChar key, bool primary)
 {
-  if (!swings_ || swings_->Kind() == TSwingsManager::kBaseKind || !EnsureManualSwings())
-    return;
-  if (swings_->Kind() == TSwingsManager::kManualKind) {
-    swings_->EditPivot(key, primary, *marker_);
-    Invalidate();
-  }
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->EditSwingKey(*this, key, primary);
 }
 
 void TQvChartBox::LabelSwings(bool lows, bool highs)
 {
-  LabelSwingPivots(this, lows, highs);
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->LabelSwings(*this, lows, highs);
   Invalidate();
 }
 
@@ -591,9 +530,9 @@ void TQvChartBox::MarkLastSwing()
 {
   if (!HasPrimarySwings() || !chart_)
     return;
-  const TSwingPoint last = swings_->LastPrimarySwing();
-  if (last.Exists())
-    marker_->SetPosition(*last.Bar);
+  const int32_t last = swings_->LastPrimaryPivot();
+  if (last > 0)
+    marker_->SetPosition(chart_->Bar(last));
 }
 
 int32_t TQvChartBox::BarToPixel(int32_t n) const { return XToPixel(BarX(n)); }
@@ -650,8 +589,7 @@ void TQvChartBox::ShowPriceMarker(float price)
 QString TQvChartBox::HintAt(int32_t x, int32_t y) const
 {
   int distance = 10;
-  const TLine* hit = mainLines_->HitTest(x, y, distance);
-  return hit ? hit->HintText() : QString();
+  return mainLines_ ? mainLines_->HintAt(x, y, distance) : QString();
 }
 
 // ---- study
@@ -706,7 +644,8 @@ void TQvChartBox::RefreshAnalyses()
     if (marker_->Number > chart_->BarCount())
       MarkLastSwing();
   }
-  mainLines_->UpdateOnNewBars();
+  if (mainLines_)
+    mainLines_->UpdateOnNewBars();
   hotBar_->Assign(&chart_->LastBar());
   for (auto& indicator : indicators_) {
     if (!indicator)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "chart/box/boxlayers.h"
 #include "chart/box/graphbox.h"
 #include "chart/view/qvstate.h"
 #include "core/data/barlist.h"
@@ -28,6 +29,13 @@ class TPaintContext;
 class THotBar;
 class TMarkee;
 class TSwingsManager;
+class TATRSwings;
+class TManualSwings;
+class TBoxAnalysis;
+class TBoxStudy;
+class TBoxLineSet;
+class TBoxWaveBands;
+class TBoxSwings;
 // Built elsewhere; the box holds no instance of them yet.
 class TMatrixCycleManager;
 class TWaveBands;
@@ -36,6 +44,7 @@ class TQvPriceBox;
 class TQvPriceLabelBox;
 class TQvPriceStudyBox;
 class TQvTimeBox;
+class TChartWindowHost;
 
 // Indicator slots, in the order they are computed and painted.
 enum TChartIndicatorSlot : int {
@@ -120,27 +129,50 @@ public:
   TQvState& State() { return state_; }
   const TQvState& State() const { return state_; }
   TChartView* View() const { return view_.get(); }
-  TLineSet* MainLineSet() const { return mainLines_.get(); }
+  // The parts the layers hang on the box. Each typed accessor answers the
+  // layer's own class (the one that set the part); the ...Layer accessors
+  // answer the contract the box itself works with.
+  template <class T = TLineSet>
+  T* MainLineSet() const { return static_cast<T*>(mainLines_.get()); }
+  TBoxLineSet* MainLineSetLayer() const { return mainLines_.get(); }
+  void SetMainLineSet(std::unique_ptr<TBoxLineSet> set) { mainLines_ = std::move(set); }
   // Scratch sets 0..2; nullptr unless a tool filled one.
-  TLineSet* ScratchLineSet(int n) const;
-  void SetScratchLineSet(int n, std::unique_ptr<TLineSet> set);
+  template <class T = TLineSet>
+  T* ScratchLineSet(int n) const { return static_cast<T*>(ScratchLineSetLayer(n)); }
+  TBoxLineSet* ScratchLineSetLayer(int n) const;
+  void SetScratchLineSet(int n, std::unique_ptr<TBoxLineSet> set);
   THits* Hits() const { return hits_.get(); }
-  TStudy* Study() const { return study_.get(); }
-  void SetStudy(std::unique_ptr<TStudy> study, const QString& name);
+  template <class T = TStudy>
+  T* Study() const { return static_cast<T*>(study_.get()); }
+  void SetStudy(std::unique_ptr<TBoxStudy> study, const QString& name);
   QString StudyName() const { return studyName_; }
-  TQvAnalysis* Indicator(int slot) const;
+  template <class T = TQvAnalysis>
+  T* Indicator(int slot) const { return static_cast<T*>(IndicatorLayer(slot)); }
+  TBoxAnalysis* IndicatorLayer(int slot) const;
   // Replaces the slot's analysis (nullptr empties it).
-  void SetIndicator(int slot, std::unique_ptr<TQvAnalysis> analysis);
-  TSwingsManager* SwingsManager() const { return swings_.get(); }
+  void SetIndicator(int slot, std::unique_ptr<TBoxAnalysis> analysis);
+  template <class T = TSwingsManager>
+  T* SwingsManager() const { return static_cast<T*>(swings_.get()); }
+  TBoxSwings* SwingsLayer() const { return swings_.get(); }
   // Replaces the swing manager (the old one is freed) and attaches the chart.
-  void SetSwingsManager(std::unique_ptr<TSwingsManager> manager);
+  void SetSwingsManager(std::unique_ptr<TBoxSwings> manager);
   bool HasPrimarySwings() const;
   bool HasReferenceSwings() const;
   // Swing switching: the box keeps one manager, automatic (ATR) or manual.
   void UseAtrSwings();
   void UseManualSwings();
-  class TATRSwings* AtrSwings();
-  class TManualSwings* ManualSwings();
+  template <class T = TATRSwings>
+  T* AtrSwings()
+  {
+    UseAtrSwings();
+    return static_cast<T*>(swings_.get());
+  }
+  template <class T = TManualSwings>
+  T* ManualSwings()
+  {
+    UseManualSwings();
+    return static_cast<T*>(swings_.get());
+  }
   bool HasAutoSwings() const;
   bool HasManualSwings() const;
   bool PrimarySwingsChanged() const;
@@ -163,6 +195,7 @@ public:
                                                  double& primaryPct, int32_t& referenceMinBars,
                                                  double& referencePct)>;
   static void SetConvertSwingsAsker(TConvertSwingsAsker asker);
+  static const TConvertSwingsAsker& ConvertSwingsAsker();
   // Bar labels at the visible primary swing lows and/or highs, in the main
   // line set's bar-label set (made when missing); repaints.
   void LabelSwings(bool lows, bool highs);
@@ -171,7 +204,10 @@ public:
   // With primary swings the marker stands on the last one (not drawn).
   void MarkLastSwing();
   TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
-  TWaveBands* WaveBands() const { return waveBands_.get(); }
+  template <class T = TWaveBands>
+  T* WaveBands() const { return static_cast<T*>(waveBands_.get()); }
+  TBoxWaveBands* WaveBandsLayer() const { return waveBands_.get(); }
+  void SetWaveBands(std::unique_ptr<TBoxWaveBands> bands) { waveBands_ = std::move(bands); }
   TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
   THotBar* HotBar() const { return hotBar_.get(); }
   TMarkee* Marker() const { return marker_.get(); }
@@ -180,6 +216,10 @@ public:
   int32_t MarkerBarNumber() const;
   const QFont& BarDateFont() const { return barDateFont_; }
   TColor BarDateFontColor() const { return barDateFontColor_; }
+
+  // The chart window that holds the box; nullptr for a box on its own.
+  TChartWindowHost* WindowHost() const { return windowHost_.get(); }
+  void SetWindowHost(std::unique_ptr<TChartWindowHost> host);
 
   // Strip references (not owned), set by the chart window.
   void SetPriceBox(TQvPriceBox* box) { priceBox_ = box; }
@@ -320,15 +360,15 @@ private:
   std::unique_ptr<TChart> chart_;
   TQvState state_;
   std::unique_ptr<TChartView> view_;
-  std::unique_ptr<TLineSet> mainLines_;
-  std::array<std::unique_ptr<TLineSet>, 3> scratch_;
+  std::unique_ptr<TBoxLineSet> mainLines_;
+  std::array<std::unique_ptr<TBoxLineSet>, 3> scratch_;
   std::unique_ptr<THits> hits_;
-  std::unique_ptr<TStudy> study_;
+  std::unique_ptr<TBoxStudy> study_;
   QString studyName_;
-  std::array<std::unique_ptr<TQvAnalysis>, ciSlotCount> indicators_;
-  std::unique_ptr<TSwingsManager> swings_;
+  std::array<std::unique_ptr<TBoxAnalysis>, ciSlotCount> indicators_;
+  std::unique_ptr<TBoxSwings> swings_;
   TMatrixCycleManager* matrixCycles_ = nullptr;
-  std::unique_ptr<TWaveBands> waveBands_;
+  std::unique_ptr<TBoxWaveBands> waveBands_;
   TChartOverlayList* chartOverlays_ = nullptr;
   std::unique_ptr<THotBar> hotBar_;
   std::unique_ptr<TMarkee> marker_;
@@ -337,6 +377,7 @@ private:
   TQvPriceStudyBox* przBox_ = nullptr;
   TQvPriceStudyBox* cppBox_ = nullptr;
   TQvTimeBox* timeBox_ = nullptr;
+  std::unique_ptr<TChartWindowHost> windowHost_;
   QFont barDateFont_;
   TColor barDateFontColor_ = clBlack;
   TChartBoxSettings settings_;

@@ -1,4 +1,5 @@
 #include "chart/box/chartboxpaint.h"
+#include "chart/box/hits.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -6,8 +7,6 @@
 #include <exception>
 #include <limits>
 
-#include "analysis/hits.h"
-#include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
 #include "chart/box/columnreduce.h"
@@ -21,9 +20,6 @@
 #include "core/data/chart.h"
 #include "core/log/log.h"
 #include "core/settings/qvinifile.h"
-#include "drawing/lineset.h"
-#include "timing/swings/swingsmanager.h"
-#include "drawing/wavebands/wavebands.h"
 
 namespace {
 
@@ -648,7 +644,7 @@ void DrawValueTags(TQvChartBox& box, TPaintContext& canvas, int32_t bar)
   QPainter& p = canvas.Painter();
   int y = 0;
   auto show = [&](int slot) {
-    TQvAnalysis* a = box.Indicator(slot);
+    TBoxAnalysis* a = box.IndicatorLayer(slot);
     if (!a)
       return;
     try {
@@ -751,14 +747,14 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
   PaintStrip(box, canvas, box.PriceBox());
 
   // Wave bands lie under the swings and the chart objects.
-  if (TWaveBands* bands = box.WaveBands())
+  if (TBoxWaveBands* bands = box.WaveBandsLayer())
     bands->Paint(p);
-  if (const TSwingsManager* swings = box.SwingsManager())
+  if (const TBoxSwings* swings = box.SwingsLayer())
     swings->PaintSwings(canvas);
 
   if (box.ShowIndicators()) {
     for (int slot = 0; slot < ciSlotCount; ++slot) {
-      if (TQvAnalysis* a = box.Indicator(slot)) {
+      if (TBoxAnalysis* a = box.IndicatorLayer(slot)) {
         try {
           a->Paint(p);
         } catch (const std::exception& e) {
@@ -768,9 +764,10 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
     }
   }
 
-  box.MainLineSet()->Draw(p);
+  if (TBoxLineSet* lines = box.MainLineSetLayer())
+    lines->Draw(p);
   for (int n = 0; n < 3; ++n) {
-    if (TLineSet* set = box.ScratchLineSet(n))
+    if (TBoxLineSet* set = box.ScratchLineSetLayer(n))
       set->Draw(p);
   }
 

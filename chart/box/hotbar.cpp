@@ -6,7 +6,6 @@
 #include "chart/box/chartboxpaint.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
-#include "timing/swings/swingsmanager.h"
 
 namespace {
 
@@ -18,43 +17,41 @@ constexpr int kKeyRight = 39;
 
 // Pivots of the primary swing series, as bar numbers. A box without a swing
 // manager steps over the real bars of the chart instead.
-const TSwingsManager* Manager(const TQvChartBox& box) { return box.SwingsManager(); }
-
-int32_t BarOf(const TSwingPoint& p) { return p.Exists() ? p.Bar->Number : 0; }
+const TBoxSwings* Manager(const TQvChartBox& box) { return box.SwingsLayer(); }
 
 int32_t NearestPivotBar(const TQvChartBox& box, int32_t bar)
 {
-  if (const TSwingsManager* m = Manager(box))
-    return BarOf(m->PrimarySwingNearBar(box.Chart()->Bar(bar)));
+  if (const TBoxSwings* m = Manager(box))
+    return m->PrimaryPivotNear(box.Chart()->Bar(bar));
   return bar;
 }
 
 int32_t FirstPivotBar(const TQvChartBox& box)
 {
-  if (const TSwingsManager* m = Manager(box))
-    return BarOf(m->FirstPrimarySwing());
+  if (const TBoxSwings* m = Manager(box))
+    return m->FirstPrimaryPivot();
   return 1;
 }
 
 int32_t LastPivotBar(const TQvChartBox& box)
 {
-  if (const TSwingsManager* m = Manager(box))
-    return BarOf(m->LastPrimarySwing());
+  if (const TBoxSwings* m = Manager(box))
+    return m->LastPrimaryPivot();
   return box.Chart()->BarCount();
 }
 
 // 0 when there is none.
 int32_t PivotBefore(const TQvChartBox& box, int32_t bar)
 {
-  if (const TSwingsManager* m = Manager(box))
-    return BarOf(m->PrimarySwingBeforeMarker(box.Chart()->Bar(bar)));
+  if (const TBoxSwings* m = Manager(box))
+    return m->PrimaryPivotBefore(box.Chart()->Bar(bar));
   return bar > 1 ? std::min(bar - 1, box.Chart()->BarCount()) : 0;
 }
 
 int32_t PivotAfter(const TQvChartBox& box, int32_t bar)
 {
-  if (const TSwingsManager* m = Manager(box))
-    return BarOf(m->PrimarySwingAfterMarker(box.Chart()->Bar(bar)));
+  if (const TBoxSwings* m = Manager(box))
+    return m->PrimaryPivotAfter(box.Chart()->Bar(bar));
   return bar < box.Chart()->BarCount() ? bar + 1 : 0;
 }
 
@@ -64,7 +61,7 @@ bool HasPrimaryPivots(const TQvChartBox& box)
 {
   if (!box.Chart() || box.Chart()->BarCount() == 0)
     return false;
-  return box.SwingsManager() ? box.HasPrimarySwings() : true;
+  return box.SwingsLayer() ? box.HasPrimarySwings() : true;
 }
 
 // ---- hot bar

@@ -2,7 +2,6 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/box/paintcontext.h"
-#include "drawing/lineset.h"
 
 TQvPriceLabelBox::TQvPriceLabelBox(QWidget* owner) : TQvPriceBox(owner) {}
 
@@ -17,6 +16,6 @@ void TQvPriceLabelBox::PaintContent(TPaintContext& canvas)
 {
   if (!CanPaintStrip())
     return;
-  if (TLineSet* lines = OwnerBox()->MainLineSet())
+  if (TBoxLineSet* lines = OwnerBox()->MainLineSetLayer())
     lines->DrawPriceLabel(canvas.Painter(), PaintLeft(), PaintTop());
 }

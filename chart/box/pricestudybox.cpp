@@ -1,6 +1,6 @@
 #include "chart/box/pricestudybox.h"
 
-#include "analysis/qvanalysis.h"
+#include "chart/box/boxlayers.h"
 #include "chart/box/chartbox.h"
 #include "chart/box/paintcontext.h"
 
@@ -8,7 +8,7 @@ TQvPriceStudyBox::TQvPriceStudyBox(QWidget* owner) : TQvPriceBox(owner) {}
 
 TQvPriceStudyBox::~TQvPriceStudyBox() = default;
 
-void TQvPriceStudyBox::SetAnalysis(std::unique_ptr<TQvAnalysis> analysis)
+void TQvPriceStudyBox::SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis)
 {
   analysis_ = std::move(analysis);
   Invalidate();

@@ -6,6 +6,7 @@
 #include "chart/box/pricebox.h"
 
 class TQvAnalysis;
+class TBoxAnalysis;
 
 class TQvPriceStudyBox : public TQvPriceBox {
   Q_OBJECT
@@ -15,11 +16,13 @@ public:
   ~TQvPriceStudyBox() override;
 
   // The strip owns its analysis; nullptr for none.
-  TQvAnalysis* Analysis() const { return analysis_.get(); }
-  void SetAnalysis(std::unique_ptr<TQvAnalysis> analysis);
+  template <class T = TQvAnalysis>
+  T* Analysis() const { return static_cast<T*>(analysis_.get()); }
+  TBoxAnalysis* AnalysisLayer() const { return analysis_.get(); }
+  void SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis);
 
   void PaintContent(TPaintContext& canvas) override;
 
 private:
-  std::unique_ptr<TQvAnalysis> analysis_;
+  std::unique_ptr<TBoxAnalysis> analysis_;
 };

@@ -7,8 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "analysis/qvanalysis.h"
-#include "analysis/tianalysis.h"
+#include "chart/box/boxlayers.h"
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
 #include "chart/box/paintcontext.h"
@@ -46,7 +45,7 @@ TQvTimeStudyBox::TQvTimeStudyBox(QWidget* owner) : TQvTimeBox(owner)
 
 TQvTimeStudyBox::~TQvTimeStudyBox() = default;
 
-void TQvTimeStudyBox::SetAnalysis(std::unique_ptr<TQvAnalysis> analysis)
+void TQvTimeStudyBox::SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis)
 {
   analysis_ = std::move(analysis);
   Invalidate();
@@ -56,13 +55,12 @@ void TQvTimeStudyBox::ComputeScale()
 {
   topValue_ = 105;
   valueRange_ = 210;
-  const auto* indicator = dynamic_cast<const TTIAnalysis*>(analysis_.get());
   const TQvChartBox* box = OwnerBox();
-  if (!indicator || !box)
+  if (!analysis_ || !box)
     return;
   float high = 0, low = 0;
-  indicator->GetIndicatorValueRange(box->View()->FirstVisibleBar(), box->View()->LastVisibleBar(), high, low);
-  SetValueScale(low, high);
+  if (analysis_->PaneValueRange(box->View()->FirstVisibleBar(), box->View()->LastVisibleBar(), high, low))
+    SetValueScale(low, high);
 }
 
 void TQvTimeStudyBox::SetValueScale(float low, float high)

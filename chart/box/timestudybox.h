@@ -12,6 +12,7 @@
 #include "core/time/datetime.h"
 
 class TQvAnalysis;
+class TBoxAnalysis;
 
 class TQvTimeStudyBox : public TQvTimeBox {
   Q_OBJECT
@@ -21,8 +22,10 @@ public:
   ~TQvTimeStudyBox() override;
 
   // The pane owns its analysis; nullptr for none.
-  TQvAnalysis* Analysis() const { return analysis_.get(); }
-  void SetAnalysis(std::unique_ptr<TQvAnalysis> analysis);
+  template <class T = TQvAnalysis>
+  T* Analysis() const { return static_cast<T*>(analysis_.get()); }
+  TBoxAnalysis* AnalysisLayer() const { return analysis_.get(); }
+  void SetAnalysis(std::unique_ptr<TBoxAnalysis> analysis);
 
   // Value scale.
   float TopValue() const { return topValue_; }
@@ -75,7 +78,7 @@ private:
   int32_t TimeBar() const;
   int32_t PrevTimeBar() const;
 
-  std::unique_ptr<TQvAnalysis> analysis_;
+  std::unique_ptr<TBoxAnalysis> analysis_;
   float topValue_ = 105;
   float valueRange_ = 110;
   bool hasTimeBand_ = false;

@@ -6,7 +6,7 @@
 
 #include "core/store/chartrec.h"
 #include "core/text/priceformat.h"
-#include "timing/swings/swingsmanager.h"
+#include "core/data/pivotsource.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/time/dateformat.h"
 
 class TChartRec;
-class TSwingsManager;
+class TPivotSource;
 
 class TChart {
 public:
@@ -84,9 +84,10 @@ public:
   QString DataDir() const;
   QString DataFile() const;
 
+  // The swings shown on the chart (not owned); nullptr when none are.
   bool HasSwingsManager() const { return swings_ != nullptr; }
-  void SetSwingsManager(TSwingsManager* manager) { swings_ = manager; }
-  TSwingsManager* SwingsManager() const { return swings_; }
+  void SetSwingsManager(TPivotSource* manager) { swings_ = manager; }
+  TPivotSource* SwingsManager() const { return swings_; }
   bool PivotsAround(int32_t series, int32_t bar, int32_t& next, int32_t& prev) const;
 
   // Price texts (at most 20 characters) in the list's price format.
@@ -123,7 +124,7 @@ private:
   int32_t chartNo_ = 0;
   std::unique_ptr<TBarList> bars_;
   std::unique_ptr<TChartRec> record_;
-  TSwingsManager* swings_ = nullptr;   // not owned
+  TPivotSource* swings_ = nullptr;   // not owned
 };
 
 // Two-letter month text ("Ja" ... "Dc"); empty for any other month number.

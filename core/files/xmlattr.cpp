@@ -1,5 +1,8 @@
 #include "core/files/xmlattr.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/text/numberhelpers.h"
 
 #include <QDate>
@@ -125,6 +128,22 @@ int32_t XmlAttrInt(const pugi::xml_node& element, const char* name, int32_t def)
       v > std::numeric_limits<int32_t>::max())
     return def;
   return static_cast<int32_t>(v);
+}
+
+int32_t XmlAttrIntIn(const pugi::xml_node& element, const char* name, int32_t def, int32_t lo,
+                     int32_t hi)
+{
+  int64_t v = 0;
+  if (!ParseInt64(AttrText(element, name), v))
+    return def;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi));
+}
+
+double XmlAttrFloatIn(const pugi::xml_node& element, const char* name, double def, double lo,
+                      double hi)
+{
+  const double v = XmlAttrFloat(element, name, def);
+  return std::isfinite(v) ? std::clamp(v, lo, hi) : def;
 }
 
 bool XmlAttrBool(const pugi::xml_node& element, const char* name, bool def)

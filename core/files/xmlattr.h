@@ -15,6 +15,12 @@
 QString XmlAttrStr(const pugi::xml_node& element, const char* name, const QString& def);
 // A decimal integer (surrounding blanks allowed); the default on any error.
 int32_t XmlAttrInt(const pugi::xml_node& element, const char* name, int32_t def);
+// XmlAttrInt limited to lo..hi: a value beyond takes the nearer end.
+int32_t XmlAttrIntIn(const pugi::xml_node& element, const char* name, int32_t def, int32_t lo,
+                     int32_t hi);
+// XmlAttrFloat limited to lo..hi; a value that is not finite gives the default.
+double XmlAttrFloatIn(const pugi::xml_node& element, const char* name, double def, double lo,
+                      double hi);
 // "True"/"False" in any case, or a number (0 false, any other true).
 bool XmlAttrBool(const pugi::xml_node& element, const char* name, bool def);
 // A number with "." or "," as its decimal mark.

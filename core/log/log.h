@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 enum TLogLevel : int {
   llError = 0,
@@ -34,6 +35,21 @@ void SetLogDebugEnabled(bool on);
 bool InitLogDebugFromArguments(const QStringList& arguments);
 
 void AddLogLine(int level, const QString& text, bool show);
+
+// Lines logged while no sink was installed (written to standard error then)
+// after RouteQtMessagesToLog, oldest first; taking them empties the list. The
+// log window shows them.
+struct TPendingLogLine {
+  int level;
+  QString text;
+  bool show;
+};
+std::vector<TPendingLogLine> TakePendingLogLines();
+
+// Warnings and errors of the system's own Qt messages (those that carry their
+// source file, as the platform layer's do) become log lines that show the log;
+// every message still reaches the previous handler.
+void RouteQtMessagesToLog();
 void LogError(const QString& text);
 void LogInfo(const QString& text);
 void LogWarning(const QString& text);

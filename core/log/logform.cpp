@@ -6,10 +6,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/settings/qvinifile.h"
+#include "core/widgets/workarea.h"
 
 namespace {
 TLogSettingReader g_readSetting = ReadGlobalBool;
@@ -92,6 +94,24 @@ TLogForm::TLogForm(const QStringList& arguments, QWidget* parent) : QWidget(pare
   UpdateButtons();
 
   previousSink_ = SetLogSink(this);
+  // What was said before the window existed; shown once.
+  bool show = false;
+  for (const TPendingLogLine& l : TakePendingLogLines()) {
+    AddLogLine(l.level, l.text, false);
+    show = show || l.show;
+  }
+  // Shown once the loop runs, when the main window is there to open in.
+  if (show)
+    QTimer::singleShot(0, this, [this] {
+      this->show();
+      raise();
+    });
+}
+
+void TLogForm::showEvent(QShowEvent* event)
+{
+  KeepInWorkArea(this);
+  QWidget::showEvent(event);
 }
 
 TLogForm::~TLogForm()

@@ -38,6 +38,10 @@ public:
   bool StaysOnTop() const;
   const TLogBook& Book() const { return book_; }
 
+protected:
+  // Opens inside the main window's work area.
+  void showEvent(QShowEvent* event) override;
+
 private:
   void ClearLog();
   void SetStayOnTop(bool on);

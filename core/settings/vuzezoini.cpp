@@ -282,6 +282,16 @@ bool TVuZezoIni::ReadSwitch(const QString& section, const QString& key, bool def
   return ini_.ReadBool(section, key, def);
 }
 
+bool TVuZezoIni::ReadFlag(const QString& section, const QString& key, bool def) const
+{
+  const QString text = ini_.ReadString(section, key, QString()).trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    return false;
+  return ini_.ReadBool(section, key, def);
+}
+
 int32_t TVuZezoIni::ReadInt(const QString& section, const QString& key, int32_t def) const
 {
   return ini_.ReadInteger(section, key, def);
@@ -587,7 +597,8 @@ TCycleAccordionOptions TCycleAccordionOptions::Create()
   const QString section = QStringLiteral("CycleAccordion");
   const TVuZezoIni vz;
   TCycleAccordionOptions o;
-  o.LineCount = vz.ReadInt(section, "LineCount", o.LineCount);
+  // As many lines as the end-of-screen mode draws at most.
+  o.LineCount = std::clamp(vz.ReadInt(section, "LineCount", o.LineCount), 0, kMaxAccordionLines);
   o.ToEndOfScreen = vz.ReadSwitch(section, "ToEndOfScreen", o.ToEndOfScreen);
   o.LongLines = vz.ReadSwitch(section, "Long Lines", o.LongLines);
   o.LineColor = TColor(vz.ReadInt(section, "Linecolor", int32_t(o.LineColor)));
@@ -666,6 +677,56 @@ bool TRegressionOptions::Save() const
   IniWriteFloat(vz.Ini(), section, "UpperSDs", UpperSDs);
   IniWriteFloat(vz.Ini(), section, "LowerSDs", LowerSDs);
   return true;
+}
+
+TLastDayProjectionOptions TLastDayProjectionOptions::Create()
+{
+  const QString section = QStringLiteral("Last Day Projection");
+  const TVuZezoIni vz;
+  TLastDayProjectionOptions o;
+  o.PrintLabels = vz.ReadSwitch(section, "PrintLabels", o.PrintLabels);
+  o.Open = vz.ReadSwitch(section, "open", o.Open);
+  o.High = vz.ReadSwitch(section, "high", o.High);
+  o.Low = vz.ReadSwitch(section, "low", o.Low);
+  o.Close = vz.ReadSwitch(section, "close", o.Close);
+  o.LineColor = TColor(vz.ReadInt(section, kLineColor, int32_t(o.LineColor)));
+  return o;
+}
+
+bool TLastDayProjectionOptions::Save() const
+{
+  return TVuZezoIni().WriteKeys("Last Day Projection", {{"PrintLabels", OneZero(PrintLabels)},
+                                                        {"open", OneZero(Open)},
+                                                        {"high", OneZero(High)},
+                                                        {"low", OneZero(Low)},
+                                                        {"close", OneZero(Close)},
+                                                        {kLineColor, Num(LineColor)}});
+}
+
+TDailyPivotLevelsOptions TDailyPivotLevelsOptions::Create()
+{
+  const QString section = QStringLiteral("Daily Pivot Levels");
+  const TVuZezoIni vz;
+  TDailyPivotLevelsOptions o;
+  o.PrintLabels = vz.ReadSwitch(section, "PrintLabels", o.PrintLabels);
+  o.R1 = vz.ReadSwitch(section, "R1", o.R1);
+  o.S1 = vz.ReadSwitch(section, "S1", o.S1);
+  o.R2 = vz.ReadSwitch(section, "R2", o.R2);
+  o.S2 = vz.ReadSwitch(section, "S2", o.S2);
+  o.Thick = vz.ReadSwitch(section, "Thick", o.Thick);
+  o.LineColor = TColor(vz.ReadInt(section, kLineColor, int32_t(o.LineColor)));
+  return o;
+}
+
+bool TDailyPivotLevelsOptions::Save() const
+{
+  return TVuZezoIni().WriteKeys("Daily Pivot Levels", {{"PrintLabels", OneZero(PrintLabels)},
+                                                       {"R1", OneZero(R1)},
+                                                       {"S1", OneZero(S1)},
+                                                       {"R2", OneZero(R2)},
+                                                       {"S2", OneZero(S2)},
+                                                       {"Thick", OneZero(Thick)},
+                                                       {kLineColor, Num(LineColor)}});
 }
 
 TBarLabelOptions TBarLabelOptions::Create()
@@ -793,6 +854,29 @@ QByteArray DemoToolSettingsText()
                                                       "ShowLabels=True\r\nLine Color=32768\r\n");
   section("TDTimeCounts", DayCounts(), 36, {1, 2, 4, 6}, "RepeatEnabled=False\r\nUseLongLines=True\r\n"
                                                          "ShowLabels=True\r\nLine Color=16711680\r\n");
+  // Every tool of the left dock draws out of the box: the usual Fibonacci
+  // ratios, a 1x1 Gann fan, a few percent levels, angles and counts.
+  for (const char* name : {"FibPriceRetRatios", "AUTOFibPriceRetRatios", "FibWave2RetW1", "FibWave3RetW2",
+                           "FibWave4RetW3", "FibWave5RetW4", "FibWave3_5RetW2", "FibWaveCRetWB",
+                           "FibWaveGartleyRetWB", "FibWaveGartleyRet"})
+    section(name, PriceRatios(), 16, {1, 2, 3}, "");
+  for (const char* name : {"FibPriceAppRatios", "AUTOFibPriceAppRatios", "FibPriceExpRatios", "FibWave3AppW1",
+                           "FibWave4AppW2", "FibWave5AppW1", "FibWave5AppW1_3", "FibWaveCAppWA",
+                           "FibWaveGartleyAppWA"})
+    section(name, PriceRatios(), 16, {3, 5, 7}, "");
+  section("FibWave4RetW1_3", PriceRatiosFrom236(), 16, {1, 2, 3}, "");
+  section("GannOptions", GannRatios(), 18, {5}, "");
+  section("PricePctRatios", Unselected({"17.5", "25.0", "35.0", "50.0", "75.0", "100.0"}, 12, "0.0"), 12,
+          {2, 4, 6}, "");
+  section("RetAngleRatios",
+          Unselected({"0.125", "0.250", "0.375", "0.382", "0.500", "0.618", "0.625", "0.750", "0.875"}, 12,
+                     "0.000"),
+          12, {4, 5, 6}, "");
+  for (const char* name : {"AndrewsOptions", "BabsonOptions"})
+    section(name, TimeRatios(10), 10, {3, 4}, "");
+  for (const char* name : {"PTSquareHorizontalRatios", "PTSquareVerticalRatios", "PTSquareAngleRatios"})
+    section(name, TimeRatios(12), 12, {1, 2, 3, 4}, "");
+  section("PriceCounts", PriceCountRows(), 36, {2, 3, 4}, "");
   out += "[CycleAccordion]\r\nLineCount=4\r\nToEndOfScreen=0\r\nLong Lines=1\r\nLinecolor=16711680\r\n"
          "ShowLabels=0\r\n\r\n";
   out += "[DateFileOptions]\r\nLine Color=16711935\r\nShowLabels=1\r\nLong Lines=1\r\nDatafilename=\r\n";

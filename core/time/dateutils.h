@@ -9,7 +9,7 @@
 
 #include "core/time/dateformat.h"
 #include "core/time/datetime.h"
-#include "feeds/daylightrecord.h"
+#include "core/time/daylightrecord.h"
 
 // Raised for a date text that cannot be read.
 class EDateTimeFormatError : public std::runtime_error {

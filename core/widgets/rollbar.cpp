@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "core/widgets/workarea.h"
+
 TRollBar::TRollBar(QWidget* owner) : QWidget(owner), owner_(owner)
 {
   owner_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -28,6 +30,8 @@ bool TRollBar::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == owner_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
     Place();
+  if (watched == owner_ && event->type() == QEvent::Show && owner_->isWindow())
+    KeepInWorkArea(owner_);
   if (watched == owner_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
     update();
   return QWidget::eventFilter(watched, event);

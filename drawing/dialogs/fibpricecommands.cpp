@@ -6,7 +6,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/box/pricestudybox.h"
-#include "chart/window/chartchildwindow.h"
+#include "chart/box/chartwindowhost.h"
 #include "core/widgets/rollbar.h"
 #include "core/data/chart.h"
 #include "drawing/cpp/cppgridform.h"
@@ -51,11 +51,8 @@ TfrmFibPrice* FibPricePalette(QWidget* mainWindow, std::function<TQvChartBox*()>
 
 void ShowCppBoxOf(TQvChartBox* box)
 {
-  if (TChartChildWindow* window = ChartWindowOf(box)) {
-    if (window->CppBox())
-      window->CppBox()->show();
-    window->LayoutBoxes();
-  }
+  if (TChartWindowHost* host = box ? box->WindowHost() : nullptr)
+    host->ShowCppStrip();
 }
 
 void PlaceFibPricePalette(TfrmFibPrice* palette)

@@ -91,7 +91,7 @@ void TBarLabel::WriteAttributes(pugi::xml_node& element) const
 void TBarLabel::ReadAttributes(const pugi::xml_node& element)
 {
   TTime::ReadAttributes(element);
-  barPrice_ = float(XmlAttrFloat(element, "barPrice", 0.0));
+  barPrice_ = float(XmlAttrFloatIn(element, "barPrice", 0.0, -kMaxObjectPrice, kMaxObjectPrice));
   options_.Date = XmlAttrBool(element, "showDate", true);
   options_.Price = XmlAttrBool(element, "showPrice", true);
   options_.PriceChange = XmlAttrBool(element, "showPriceChange", true);

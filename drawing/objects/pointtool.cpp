@@ -22,7 +22,7 @@ TSPointTool TSPointTool::CreateFromMouse(const TChartView* view, int x, int y, b
   if (snap && chart) {
     const TSwingsManager* swings = view->Box()->SwingsManager();
     if (!swings)
-      swings = chart->SwingsManager();
+      swings = SwingsManagerOf(*chart);
     if (swings && swings->HasPrimary() && bar >= 1 && bar <= chart->BarCount()) {
       const TSwingPoint pivot = swings->PrimarySwingNearBar(chart->Bar(bar));
       if (pivot.Exists())

@@ -137,8 +137,9 @@ void TText::WriteAttributes(pugi::xml_node& element) const
 void TText::ReadAttributes(const pugi::xml_node& element)
 {
   TLine::ReadAttributes(element);
-  textWidth_ = XmlAttrInt(element, "textWidth", 10);
-  textHeight_ = XmlAttrInt(element, "textHeight", 10);
+  // A text box no larger than the largest window.
+  textWidth_ = XmlAttrIntIn(element, "textWidth", 10, 0, 7680);
+  textHeight_ = XmlAttrIntIn(element, "textHeight", 10, 0, 4320);
   font_ = ReadFontAttributes(element);
   lines_ = SplitTextLines(XmlAttrStr(element, "textLines", QString()));
   SetPoint2(Point1());

@@ -43,7 +43,7 @@ void TTime::WriteAttributes(pugi::xml_node& element) const
 void TTime::ReadAttributes(const pugi::xml_node& element)
 {
   TLine::ReadAttributes(element);
-  value_ = float(XmlAttrFloat(element, "value", 1.0));
+  value_ = float(XmlAttrFloatIn(element, "value", 1.0, -kMaxObjectPrice, kMaxObjectPrice));
 }
 
 void TTime::DrawShape(QPainter& painter)

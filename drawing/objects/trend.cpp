@@ -322,7 +322,7 @@ void TPrice::ReadAttributes(const pugi::xml_node& element)
   useClose_ = XmlAttrBool(element, "useClose", false);
   // Missing means no wave: older files would otherwise all read as wave 1.
   endOfWave_ = uint8_t(std::clamp(XmlAttrInt(element, "endOfWave", 0), 0, 7));
-  value_ = float(XmlAttrFloat(element, "value", 0.0));
+  value_ = float(XmlAttrFloatIn(element, "value", 0.0, -kMaxObjectPrice, kMaxObjectPrice));
 }
 
 TPrice::TLabelKey TPrice::LabelKey() const

@@ -93,7 +93,11 @@ void TTimeLineTool::ApplyLineOptions(bool longLines, bool labels)
 
 uint8_t TTimeLineTool::FirstPoint(const TChartPoint& point)
 {
-  SetElement(NewLine(point, 0, 1, 33));
+  // The box's full height: a line between two prices would vanish when the
+  // mouse only moves in time.
+  auto line = NewLine(point, 0, 1, 33);
+  line->SetExtension(2);
+  SetElement(std::move(line));
   return tsSecondPoint;
 }
 
@@ -378,7 +382,7 @@ void TCycleAccordionTool::RebuildFor(const TChartPoint& point)
     // Runs until the lines leave the screen or stop moving (clamped at the bar slots).
     TDateTime lastForward = start_->Date1(), lastBack = start_->Date1();
     bool forwardOn = true, backOn = mirrored;
-    for (int k = 1; (forwardOn || backOn) && k <= 5000; ++k) {
+    for (int k = 1; (forwardOn || backOn) && k <= kMaxAccordionLines; ++k) {
       if (forwardOn) {
         const TDateTime d = add(k);
         forwardOn = d != lastForward && d >= firstVisible && d <= lastVisible;
@@ -744,7 +748,7 @@ uint8_t TAutoFibTimeTool::FirstPoint(const TChartPoint& point)
     TSwingPoint p;
     return swings->PrimarySwing(i, p) && p.Bar ? p.Bar->Date : 0.0;
   };
-  const bool labels = TVuZezoIni().ReadTrueFalse("FibTimeAutoHHLLRatios", "LabelsOn", true);
+  const bool labels = TVuZezoIni().ReadFlag("FibTimeAutoHHLLRatios", "LabelsOn", true);
   struct TPlan {
     TRatioList list;
     int32_t a, b, c;

@@ -13,7 +13,7 @@
 #include "chart/box/chartboxpaint.h"
 #include "chart/view/chartview.h"
 #include "chart/view/qvstate.h"
-#include "chart/window/chartchildwindow.h"
+#include "chart/box/chartwindowhost.h"
 #include "drawing/linetool.h"
 #include "drawing/tools/timetools.h"
 
@@ -89,8 +89,8 @@ public:
 private:
   void MarkWindowChanged()
   {
-    if (TChartChildWindow* window = ChartWindowOf(box_))
-      window->SetModified(true);
+    if (TChartWindowHost* host = box_->WindowHost())
+      host->SetModified(true);
   }
 
   void EndTool()
@@ -115,8 +115,8 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
   // A tool that adds or removes price levels has the window show or hide its
   // price-label strip.
   SetPriceLabelLayoutHook([](TChartView* view) {
-    if (TChartChildWindow* window = view ? ChartWindowOf(view->Box()) : nullptr)
-      window->LayoutBoxes();
+    if (TChartWindowHost* host = view && view->Box() ? view->Box()->WindowHost() : nullptr)
+      host->LayoutBoxes();
   });
   if (!box || !tool)
     return;
@@ -185,4 +185,35 @@ void AddLineToolEndListener(QObject* context, std::function<void()> run)
 {
   if (context && run)
     EndListeners().emplace_back(context, std::move(run));
+}
+
+namespace {
+
+class TRightPressFilter : public QObject {
+public:
+  TRightPressFilter(QObject* owner, std::function<void()> run, bool eatMenu)
+    : QObject(owner), run_(std::move(run)), eatMenu_(eatMenu)
+  {
+  }
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+      run_();
+      return true;
+    }
+    return eatMenu_ && event->type() == QEvent::ContextMenu;
+  }
+
+private:
+  std::function<void()> run_;
+  bool eatMenu_;
+};
+
+}  // namespace
+
+void InstallRightPress(QWidget* widget, std::function<void()> run, bool eatContextMenu)
+{
+  if (widget && run)
+    widget->installEventFilter(new TRightPressFilter(widget, std::move(run), eatContextMenu));
 }

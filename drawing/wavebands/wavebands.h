@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "chart/box/boxlayers.h"
 #include "core/text/colors.h"
 
 class QPainter;
@@ -125,18 +126,18 @@ public:
   bool PatternApplies(int k) const override;
 };
 
-class TWaveBands {
+class TWaveBands : public TBoxWaveBands {
 public:
   static constexpr int kBandCount = 7;
   explicit TWaveBands(TQvChartBox* box);
 
-  void Paint(QPainter& painter);
+  void Paint(QPainter& painter) override;
   void SetSelected(int band, bool on);
   bool IsSelected(int band) const;
   void SetRangeSelected(int band, int k, bool on);
   bool IsRangeSelected(int band, int k) const;
   void ToggleBand(int band);
-  void ReloadColors();
+  void ReloadColors() override;
   void WriteXml(pugi::xml_node& parent) const;
   void ReadXml(const pugi::xml_node& element);
   TWaveBand* Band(int band) const;

@@ -4,6 +4,12 @@ namespace {
 
 TCommandState On(bool enabled) { return TCommandState{enabled, false, true}; }
 
+void Check(TCommandState& s, bool checked)
+{
+  s.Checked = checked;
+  s.SetsChecked = true;
+}
+
 }  // namespace
 
 const QStringList& ReportCommands()
@@ -48,7 +54,7 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   s[cmd::StatusPanel].Visible = chart;
 
   s[cmd::LastBar] = On(chart);
-  s[cmd::LastBar].Checked = chart && f.LastBarDisplay;
+  Check(s[cmd::LastBar], chart && f.LastBarDisplay);
 
   s[cmd::SaveTemplateAs] = On(chart && f.CanSaveTemplate);
   s[cmd::UnloadPrimary] = On(primary && !f.AutoSwings);
@@ -67,16 +73,18 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
     editPrimary = false;
   if (!s[cmd::EditReference].Enabled)
     editPrimary = true;
-  s[cmd::EditPrimary].Checked = editPrimary;
-  s[cmd::EditReference].Checked = !editPrimary;
+  Check(s[cmd::EditPrimary], editPrimary);
+  Check(s[cmd::EditReference], !editPrimary);
   s[cmd::EditSwingsWithMouse] =
       On((editPrimary && primary) || (!editPrimary && reference));
-  s[cmd::EditSwingsWithMouse].Checked = chart && f.MouseMode == 7;
+  Check(s[cmd::EditSwingsWithMouse], chart && f.MouseMode == 7);
 
   s[cmd::CompareTwoSwings] = On(primary);
   s[cmd::ToggleSwings] = On(primary);
 
-  s[cmd::CalendarDays] = TCommandState{daily, daily && f.CalendarDays, daily};
+  s[cmd::CalendarDays] = TCommandState{daily, false, daily};
+  Check(s[cmd::CalendarDays], daily && f.CalendarDays);
+  Check(s[cmd::LogScale], chart && f.LogScale);
   s[cmd::PDL] = On(intraday);
   s[cmd::DPL] = On(intraday);
   s[cmd::ColorByPeriod] = On(daily || intraday);
@@ -84,17 +92,17 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   const bool thickable = chart && (f.BarType == 2 || f.BarType == 4);
   s[cmd::Thick] = On(thickable);
   s[cmd::Thin] = On(thickable);
-  s[cmd::Thick].Checked = chart && f.ThickBars;
-  s[cmd::Thin].Checked = chart && !f.ThickBars;
+  Check(s[cmd::Thick], chart && f.ThickBars);
+  Check(s[cmd::Thin], chart && !f.ThickBars);
 
   s[cmd::UnZoom] = On(chart && f.Zoomed);
   s[cmd::HotPivots] = On(primary);
-  s[cmd::HotPivots].Checked = primary && f.HotPivots;
+  Check(s[cmd::HotPivots], primary && f.HotPivots);
   s[cmd::Crosshair] = On(chart);
-  s[cmd::Crosshair].Checked = chart && f.CrosshairOn;
+  Check(s[cmd::Crosshair], chart && f.CrosshairOn);
 
   TCommandState training = On(daily || intraday);
-  training.Checked = chart && f.TrainingMode;
+  Check(training, chart && f.TrainingMode);
   if (chart && f.AutoUpdateOrLive) {
     training.Enabled = false;
     training.Checked = false;

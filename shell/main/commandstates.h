@@ -35,12 +35,14 @@ struct TChartFacts {
   int ReferenceDegree = -1;
   bool CalendarDays = false;     // the chart's day axis counts calendar days
   bool ToolWindowOpen = false;   // a tool or report palette holds the chart
+  bool LogScale = false;         // the chart box draws prices on a log scale
 };
 
 struct TCommandState {
   bool Enabled = true;
   bool Checked = false;
   bool Visible = true;
+  bool SetsChecked = false;  // Checked is computed; otherwise a refresh leaves the check alone
   bool operator==(const TCommandState&) const = default;
 };
 

@@ -26,17 +26,19 @@
 #include <QVBoxLayout>
 
 #include "chart/box/chartbox.h"
-#include "chart/panes/panearea.h"
+#include "window/panes/panearea.h"
 #include "chart/view/chartview.h"
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 #include "core/data/chart.h"
 #include "core/files/directories.h"
 #include "core/log/logform.h"
 #include "core/log/messagebox.h"
 #include "core/settings/inicontrols.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/workarea.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/linetool.h"
+#include "feeds/mail/emailconfigurationform.h"
 #include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "drawing/tools/square/squarebuttons.h"
@@ -57,12 +59,14 @@
 #include "shell/main/toolcursors.h"
 #include "shell/main/windowplacement.h"
 #include "shell/mdi/mdibaseform.h"
+#include "shell/mdi/undohook.h"
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/tooldialogs.h"
 
 namespace {
 
@@ -174,6 +178,7 @@ void TTessalineMainForm::FormCreate()
     snap->setChecked(QvGlobals.UseSnap);
   LoadWindowPlacement();
   LoadToolCursors();
+  SetUndoRequest(&PushUndoOfWindowOf);
   priceLineKind_ = 4;
 
   formulas_ = std::make_unique<TFormulaList>(QStringLiteral("formulas.xml"));
@@ -289,6 +294,11 @@ void TTessalineMainForm::BuildActions()
       box->SetLogScale(!box->LogScale());
       screen_->RepaintActiveChart();
     }
+    UpdateCommandStates();
+  });
+  connect(Command(cmd::SnapToBar), &QAction::triggered, this, [](bool down) {
+    QvGlobals.UseSnap = down;
+    WriteGlobalBool(QStringLiteral("options"), QStringLiteral("UseSnap"), down);
   });
   const std::pair<QString, int> barTypes[] = {{cmd::OHLCBars, 2}, {cmd::Candles, 0},
                                               {cmd::ColorBars, 3}, {cmd::CloseLine, 1},
@@ -407,6 +417,11 @@ void TTessalineMainForm::BuildMenus()
   connect(deleteSwings, &QAction::triggered, this, [this] {
     TSwingControls::DeleteSwingFile(screen_ && !screen_->ChartWindows().empty(), this);
   });
+  auto* email = tools->addAction(QStringLiteral("Configure Email..."));
+  connect(email, &QAction::triggered, this, [] {
+    TEMailConfigurationForm form;
+    form.exec();
+  });
   auto* log = tools->addAction(QStringLiteral("Log Window"));
   connect(log, &QAction::triggered, this, [] {
     if (TLogForm* f = LogForm()) {
@@ -515,6 +530,9 @@ void TTessalineMainForm::showEvent(QShowEvent* event)
   QMainWindow::showEvent(event);
   if (deferredPosted_)
     return;
+  // A log window shown during start-up moves into the frame.
+  if (TLogForm* log = LogForm(); log && log->isVisible())
+    KeepInWorkArea(log);
   deferredPosted_ = true;
   PostMessageTo(this, kMsgDeferredStart);
   lastChildCount_ = 0;
@@ -541,8 +559,15 @@ void TTessalineMainForm::DeferredStart()
 {
   QCoreApplication::processEvents();
   connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
-  if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false))
+  if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false)) {
     screen_->OpenLastWorkspace(connected_);
+    // At the first start the workspace's windows were placed for another
+    // frame: they share this one.
+    if (!placementStored_) {
+      QCoreApplication::processEvents();
+      screen_->TileVertical();
+    }
+  }
   deferredDone_ = true;
   UpdateCommandStates();
 }
@@ -604,10 +629,13 @@ void TTessalineMainForm::LoadWindowPlacement()
 {
   QScreen* primary = QGuiApplication::primaryScreen();
   const QRect screen = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+  const QRect workArea = primary ? primary->availableGeometry() : screen;
   QList<QRect> screens;
   for (QScreen* s : QGuiApplication::screens())
     screens << s->geometry();
-  const TPlacementResult r = ComputePlacement(ReadStoredPlacement(), screen, screens, geometry());
+  const TStoredPlacement stored = ReadStoredPlacement();
+  placementStored_ = HasStoredPlacement(stored);
+  const TPlacementResult r = ComputePlacement(stored, screen, workArea, screens, geometry());
   if (r.Left != -1 || r.Top != -1)
     move(r.Left != -1 ? r.Left : x(), r.Top != -1 ? r.Top : y());
   if (r.Width != -1 || r.Height != -1)
@@ -685,6 +713,7 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
     }
   }
   f.CalendarDays = f.Chart && box->State().CalendarDays();
+  f.LogScale = f.Chart && box->LogScale();
   f.ToolWindowOpen = toolWindowOpen_;
   f.CrosshairOn = crosshairOn_;
   f.LastBarDisplay = screen_ ? screen_->LastBarDisplay() : true;
@@ -722,7 +751,7 @@ void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
       continue;
     a->setEnabled(s.Enabled);
     a->setVisible(s.Visible);
-    if (a->isCheckable())
+    if (a->isCheckable() && s.SetsChecked)
       a->setChecked(s.Checked);
   }
   // The tool docks' other buttons follow the drawing-tools state, so they come
@@ -1028,6 +1057,12 @@ void TTessalineMainForm::BuildFibPriceTools()
   autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
   autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
   row->addWidget(autoFib_);
+  // Right presses open the tools' dialogs; the dock gains its percent-of-price button.
+  std::vector<QWidget*> fibButtons;
+  for (QToolButton* b : panel->findChildren<QToolButton*>())
+    fibButtons.push_back(b);
+  AddToolDialogPresses(docLeft_, fibButtons, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
+                       [this] { CancelTool(); }, [this] { return autoFib_ && autoFib_->isChecked(); });
   // On a second row of the top, so the full first row does not hide it.
   addToolBarBreak(Qt::TopToolBarArea);
   QToolBar* fibBar = addToolBar(QStringLiteral("FibPanel"));
@@ -1137,8 +1172,8 @@ void TTessalineMainForm::ShowTextPalette(QWidget* palette)
   if (!palette)
     return;
   SetupForNewTool();
-  // The client area starts below the menu bar; the palette leaves the menus free.
-  palette->move(mapToGlobal(QPoint(0, menuBar()->isVisible() ? menuBar()->height() : 0)));
+  // At the origin of the work area, clear of the menus and tool bars.
+  PlaceAtWorkAreaOrigin(palette);
   palette->show();
   palette->raise();
 }

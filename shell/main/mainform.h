@@ -220,6 +220,7 @@ private:
   bool connected_ = false;
   bool shortcutComputations_ = false;
   bool editPrimaryChecked_ = true;
+  bool placementStored_ = false;  // QV.INI held a placement at creation
   int snapWeight_ = 5;
   int barsToShow_ = 263;
   bool requestByDays_ = false;

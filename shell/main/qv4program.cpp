@@ -3,12 +3,44 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "window/chartboxlayers.h"
+#include "core/log/log.h"
 #include "core/log/logform.h"
+#include "core/log/messages.h"
 #include "core/settings/qvinifile.h"
 #include "core/time/holidays.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/mainform.h"
 #include "shell/main/toolwindows.h"
+
+bool TLoopExceptionHandler::Deliver(const std::function<bool()>& deliver)
+{
+  try {
+    return deliver();
+  } catch (const std::exception& e) {
+    Report(QString::fromUtf8(e.what()));
+  } catch (...) {
+    Report(QStringLiteral("unknown exception"));
+  }
+  return false;
+}
+
+void TLoopExceptionHandler::Report(const QString& what)
+{
+  LogError(QStringLiteral("Unhandled exception: ") + what);
+  if (shown_)
+    return;
+  // Set first: an exception raised while the box is up is only logged.
+  shown_ = true;
+  ShowMessageBox(what);
+}
+
+TQv4Application::TQv4Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TQv4Application::notify(QObject* receiver, QEvent* event)
+{
+  return handler_.Deliver([&] { return QApplication::notify(receiver, event); });
+}
 
 TQv4Windows::TQv4Windows() = default;
 
@@ -23,6 +55,7 @@ TQv4Windows::~TQv4Windows()
 
 std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
 {
+  RouteQtMessagesToLog();
   LoadQvGlobals();
   Holidays().Reload();
   QApplication::setApplicationName(QStringLiteral("Tessaline"));
@@ -66,7 +99,8 @@ void EndQv4(std::unique_ptr<TQv4Windows> windows)
 
 int RunQv4(int argc, char** argv, const char* version)
 {
-  QApplication app(argc, argv);
+  TQv4Application app(argc, argv);
+  InstallChartBoxLayers();
   if (version)
     QApplication::setApplicationVersion(QString::fromLatin1(version));
   std::unique_ptr<TQv4Windows> windows = StartQv4(app.arguments());

@@ -70,7 +70,7 @@ const std::vector<TSetupsItem>& SetupsItems()
 bool mnuAllStudiesClick(TQvChartBox& box, int tag, const QString& caption, QWidget* owner)
 {
   if (tag == kFormulaStudyTag)
-    return RunStudyOnBox(box, std::make_unique<TFormulaStudy>(), QStringLiteral("My Alerts"),
+    return RunStudyOnBox(box, std::make_unique<TFormulaStudy>(), StudyLabelOfCaption(caption),
                          owner);
   return RunSetupsItem(box, tag, caption, owner);
 }
@@ -88,7 +88,7 @@ void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidg
       QObject::connect(a, &QAction::triggered, menu, [activeBox] {
         if (TQvChartBox* box = activeBox()) {
           box->ClearStudy();
-          box->update();
+          box->Invalidate();
         }
       });
     } else if (item.Tag != 0) {

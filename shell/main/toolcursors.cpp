@@ -48,16 +48,10 @@ QHash<int, QCursor>& Table()
 
 void LoadToolCursors()
 {
-  if (!Table().isEmpty())
-    return;
-  for (int i = 0; i < 50; ++i)
-    Table().insert(i + 1, QCursor(kCursors[i].shape));
-}
-
-QCursor ToolCursor(int id)
-{
-  LoadToolCursors();
-  return Table().value(id, QCursor(Qt::ArrowCursor));
+  if (Table().isEmpty())
+    for (int i = 0; i < 50; ++i)
+      Table().insert(i + 1, QCursor(kCursors[i].shape));
+  SetToolCursorSource([](int id) { return Table().value(id, QCursor(Qt::ArrowCursor)); });
 }
 
 QString ToolCursorName(int id)

@@ -5,9 +5,9 @@
 #include <QCursor>
 #include <QString>
 
-// Fills the table once; later calls do nothing.
+#include "chart/box/toolhooks.h"
+
+// Fills the table once and makes it the tools' cursor source (ToolCursor).
 void LoadToolCursors();
-// The cursor of a number; the arrow for a number outside the table.
-QCursor ToolCursor(int id);
 // The resource name of a number; empty outside the table.
 QString ToolCursorName(int id);

@@ -31,8 +31,14 @@ void WriteStoredPlacement(int state, const QRect& bounds)
   WriteGlobalInt(kWindow, QStringLiteral("Height"), bounds.height());
 }
 
+bool HasStoredPlacement(const TStoredPlacement& stored)
+{
+  return stored.ForcePosition || stored.State != -1;
+}
+
 TPlacementResult ComputePlacement(const TStoredPlacement& stored, const QRect& screen,
-                                  const QList<QRect>& screens, const QRect& designed)
+                                  const QRect& workArea, const QList<QRect>& screens,
+                                  const QRect& designed)
 {
   TPlacementResult r;
   if (stored.ForcePosition) {
@@ -43,8 +49,15 @@ TPlacementResult ComputePlacement(const TStoredPlacement& stored, const QRect& s
     r.Width = stored.ForceWidth == -1 ? screen.width() : stored.ForceWidth;
   } else {
     r.State = stored.State;
-    if (stored.State != 0)
+    if (stored.State != 0) {
+      if (!workArea.isEmpty()) {
+        r.Left = workArea.left();
+        r.Top = workArea.top();
+        r.Width = workArea.width();
+        r.Height = workArea.height();
+      }
       return r;
+    }
     r.Left = stored.Left > screen.width() - 10 ? 0 : stored.Left;
     r.Width = stored.Width;
     r.Top = stored.Top > screen.height() - 10 ? 0 : stored.Top;

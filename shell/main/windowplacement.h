@@ -25,8 +25,14 @@ TStoredPlacement ReadStoredPlacement();
 // Writes "State", "left", "top", "width" and "Height" of [Window].
 void WriteStoredPlacement(int state, const QRect& bounds);
 
-// The placement to apply. `screen` is the primary screen's geometry; `screens`
-// all screens. Bounds that would lie off every screen are moved onto the
+// True when QV.INI holds a placement of the main window (a state or forced bounds).
+bool HasStoredPlacement(const TStoredPlacement& stored);
+
+// The placement to apply. `screen` is the primary screen's geometry and
+// `workArea` its part free of panels; `screens` all screens. Without stored
+// bounds (no state, minimized or maximized) the window's normal bounds are the
+// work area. Bounds that would lie off every screen are moved onto the
 // primary screen; `designed` is the window's size and position before placement.
 TPlacementResult ComputePlacement(const TStoredPlacement& stored, const QRect& screen,
-                                  const QList<QRect>& screens, const QRect& designed);
+                                  const QRect& workArea, const QList<QRect>& screens,
+                                  const QRect& designed);

@@ -5,7 +5,7 @@
 #include <QMdiArea>
 #include <exception>
 
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 #include "core/files/xmlattr.h"
 #include "core/log/log.h"
 #include "shell/mdi/mdihost.h"
@@ -55,10 +55,12 @@ void TQvMDIBaseForm::LoadPlacement(const pugi::xml_node& element)
   const QWidget* client = widget();
   const int cw = client ? client->width() : width();
   const int ch = client ? client->height() : height();
-  const int left = XmlAttrInt(element, "left", 0);
-  const int top = XmlAttrInt(element, "top", 0);
-  const int w = XmlAttrInt(element, "width", cw);
-  const int h = XmlAttrInt(element, "height", ch);
+  // Positions within reach of any desktop, sizes up to an 8K screen; a
+  // negative value still leaves its coordinate as it is.
+  const int left = XmlAttrIntIn(element, "left", 0, -32000, 32000);
+  const int top = XmlAttrIntIn(element, "top", 0, -32000, 32000);
+  const int w = XmlAttrIntIn(element, "width", cw, -1, kMaxWindowWidth);
+  const int h = XmlAttrIntIn(element, "height", ch, -1, kMaxWindowHeight);
   const int status = XmlAttrInt(element, "windowStatus", wsNormal);
   const QString title = XmlAttrStr(element, "userTitle", QString());
   SetPlacement(left, w, title, status, h, top);
@@ -91,6 +93,8 @@ void TQvMDIBaseForm::SavePlacement(pugi::xml_node& element)
 }
 
 void TQvMDIBaseForm::SaveContent(pugi::xml_node& element) {}
+
+void TQvMDIBaseForm::WorkspaceSaved() {}
 
 void TQvMDIBaseForm::SaveUndoState(pugi::xml_node& root) {}
 

@@ -16,6 +16,9 @@ class TUndoManager;
 constexpr int wsNormal = 0;
 constexpr int wsMinimized = 1;
 constexpr int wsMaximized = 2;
+// The largest child window a workspace can ask for.
+constexpr int kMaxWindowWidth = 7680;
+constexpr int kMaxWindowHeight = 4320;
 
 class TQvMDIBaseForm : public QMdiSubWindow {
   Q_OBJECT
@@ -39,6 +42,8 @@ public:
   virtual void Recompute();
   virtual void SavePlacement(pugi::xml_node& element);
   virtual void SaveContent(pugi::xml_node& element);
+  // The workspace file holding the window's last element was written.
+  virtual void WorkspaceSaved();
   virtual void SaveUndoState(pugi::xml_node& root);
   virtual void RestoreUndoState(const pugi::xml_node& root);
 

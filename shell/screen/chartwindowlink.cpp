@@ -4,9 +4,9 @@
 #include <QRect>
 
 #include "chart/box/chartbox.h"
-#include "chart/panes/panearea.h"
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/openchartform.h"
+#include "window/panes/panearea.h"
+#include "window/chartchildwindow.h"
+#include "window/openchartform.h"
 #include "core/log/logform.h"
 #include "shell/screen/screenmanager.h"
 #include "timing/swings/swingsmanager.h"
@@ -85,7 +85,7 @@ QString ChartWindowId(const TChartChildWindow* window) { return window->WindowId
 QString ChartWindowSymbol(const TChartChildWindow* window) { return window->SymbolText(); }
 QString ChartWindowInterval(const TChartChildWindow* window) { return window->IntervalText(); }
 bool ChartWindowTraining(const TChartChildWindow* window) { return window->InTrainingMode(); }
-bool ChartWindowAutoUpdating(const TChartChildWindow* window) { return window->AutoUpdate(); }
+bool ChartWindowAutoUpdating(const TChartChildWindow* window) { return window->AutoUpdateOn(); }
 
 bool ChartWindowCanSaveTemplate(const TChartChildWindow* window)
 {
@@ -93,7 +93,7 @@ bool ChartWindowCanSaveTemplate(const TChartChildWindow* window)
   if (!box)
     return false;
   for (int slot = 0; slot < ciSlotCount; ++slot)
-    if (box->Indicator(slot))
+    if (box->IndicatorLayer(slot))
       return true;
   return false;
 }
@@ -123,3 +123,10 @@ void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition)
   if (window)
     window->UseAutoSwingsFrom(swingDefinition);
 }
+
+bool ChartWindowTakeLiveBar(TChartChildWindow* window, const QString& key, const TBar& bar, bool inProgress)
+{
+  return window->TakeLiveBar(key, bar, inProgress, false);
+}
+
+void ChartWindowAutoUpdate(TChartChildWindow* window) { window->AutoUpdate(); }

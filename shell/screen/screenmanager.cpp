@@ -10,16 +10,19 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 
 #include "core/files/directories.h"
+#include "core/files/xmlattr.h"
 #include "core/log/logform.h"
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
 #include "core/store/chartrec.h"
 #include "chart/box/chartbox.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/widgets/busycursor.h"
+#include "drawing/lineset.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "shell/dialogs/programversion.h"
 #include "shell/main/mainform.h"
@@ -33,6 +36,10 @@
 namespace {
 
 const QString kWorkspace = QStringLiteral("Workspace");
+// The interval prompt's range ends at a minute.
+constexpr int kMaxAutoFlipInterval = 60;
+// Page margins in tenths of an inch: at most ten inches.
+constexpr int kMaxPrintMargin = 100;
 
 QObject* TabObject(const QTabBar* tabs, int i)
 {
@@ -46,7 +53,7 @@ TScreenManager::TScreenManager(TTessalineMainForm* mainWindow, QTabBar* tabStrip
 {
   lastBarDisplay_ = ReadGlobalBool(kWorkspace, QStringLiteral("Last bar display"), true);
   autoFlipInterval_ = ReadGlobalInt(kWorkspace, QStringLiteral("AutoFlipInterval"), 7);
-  if (autoFlipInterval_ < 1)
+  if (autoFlipInterval_ < 1 || autoFlipInterval_ > kMaxAutoFlipInterval)
     autoFlipInterval_ = 7;
   if (ReadGlobalBool(kWorkspace, QStringLiteral("Flipping"), false))
     SetFlipping();
@@ -138,6 +145,53 @@ void TScreenManager::OpenChartFromScan(int32_t chartNumber, int32_t swingDefinit
       UseAutoSwings(w, swingDefinition);
 }
 
+namespace {
+
+// No window element written by this system is nested this deep.
+constexpr int kMaxKeptDepth = 256;
+
+// True when the element has descendants more than limit levels below it.
+bool DeeperThan(const pugi::xml_node& element, int limit)
+{
+  int depth = 0;
+  pugi::xml_node n = element.first_child();
+  if (n)
+    depth = 1;
+  while (n && n != element) {
+    if (depth > limit)
+      return true;
+    if (n.first_child()) {
+      n = n.first_child();
+      ++depth;
+      continue;
+    }
+    while (n != element && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    if (n != element)
+      n = n.next_sibling();
+  }
+  return false;
+}
+
+// The chart of a "chart" element and its price file, for the user.
+QString ChartOfElement(const pugi::xml_node& element)
+{
+  const int32_t number = XmlAttrInt(element.child("chartbox"), "chartNumber", 0);
+  std::unique_ptr<TChartRec> rec;
+  try {
+    rec = number > 0 ? TChartRec::CreateByKey(number) : nullptr;
+  } catch (const std::exception&) {
+    rec.reset();
+  }
+  if (!rec)
+    return QStringLiteral("chart %1 (no such chart record)").arg(number);
+  return QStringLiteral("\"%1\" (file \"%2\")").arg(rec->Name(), QDir(rec->Dir).filePath(rec->File));
+}
+
+}  // namespace
+
 bool TScreenManager::OpenChartFromXml(const pugi::xml_node& element, bool connected)
 {
   TChartChildWindow* w = CreateChartWindow(main_, this);
@@ -153,8 +207,27 @@ bool TScreenManager::OpenChartFromXml(const pugi::xml_node& element, bool connec
   if (!ok) {
     CloseChild(base);
     TLogForm::LogError(QStringLiteral("Unable to open chart: ") + reason);
+    if (DeeperThan(element, kMaxKeptDepth)) {
+      loadProblems_ << QStringLiteral("Unable to open the chart %1; its element, nested more than %2 deep, "
+                                      "is left out of the workspace.")
+                           .arg(ChartOfElement(element))
+                           .arg(kMaxKeptDepth);
+      return false;
+    }
+    auto copy = std::make_unique<pugi::xml_document>();
+    copy->append_copy(element);
+    kept_.push_back({std::move(copy), TabCount()});
+    // A live chart without a feed is expected to stay closed.
+    if (!XmlAttrBool(element.child("chartbox"), "live", false))
+      loadProblems_ << QStringLiteral("Unable to open the chart %1; it is kept in the workspace.")
+                           .arg(ChartOfElement(element));
     return false;
   }
+  if (const int deep = ChartBoxOf(w)->MainLineSet()->RefusedDeepSets(); deep > 0)
+    loadProblems_ << QStringLiteral("%1 chart object sets of %2 nested more than %3 deep were left out.")
+                         .arg(deep)
+                         .arg(base->windowTitle())
+                         .arg(kMaxLineSetDepth);
   AddTab(base);
   return true;
 }
@@ -371,6 +444,7 @@ bool TScreenManager::CloseWorkspace()
       CloseChild(*it);
     alertGrid_ = nullptr;
     quoteList_ = nullptr;
+    kept_.clear();
     workspaceFile_.clear();
   }
   UpdateTitle();
@@ -545,6 +619,7 @@ void TScreenManager::StopAutoFlip()
 
 void TScreenManager::SetAutoFlipInterval(int seconds)
 {
+  seconds = std::clamp(seconds, 1, kMaxAutoFlipInterval);
   autoFlipInterval_ = seconds;
   if (autoFlipTimer_)
     autoFlipTimer_->setInterval(seconds * 1000);
@@ -635,10 +710,10 @@ bool TScreenManager::PrintActiveChart(QPrinter& printer)
       const QString section = printer.pageLayout().orientation() == QPageLayout::Landscape
                                   ? QStringLiteral("PrintMarginsLandscape")
                                   : QStringLiteral("PrintMarginsPortrait");
-      const int left = ReadGlobalInt(section, QStringLiteral("Left"), 7);
-      const int top = ReadGlobalInt(section, QStringLiteral("Top"), 7);
-      const int right = ReadGlobalInt(section, QStringLiteral("Right"), 7);
-      const int bottom = ReadGlobalInt(section, QStringLiteral("Bottom"), 7);
+      const int left = std::clamp(ReadGlobalInt(section, QStringLiteral("Left"), 7), 0, kMaxPrintMargin);
+      const int top = std::clamp(ReadGlobalInt(section, QStringLiteral("Top"), 7), 0, kMaxPrintMargin);
+      const int right = std::clamp(ReadGlobalInt(section, QStringLiteral("Right"), 7), 0, kMaxPrintMargin);
+      const int bottom = std::clamp(ReadGlobalInt(section, QStringLiteral("Bottom"), 7), 0, kMaxPrintMargin);
       const QRect page(QPoint(int(std::lround(dx * left / 10.0)), int(std::lround(dy * top / 10.0))),
                        QPoint(printer.width() - int(std::lround(dx * right / 10.0)),
                               printer.height() - int(std::lround(dy * bottom / 10.0))));
@@ -752,6 +827,20 @@ void TScreenManager::RecomputeAllCharts()
 {
   for (TQvMDIBaseForm* w : Windows())
     w->Recompute();
+}
+
+void TScreenManager::AutoUpdateAllCharts()
+{
+  for (TChartChildWindow* w : ChartWindows())
+    ChartWindowAutoUpdate(w);
+}
+
+bool TScreenManager::RouteLiveBar(const QString& key, const TBar& bar, bool inProgress)
+{
+  bool taken = false;
+  for (TChartChildWindow* w : ChartWindows())
+    taken = ChartWindowTakeLiveBar(w, key, bar, inProgress) || taken;
+  return taken;
 }
 
 void TScreenManager::ApplyLastBarDisplay()
@@ -903,7 +992,7 @@ void TScreenManager::StartCutoffTool(TChartChildWindow* window)
 {
   if (main_)
     main_->SetupForNewTool();
-  StartTrainingCutoffTool(window);
+  StartTrainingCutoffTool(window ? window->ChartBox() : nullptr);
 }
 
 int32_t TScreenManager::ConfiguredFeedKind() const

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QPrinter;
 class QTabBar;
 class QTimer;
 class QWidget;
+class TBar;
 class TChart;
 class TChartChildWindow;
 class TQvChartBox;
@@ -81,11 +83,18 @@ public:
   bool CanBackup(QString& message) const;
 
   // Workspace files.
+  // Writes the workspace to the file; only once it is written does it become
+  // the current workspace file and do the windows lose their modified marks.
+  // False (with a message) when it could not be written.
   bool WriteWorkspaceFile(const QString& fileName);
-  void WriteWorkspaceElement(pugi::xml_node& parent);
+  // The "Workspace" element into parent; answers the windows written.
+  std::vector<QPointer<TQvMDIBaseForm>> WriteWorkspaceElement(pugi::xml_node& parent);
   // False when the file could not be read (a message was shown).
   bool OpenWorkspaceFile(const QString& fileName, bool connected);
   void LoadWorkspaceElement(const pugi::xml_node& element, bool connected);
+  // "chart" elements of the workspace that could not be opened; each is
+  // written back unchanged in its place among the windows.
+  int KeptChartCount() const { return int(kept_.size()); }
   // The progress form of the load running now, or null (shown from 4 nodes on).
   TprogressForm* ProgressForm() const { return progress_; }
 
@@ -129,6 +138,10 @@ public:
   void ToggleTrainingMode();
   void DetachActiveChartPopup();
   void RecomputeAllCharts();
+  // One auto-update pass of every chart window.
+  void AutoUpdateAllCharts();
+  // A shared bar to every chart window that the key names; true when one took it.
+  bool RouteLiveBar(const QString& key, const TBar& bar, bool inProgress);
   bool LastBarDisplay() const { return lastBarDisplay_; }
   void ToggleLastBarDisplay();
 
@@ -186,6 +199,13 @@ private:
   QTimer* autoFlipTimer_ = nullptr;
   int autoFlipInterval_ = 7;
   TprogressForm* progress_ = nullptr;
+  struct TKeptElement {
+    std::unique_ptr<pugi::xml_document> element;
+    int tab;  // the tab the window would have had
+  };
+  std::vector<TKeptElement> kept_;
+  // What went wrong while the workspace loaded, told once at its end.
+  QStringList loadProblems_;
   QPointer<TQvMDIBaseForm> alertGrid_;
   QPointer<TQvMDIBaseForm> quoteList_;
 };

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "chart/box/chartbox.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/log/messagebox.h"
 #include "drawing/wavebands/wavebandoptionsform.h"
 #include "drawing/wavebands/wavebands.h"

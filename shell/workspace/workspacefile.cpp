@@ -50,33 +50,45 @@ private:
 
 bool TScreenManager::WriteWorkspaceFile(const QString& fileName)
 {
-  workspaceFile_ = fileName;
   auto doc = NewXmlDocument();
   pugi::xml_node root = doc->append_child("Qv5");
   XmlSetAttrStr(root, "version", QStringLiteral("5.01"));
-  WriteWorkspaceElement(root);
-  const bool saved = XmlSaveFile(*doc, fileName);
-  if (saved)
-    WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"), fileName);
-  UpdateTitle();
-  if (!saved)
+  const std::vector<QPointer<TQvMDIBaseForm>> written = WriteWorkspaceElement(root);
+  if (!XmlSaveFile(*doc, fileName)) {
+    // Nothing changes: every window keeps its modified mark.
     ShowMessageBox(QStringLiteral("Unable to save \"%1\"").arg(fileName));
-  return saved;
+    return false;
+  }
+  workspaceFile_ = fileName;
+  for (const QPointer<TQvMDIBaseForm>& w : written)
+    if (w)
+      w->WorkspaceSaved();
+  WriteIniString(QvIniName(), QStringLiteral("Open"), QStringLiteral("DefaultWorkspace"), fileName);
+  UpdateTitle();
+  return true;
 }
 
-void TScreenManager::WriteWorkspaceElement(pugi::xml_node& parent)
+std::vector<QPointer<TQvMDIBaseForm>> TScreenManager::WriteWorkspaceElement(pugi::xml_node& parent)
 {
   pugi::xml_node ws = parent.append_child("Workspace");
   XmlSetAttrBool(ws, "lastBars", lastBarDisplay_);
   XmlSetAttrBool(ws, "pdl", main_ && main_->PdlDown());
   XmlSetAttrBool(ws, "dpl", main_ && main_->DplDown());
   XmlSetAttrInt(ws, "selectedIndex", tabs_ ? tabs_->currentIndex() : -1);
+  std::vector<QPointer<TQvMDIBaseForm>> written;
+  size_t k = 0;
   for (int i = 0; i < TabCount(); ++i) {
+    // Charts that could not be opened go back before the tab they would have had.
+    for (; k < kept_.size() && kept_[k].tab <= i; ++k)
+      ws.append_copy(kept_[k].element->document_element());
     TQvMDIBaseForm* w = WindowOfTab(i);
-    if (!w)
-      continue;
-    w->SaveToXml(ws);  // a window that fails is logged and left out by itself
+    // A window that fails is logged and left out by itself.
+    if (w && w->SaveToXml(ws))
+      written.emplace_back(w);
   }
+  for (; k < kept_.size(); ++k)
+    ws.append_copy(kept_[k].element->document_element());
+  return written;
 }
 
 bool TScreenManager::OpenWorkspaceFile(const QString& fileName, bool connected)
@@ -94,6 +106,8 @@ bool TScreenManager::OpenWorkspaceFile(const QString& fileName, bool connected)
     return false;
   }
   bool done = false;
+  kept_.clear();
+  loadProblems_.clear();
   try {
     const pugi::xml_node ws = doc.document_element().find_node([](const pugi::xml_node& n) {
       return n.type() == pugi::node_element && std::string(n.name()) == "Workspace";
@@ -107,6 +121,11 @@ bool TScreenManager::OpenWorkspaceFile(const QString& fileName, bool connected)
     TLogForm::LogError(QStringLiteral("Unable to open \"%1\": %2").arg(fileName, QString::fromUtf8(e.what())));
   }
   QCoreApplication::processEvents();
+  if (!loadProblems_.isEmpty()) {
+    const QString text = QStringLiteral("\"%1\":\n").arg(fileName) + loadProblems_.join(QLatin1Char('\n'));
+    loadProblems_.clear();
+    ShowMessageBox(text);
+  }
   return done;
 }
 

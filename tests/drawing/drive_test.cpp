@@ -9,7 +9,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "drawing/tools/timetools.h"
 #include "tests/shell/shellfixture.h"
 
@@ -108,6 +108,30 @@ TEST_F(TimeToolDriveTest, ButtonAndTwoClicksLeaveTimeLinesThatSurviveWorkspaceAn
   TQvChartBox* reopened = ReopenThroughWorkspace("Drive", "Drive");
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Lines(*reopened), drawn);
+}
+
+TEST_F(TimeToolDriveTest, TimeLineButtonDrawsAVisibleLineAtTheSecondClick)
+{
+  TTessalineMainForm& main = Main();
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  TQvChartBox* box = main.ActiveChartBox();
+  ASSERT_NE(box, nullptr);
+  auto* button = main.DocLeft()->findChild<QAction*>(QStringLiteral("TimeLineTool"));
+  ASSERT_NE(button, nullptr);
+  button->trigger();
+  ASSERT_NE(dynamic_cast<TTimeLineTool*>(CurrentLineTool()), nullptr);
+  // The mouse moves in time only, as it does to pick a date.
+  const int last = box->View()->LastVisibleBar();
+  const int y = box->height() / 2;
+  ClickBar(box, last - 30, y);
+  ClickBar(box, last - 20, y);
+  ASSERT_EQ(box->MainLineSet()->Count(), 1);
+  EXPECT_EQ(box->View()->DateToBar(box->MainLineSet()->Item(0)->Date1()), last - 20);
+
+  box->Invalidate();
+  const QImage seen = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_GT(CountColour(seen, box->View()->BarToPixel(last - 20), clSilver), box->height() / 2);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "chart/box/chartbox.h"
 #include "chart/box/pricestudybox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
+#include "chart/box/pricelabelbox.h"
+#include "core/settings/vuzezoini.h"
 #include "core/widgets/rollbar.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/cpp/pricehistogram.h"
@@ -252,6 +254,38 @@ TEST_F(PriceDriveTest, ProjectionsStudyWorkspaceAndBand)
   EXPECT_TRUE(w2->isChecked());
   w2->trigger();
   EXPECT_FALSE(box->WaveBands()->IsSelected(0));
+}
+
+// A Fibonacci price tool or a Gann fan with no selected row leaves nothing on
+// the chart (no strip of empty labels either); with the new installation's
+// rows both draw.
+TEST_F(PriceDriveTest, ToolsDrawTheirSelectedRowsAndNothingWithoutOne)
+{
+  TTessalineMainForm& main = Main();
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  TQvChartBox* box = main.ActiveChartBox();
+  ASSERT_NE(box, nullptr);
+  TChartChildWindow* window = main.ActiveChartWindow();
+  const int last = box->View()->LastVisibleBar();
+  const TChart& chart = *box->Chart();
+  for (const bool rows : {false, true}) {
+    root.WriteFile("VuZezo.Ini", rows ? DemoToolSettingsText() : QByteArray());
+    for (const char* command : {"Ret Up", "xcmdGannAngles"}) {
+      SCOPED_TRACE(std::string(command) + (rows ? " with rows" : " without rows"));
+      box->MainLineSet()->Clear();
+      window->LayoutBoxes();
+      QAction* a = main.findChild<QAction*>(QString::fromLatin1(command));
+      ASSERT_NE(a, nullptr);
+      a->trigger();
+      ClickAt(box, last - 30, chart.Low(last - 30));
+      ClickAt(box, last - 10, chart.High(last - 10));
+      main.CancelTool();
+      Settle();
+      EXPECT_EQ(box->MainLineSet()->Count(), rows ? 1 : 0);
+      EXPECT_EQ(window->PriceLabelBox()->isVisible(), rows && QByteArray(command) == "Ret Up");
+    }
+  }
 }
 
 }  // namespace

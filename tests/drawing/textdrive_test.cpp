@@ -11,7 +11,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/files/xmlattr.h"
 #include "drawing/objects/labels.h"
 #include "drawing/objects/textobjects.h"

@@ -260,6 +260,19 @@ TEST_F(TimeToolTest, CycleAccordionRepeatsWholeBarsAndNothingForAZeroCycle)
   EXPECT_EQ(LastSet()->Item(1)->Extension(), 3);
 }
 
+// A line count from a damaged settings file draws no more lines than the
+// end-of-screen mode does: each way at most kMaxAccordionLines.
+TEST_F(TimeToolTest, CycleAccordionLineCountFromTheSettingsIsBounded)
+{
+  root_.WriteFile("VuZezo.Ini", "[CycleAccordion]\nLineCount=1000000\nToEndOfScreen=0\n");
+  EXPECT_EQ(TCycleAccordionOptions::Create().LineCount, kMaxAccordionLines);
+  TCycleAccordionTool tool(view);
+  ASSERT_EQ(Click(tool, 3), tsSecondPoint);
+  tool.MouseMove(X(6), Y(15), false);
+  ASSERT_NE(tool.ScratchSet(), nullptr);
+  EXPECT_EQ(tool.ScratchSet()->Count(), 1 + kMaxAccordionLines);
+}
+
 TEST_F(TimeToolTest, CountsFromAPointWithAndWithoutRepeat)
 {
   root_.WriteFile("VuZezo.Ini", "[TDTimeCounts]\nR1=1,5\nR2=1,600\nR3=1,0\nRepeatEnabled=False\n");
@@ -502,6 +515,30 @@ TEST_F(PivotToolTest, FastFibTimeDrawsFromTheLastPivots)
   EXPECT_EQ(bars, (std::vector<int>{9, 11, 16, 18}));
   EXPECT_EQ(app->Item(3)->LabelType(), 32);
   EXPECT_EQ(app->Item(0)->Extension(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The fast Fibonacci time dialog stores "Labels on" as 1/0; older files hold True/False.
+TEST_F(PivotToolTest, FastFibTimeReadsLabelsOnInBothForms)
+{
+  const struct {
+    const char* stored;
+    int label;
+  } cases[] = {{"1", 32}, {"0", 0}, {"True", 32}, {"False", 0}};
+  for (const auto& c : cases) {
+    root_.WriteFile("VuZezo.Ini", QByteArray("[FibTimeAutoAPPRatios]\nR4=1,1.000\n[FibTimeAutoHHLLRatios]\nLabelsOn=") +
+                                    c.stored + "\n");
+    box_->MainLineSet()->Clear();
+    TAutoFibTimeTool tool(view);
+    ASSERT_EQ(tool.MouseClick(X(20), Y(110), false), tsFinished) << c.stored;
+    const auto* app = dynamic_cast<TTimeLineSet*>(box_->MainLineSet()->Item(0));
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(app->Count(), 4);
+    EXPECT_EQ(app->Item(3)->LabelType(), c.label) << c.stored;
+  }
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/log/logform.h"
 #include "core/settings/qvinifile.h"
 #include "core/widgets/postedmessage.h"
@@ -194,6 +195,71 @@ TEST_F(MainProgramTest, EmptySettingsGiveTheDesignedWindow)
   EXPECT_EQ(main.SnapWeight(), 5);
   EXPECT_EQ(main.BarsToShow(), 263);
   EXPECT_FALSE(main.RequestByDays());
+}
+
+// An event whose handler raises is caught where the loop delivers it: logged,
+// shown the first time only, and the next event is handled again. (A timer's
+// event: Qt's mouse delivery keeps copies of the event that an exception
+// passing through it would leak.)
+TEST_F(MainProgramTest, AnExceptionOutOfAHandlerIsLoggedShownOnceAndTheLoopGoesOn)
+{
+  QTimer timer;
+  timer.start(3600 * 1000);
+  int ticks = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] {
+    if (++ticks <= 2)
+      throw std::runtime_error("chart record damaged " + std::to_string(ticks));
+  });
+  TLoopExceptionHandler handler;
+  auto tick = [&] {
+    QTimerEvent event(timer.timerId());
+    return handler.Deliver([&] { return QApplication::instance()->notify(&timer, &event); });
+  };
+  EXPECT_FALSE(tick());
+  EXPECT_EQ(messages, QStringList{"chart record damaged 1"});
+  EXPECT_FALSE(tick());
+  EXPECT_EQ(messages.size(), 1) << "shown once a run";
+  EXPECT_TRUE(log.Contains("Unhandled exception: chart record damaged 1"));
+  EXPECT_TRUE(log.Contains("Unhandled exception: chart record damaged 2"));
+  EXPECT_TRUE(tick());
+  EXPECT_EQ(ticks, 3);
+}
+
+// An unreadable QV.INI (here a folder of that name) and a price file with a
+// damaged line are reported in the one log window, not only on standard error.
+TEST_F(MainProgramTest, UnreadableSettingsAndPriceFilesReachTheLogWindow)
+{
+  root.WriteFile("QV.INI/placeholder", "");
+  QByteArray prices = PriceFileText(DailyBars(Weekdays(EncodeDate(2023, 1, 2), 40)), false);
+  prices.insert(prices.indexOf('\n', prices.size() / 2) + 1, "not,a,price,row\n");
+  root.WriteFile("Broken.csv", prices);
+  const int32_t broken = AddChart(QStringLiteral("Broken"), QStringLiteral("Broken.csv"), QChar('D'));
+
+  std::unique_ptr<TQv4Windows> w = StartQv4({QStringLiteral("Qv4")});
+  ASSERT_TRUE(w->Main);
+  TLogForm* form = LogForm();
+  ASSERT_NE(form, nullptr);
+  auto logged = [form](const char* fragment) {
+    for (const TLogEntry& e : form->Book().Entries())
+      if (e.text.contains(QLatin1String(fragment)))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("Cannot read settings file"));
+  w->Main->show();
+  Settle();
+  EXPECT_TRUE(form->isVisible());
+  // Inside the main window's work area, clear of its menus and tool bars.
+  const QRect area(w->Main->MdiArea()->mapToGlobal(QPoint(0, 0)), w->Main->MdiArea()->size());
+  EXPECT_TRUE(area.contains(form->frameGeometry().topLeft()));
+
+  form->hide();
+  ASSERT_TRUE(w->Main->ScreenManager()->OpenChartNumber(broken, QChar('D')));
+  Settle();
+  EXPECT_TRUE(logged("is unreadable; reading ends before it"));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(QApplication::topLevelWidgets().count(form), 1);
+  EndQv4(std::move(w));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -13,9 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "chart/box/chartbox.h"
-#include "chart/panes/panearea.h"
-#include "chart/panes/timestudymanager.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/panes/panearea.h"
+#include "window/panes/timestudymanager.h"
+#include "window/chartchildwindow.h"
+#include "core/settings/qvinifile.h"
 #include "drawing/dialogs/fibpricecommands.h"
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/tools/text/textpalettes.h"
@@ -94,8 +97,8 @@ TEST_F(MainWiringTest, ButtonsShowTheTextPalettesOfStartUpAsToolWindows)
   W().Command(cmd::PivotLabels)->trigger();
   Settle();
   EXPECT_TRUE(pivots->isVisible());
-  // At the client origin below the menus, give or take the frame of the platform.
-  const QPoint origin = W().mapToGlobal(QPoint(0, W().menuBar()->height()));
+  // At the origin of the work area, clear of the menus and tool bars.
+  const QPoint origin = W().MdiArea()->mapToGlobal(QPoint(0, 0));
   EXPECT_LE((pivots->pos() - origin).manhattanLength(), 8) << pivots->pos().y() << " " << origin.y();
   EXPECT_TRUE(W().ToolWindowOpen());
   EXPECT_FALSE(Enabled(cmd::AddText)) << "the docks wait for the palette";
@@ -247,6 +250,8 @@ TEST_F(MainWiringTest, ReportsItemsNeedPrimarySwingsAndNoOpenPalette)
   report->show();
   Settle();
   EXPECT_TRUE(allEnabled(false));
+  const QRect area(W().MdiArea()->mapToGlobal(QPoint(0, 0)), W().MdiArea()->size());
+  EXPECT_TRUE(area.contains(report->frameGeometry().topLeft())) << "in the work area";
   report->close();
   Settle();
   EXPECT_TRUE(allEnabled(true));
@@ -260,6 +265,58 @@ TEST_F(MainWiringTest, ReportsItemsNeedPrimarySwingsAndNoOpenPalette)
   });
   W().Command(cmd::ReportCtp)->trigger();
   EXPECT_EQ(opened, 2);
+}
+
+TEST_F(MainWiringTest, RefreshesKeepTheChecksThatFollowTheChartAndTheWorkspace)
+{
+  TQvChartBox* box = Open(intraday, QChar('I'), false);
+  ASSERT_NE(box, nullptr);
+  // A workspace saved with both level buttons down.
+  root.WriteFile("Groups/Levels/placeholder", "");
+  const QString ws = root.FilePath("Groups/Levels/Levels.qvw");
+  ASSERT_TRUE(W().ScreenManager()->WriteWorkspaceFile(ws));
+  QFile file(ws);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  file.close();
+  ASSERT_TRUE(text.contains("pdl=\"0\"") && text.contains("dpl=\"0\""));
+  text.replace("pdl=\"0\"", "pdl=\"1\"").replace("dpl=\"0\"", "dpl=\"1\"");
+  root.WriteFile("Groups/Levels/Levels.qvw", text);
+  W().ActiveChartWindow()->SetModified(false);
+  ASSERT_TRUE(W().ScreenManager()->CloseWorkspace());
+  Settle();
+  ASSERT_TRUE(W().ScreenManager()->OpenWorkspaceFile(ws, true));
+  Settle();
+  box = W().ActiveChartBox();
+  ASSERT_NE(box, nullptr);
+  W().UpdateCommandStates();
+  EXPECT_TRUE(Checked(cmd::PDL));
+  EXPECT_TRUE(Checked(cmd::DPL));
+  ASSERT_TRUE(W().ScreenManager()->WriteWorkspaceFile(ws));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  text = file.readAll();
+  file.close();
+  EXPECT_TRUE(text.contains("pdl=\"1\"") && text.contains("dpl=\"1\"")) << text.toStdString();
+
+  // The log-scale button shows the chart's scale through a refresh.
+  W().Command(cmd::LogScale)->trigger();
+  ASSERT_TRUE(box->LogScale());
+  W().UpdateCommandStates();
+  EXPECT_TRUE(Checked(cmd::LogScale));
+  box->SetLogScale(false);
+  W().UpdateCommandStates();
+  EXPECT_FALSE(Checked(cmd::LogScale));
+
+  // Snap shows the stored option and its click stores the new one.
+  ASSERT_TRUE(QvGlobals.UseSnap);
+  W().UpdateCommandStates();
+  EXPECT_TRUE(Checked(cmd::SnapToBar));
+  W().Command(cmd::SnapToBar)->trigger();
+  W().UpdateCommandStates();
+  EXPECT_FALSE(Checked(cmd::SnapToBar));
+  EXPECT_FALSE(QvGlobals.UseSnap);
+  EXPECT_FALSE(ReadGlobalBool(QStringLiteral("options"), QStringLiteral("UseSnap"), true));
+  QvGlobals.UseSnap = true;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/openchartform.h"
+#include "window/chartchildwindow.h"
+#include "window/openchartform.h"
 #include "shell/workspace/manageworkspacesform.h"
 #include "core/settings/qvinifile.h"
 #include "shell/main/commandstates.h"
@@ -213,7 +213,8 @@ TEST_F(ScreenManagerTest, DamagedMissingAndDeletedChartWorkspaces)
   EXPECT_EQ(sm.TabCount(), 1);
   EXPECT_TRUE(log.Contains("Unable to open chart: "));
   EXPECT_EQ(sm.WorkspaceFile(), root.FilePath("Groups/Mixed.qvw"));
-  EXPECT_EQ(messages.size(), 1);
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages[1].contains("chart 999 (no such chart record)")) << messages[1].toStdString();
 }
 
 // Hand-edited files: every attribute has a default and a broken element costs
@@ -251,7 +252,8 @@ TEST_F(ScreenManagerTest, HandEditedWorkspaces)
     EXPECT_FALSE(Main().PdlDown()) << c.what;
     EXPECT_TRUE(Main().windowTitle().endsWith(" - Hand")) << c.what;
   }
-  EXPECT_TRUE(messages.isEmpty());
+  // Only the chart without a chartbox is told of.
+  EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(ScreenManagerTest, AFailedSaveSaysSoAndKeepsTheLastWorkspace)
@@ -261,11 +263,47 @@ TEST_F(ScreenManagerTest, AFailedSaveSaysSoAndKeepsTheLastWorkspace)
   QDir().mkpath(root.FilePath("Groups"));
   const QString good = root.FilePath("Groups/Good.qvw");
   ASSERT_TRUE(sm.WriteWorkspaceFile(good));
+  sm.ChartWindows().front()->SetModified(true);
   const QString bad = root.FilePath("Groups/missing/folder/Bad.qvw");
   EXPECT_FALSE(sm.WriteWorkspaceFile(bad));
   EXPECT_EQ(messages.value(0), QStringLiteral("Unable to save \"%1\"").arg(bad));
   EXPECT_EQ(ReadIniString(QvIniName(), "Open", "DefaultWorkspace", QString()), good);
+  EXPECT_EQ(sm.WorkspaceFile(), good) << "the current workspace file stays";
+  EXPECT_TRUE(sm.ChartWindows().front()->IsModified()) << "nothing was saved";
   EXPECT_FALSE(QFileInfo::exists(bad));
+}
+
+// The workspace's folder is gone when the main window closes and the user
+// answers Yes to saving: the save fails, so nothing closes.
+TEST_F(ScreenManagerTest, AFailedSaveStopsTheCloseAndKeepsEveryMark)
+{
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenChartNumber(daily, QChar('D')));
+  ASSERT_TRUE(sm.OpenChartNumber(intraday, QChar('I')));
+  QDir().mkpath(root.FilePath("Groups/Gone"));
+  const QString file = root.FilePath("Groups/Gone/Two.qvw");
+  ASSERT_TRUE(sm.WriteWorkspaceFile(file));
+  for (TChartChildWindow* w : sm.ChartWindows())
+    w->SetModified(true);
+  ASSERT_TRUE(QDir(root.FilePath("Groups/Gone")).removeRecursively());
+
+  EXPECT_FALSE(sm.SaveWorkspace());
+  answer = mrYes;
+  EXPECT_FALSE(Main().close()) << "the close stops";
+  Settle();
+  EXPECT_TRUE(Main().isVisible());
+  EXPECT_EQ(sm.TabCount(), 2);
+  for (TChartChildWindow* w : sm.ChartWindows())
+    EXPECT_TRUE(w->IsModified());
+  EXPECT_EQ(sm.WorkspaceFile(), file);
+  EXPECT_EQ(messages.count(QStringLiteral("Unable to save \"%1\"").arg(file)), 2);
+  EXPECT_TRUE(messages.contains("Do you want to save your current workspace first?"));
+
+  // Once the folder is back the same close saves and goes through.
+  QDir().mkpath(root.FilePath("Groups/Gone"));
+  EXPECT_TRUE(Main().close());
+  EXPECT_TRUE(QFileInfo::exists(file));
+  answer = mrNo;
 }
 
 TEST_F(ScreenManagerTest, AlertGridAndQuoteListNamedTwiceOpenOnce)

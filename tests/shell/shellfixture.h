@@ -6,8 +6,8 @@
 #include <QMdiArea>
 #include <memory>
 
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/undomanager.h"
+#include "window/chartchildwindow.h"
+#include "window/undomanager.h"
 #include "core/files/directories.h"
 #include "core/log/messagebox.h"
 #include "core/store/chartrec.h"

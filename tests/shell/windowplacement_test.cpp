@@ -6,11 +6,12 @@
 namespace {
 
 const QRect kScreen(0, 0, 1600, 1000);
+const QRect kWorkArea(0, 24, 1600, 952);  // below a top panel, above a bottom one
 const QRect kDesigned(288, 140, 1024, 720);
 
 TPlacementResult Place(const TStoredPlacement& p, const QList<QRect>& screens = {kScreen})
 {
-  return ComputePlacement(p, kScreen, screens, kDesigned);
+  return ComputePlacement(p, kScreen, kWorkArea, screens, kDesigned);
 }
 
 TEST(WindowPlacement, MaximizedIgnoresStoredBounds)
@@ -21,16 +22,16 @@ TEST(WindowPlacement, MaximizedIgnoresStoredBounds)
   p.Width = 300;
   const TPlacementResult r = Place(p);
   EXPECT_EQ(r.State, 2);
-  EXPECT_EQ(r.Left, -1);
-  EXPECT_EQ(r.Width, -1);
+  // Its normal bounds are the work area, also where nothing maximizes it.
+  EXPECT_EQ(QRect(r.Left, r.Top, r.Width, r.Height), kWorkArea);
 }
 
-TEST(WindowPlacement, MissingStateKeepsDesignedPlacement)
+TEST(WindowPlacement, MissingStateTakesTheWorkArea)
 {
   const TPlacementResult r = Place(TStoredPlacement{});
   EXPECT_EQ(r.State, -1);
-  EXPECT_EQ(r.Left, -1);
-  EXPECT_EQ(r.Top, -1);
+  EXPECT_EQ(QRect(r.Left, r.Top, r.Width, r.Height), kWorkArea);
+  EXPECT_FALSE(HasStoredPlacement(TStoredPlacement{}));
 }
 
 TEST(WindowPlacement, LeftOrTopNearTheScreenEdgeBecomeZero)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "chart/box/chartbox.h"
-#include "timing/swings/swingsmanager.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
 #include "support/chartfixtures.h"

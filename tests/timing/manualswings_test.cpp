@@ -6,8 +6,8 @@
 #include <pugixml.hpp>
 
 #include "chart/box/hotbar.h"
-#include "chart/window/chartboxelement.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartboxelement.h"
+#include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "support/testsupport.h"
 #include "timing/swingboxfixture.h"

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "chart/box/chartbox.h"
-#include "shell/main/toolcursors.h"
+#include "chart/box/toolhooks.h"
 #include "timing/swings/swingsmanager.h"
 
 namespace {

@@ -110,8 +110,9 @@ void TSwingsManager::WriteXmlAttributes(pugi::xml_node& element) const
 
 void TSwingsManager::ReadXmlAttributes(const pugi::xml_node& element)
 {
-  primarySeries_ = XmlAttrInt(element, "primaryDegree", -1);
-  referenceSeries_ = XmlAttrInt(element, "referenceDegree", -1);
+  // -1 for none; no chart has more than a hundred swing degrees.
+  primarySeries_ = XmlAttrIntIn(element, "primaryDegree", -1, -1, 100);
+  referenceSeries_ = XmlAttrIntIn(element, "referenceDegree", -1, -1, 100);
 }
 
 int TSwingsManager::Kind() const { return kBaseKind; }
@@ -819,4 +820,31 @@ void TSwingsManager::SaveToXml(pugi::xml_node& parent) const
 void TSwingsManager::LoadFromXml(const pugi::xml_node& element)
 {
   ReadXmlAttributes(element);
+}
+
+const TSwingsManager* SwingsManagerOf(const TChart& chart)
+{
+  return dynamic_cast<const TSwingsManager*>(chart.SwingsManager());
+}
+
+namespace {
+
+int32_t BarOf(const TSwingPoint& p) { return p.Exists() ? p.Bar->Number : 0; }
+
+}  // namespace
+
+int32_t TSwingsManager::PrimaryPivotNear(const TBar& bar) const { return BarOf(PrimarySwingNearBar(bar)); }
+
+int32_t TSwingsManager::FirstPrimaryPivot() const { return BarOf(FirstPrimarySwing()); }
+
+int32_t TSwingsManager::LastPrimaryPivot() const { return BarOf(LastPrimarySwing()); }
+
+int32_t TSwingsManager::PrimaryPivotBefore(const TBar& bar) const
+{
+  return BarOf(PrimarySwingBeforeMarker(bar));
+}
+
+int32_t TSwingsManager::PrimaryPivotAfter(const TBar& bar) const
+{
+  return BarOf(PrimarySwingAfterMarker(bar));
 }

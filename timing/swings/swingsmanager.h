@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/data/bar.h"
+#include "chart/box/boxlayers.h"
 #include "core/store/swingsrec.h"
 #include "core/text/colors.h"
 
@@ -50,16 +51,11 @@ struct TDegreeInfo {
   double ATRFactor = 0;
 };
 
-class TSwingsManager {
+class TSwingsManager : public TBoxSwings {
 public:
-  // Kind codes.
-  static constexpr int kBaseKind = 0;
-  static constexpr int kManualKind = 1;
-  static constexpr int kATRKind = 3;
-
   // box may be nullptr (scanners); state may be nullptr without a box.
   TSwingsManager(TQvChartBox* box, TQvState* state);
-  virtual ~TSwingsManager();
+  ~TSwingsManager() override;
   TSwingsManager(const TSwingsManager&) = delete;
   TSwingsManager& operator=(const TSwingsManager&) = delete;
 
@@ -89,20 +85,20 @@ public:
   virtual bool CanSave(bool primary) const;
   virtual void WriteXmlAttributes(pugi::xml_node& element) const;
   virtual void ReadXmlAttributes(const pugi::xml_node& element);
-  virtual int Kind() const;
+  int Kind() const override;
   virtual void SelectPrimary(int32_t n) = 0;
   virtual void SelectReference(int32_t n) = 0;
   virtual void SelectSeries(int which, int32_t n);
   virtual void ClearPrimary() = 0;
   virtual void ClearReference() = 0;
   virtual bool IsValidSeries(int32_t n) const;
-  virtual void UpdateOnNewBars();
-  virtual void TrimToDates(TDateTime firstDate, TDateTime lastDate);
+  void UpdateOnNewBars() override;
+  void TrimToDates(TDateTime firstDate, TDateTime lastDate) override;
   virtual char SeriesBarType(int32_t n) const;
-  virtual bool HasPrimary() const = 0;
-  virtual bool HasReference() const = 0;
-  virtual bool PrimaryChanged() const;
-  virtual bool ReferenceChanged() const;
+  bool HasPrimary() const override = 0;
+  bool HasReference() const override = 0;
+  bool PrimaryChanged() const override;
+  bool ReferenceChanged() const override;
   virtual void ClearChanged();
   virtual int32_t FirstSeries() const = 0;
   virtual int32_t LastSeries() const = 0;
@@ -132,9 +128,9 @@ public:
   virtual void UseDefault();
 
   // ---- services
-  void AttachChart(TChart* chart);
+  void AttachChart(TChart* chart) override;
   // Forgets the chart (before it is freed) without loading anything.
-  void DetachChart();
+  void DetachChart() override;
   void Init();
   TChart* Chart() const { return chart_; }
   TQvChartBox* Box() const { return box_; }
@@ -157,7 +153,12 @@ public:
   TSwingPoint MakeSwing(int32_t barNo, bool isHigh, bool onCloses) const;
 
   void PaintSeries(TPaintContext& canvas, int32_t n, int penWidth, TColor downColour, TColor upColour) const;
-  void PaintSwings(TPaintContext& canvas) const;
+  void PaintSwings(TPaintContext& canvas) const override;
+  int32_t PrimaryPivotNear(const TBar& bar) const override;
+  int32_t FirstPrimaryPivot() const override;
+  int32_t LastPrimaryPivot() const override;
+  int32_t PrimaryPivotBefore(const TBar& bar) const override;
+  int32_t PrimaryPivotAfter(const TBar& bar) const override;
 
   // Searches on series n by the bar's date, by halving: a series' swings must
   // exist from its first to its last index and lie in date order.
@@ -199,7 +200,7 @@ public:
   bool LegRatios(const TBar& bar, bool calendarDays, bool onCloses, int32_t f, int32_t d, int32_t c,
                  int32_t a, double& priceRatio, double& timeRatio) const;
   void RatiosAtBar(int32_t n, int32_t barNo, double& retracement, double& alternate) const;
-  bool SwingAroundBar(int32_t n, int32_t barNo, int32_t& beforeBar, int32_t& afterBar) const;
+  bool SwingAroundBar(int32_t n, int32_t barNo, int32_t& beforeBar, int32_t& afterBar) const override;
   bool SwingAtBar(int32_t barNo, int32_t& startBar, bool& startIsHigh, int32_t& endBar, bool& startIsLow) const;
   bool SeriesSwingAtBar(int32_t n, int32_t barNo, int32_t& startBar, bool& startIsHigh, int32_t& endBar,
                         bool& startIsLow) const;
@@ -247,3 +248,6 @@ private:
   int32_t primarySeries_ = -1;
   int32_t referenceSeries_ = -1;
 };
+
+// The swing manager shown on a chart; nullptr when none is.
+const TSwingsManager* SwingsManagerOf(const TChart& chart);

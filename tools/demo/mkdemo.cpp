@@ -122,7 +122,7 @@ int main(int argc, char** argv)
   const QString workspace = root + QStringLiteral("Groups/Demo/Demo.qvw");
   const QByteArray ini =
       "[Open]\r\nOpenLast=1\r\nDefaultWorkspace=" + workspace.toLocal8Bit() +
-      "\r\n\r\n[Window]\r\nState=2\r\n\r\n[Workspace]\r\nLast bar display=1\r\nAutoFlipInterval=7\r\n"
+      "\r\n\r\n[Workspace]\r\nLast bar display=1\r\nAutoFlipInterval=7\r\n"
       "Flipping=0\r\n\r\n[options]\r\nsnap weight=5\r\nBarsToShow=263\r\nRequestByDays=0\r\n\r\n"
       "[intervals]\r\nlast=15\r\n";
   if (!WriteText(root + QStringLiteral("QV.INI"), ini) ||

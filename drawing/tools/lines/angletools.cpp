@@ -83,7 +83,10 @@ uint8_t TGannAnglesTool::SecondPoint(const TChartPoint& point)
   if (!ScratchSet())
     return State();
   BuildProjection(point);
-  AddToTarget(TakeScratchSet());
+  std::unique_ptr<TLineSet> set = TakeScratchSet();
+  // A fan without a selected angle is not stored.
+  if (set->Count() > 0)
+    AddToTarget(std::move(set));
   RefreshChart();
   return tsFinished;
 }

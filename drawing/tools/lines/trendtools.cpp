@@ -156,6 +156,7 @@ void TEraseTool::EraseAll()
   TLineSet* target = TargetSet();
   if (!target || target->Count() == 0)
     return;
+  PushUndo();
   target->Clear();
   RefreshChart();
 }

@@ -469,6 +469,11 @@ uint8_t TFibPriceTool::Finish(const TChartPoint& point)
     return State();
   a_ = b_ = c_ = nullptr;
   std::unique_ptr<TLineSet> set = TakeScratchSet();
+  // Without a selected ratio there is nothing to draw or store.
+  if (!ratios_.HasSelectedRow()) {
+    RefreshChart();
+    return tsFirstPoint;
+  }
   if (removePassed_)
     RemovePassedLevels(*set);
   if (cpp_) {

@@ -16,7 +16,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "chart/box/chartwindowhost.h"
 #include "drawing/linetool.h"
 #include "drawing/objects/textobjects.h"
 #include "drawing/tools/text/texttools.h"
@@ -26,8 +26,8 @@ namespace {
 
 void DetachPopupOf(TQvChartBox* box)
 {
-  if (TChartChildWindow* window = ChartWindowOf(box))
-    window->DetachPopup();
+  if (TChartWindowHost* host = box ? box->WindowHost() : nullptr)
+    host->DetachPopup();
 }
 
 void Run(const std::function<void()>& f)

@@ -7,32 +7,11 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "chart/box/chartwindowhost.h"
 #include "drawing/tools/text/barlabeloptionsform.h"
 #include "drawing/tools/text/texttools.h"
 #include "drawing/tools/toolstart.h"
 
-namespace {
-
-// Runs an action on a right-button press of a tool button.
-class TRightPress : public QObject {
-public:
-  TRightPress(QObject* owner, std::function<void()> action) : QObject(owner), action_(std::move(action)) {}
-  bool eventFilter(QObject*, QEvent* event) override
-  {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-      action_();
-      return true;
-    }
-    return event->type() == QEvent::ContextMenu;
-  }
-
-private:
-  std::function<void()> action_;
-};
-
-}  // namespace
 
 void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         std::function<void()> prepare, std::function<void()> cancel)
@@ -43,35 +22,34 @@ void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
       AddToolButton(bar, "DateLabelsTool", "Date labels", activeBox, prepare, ToolMaker<TBarLabelsTool>());
   if (QWidget* button = bar->widgetForAction(labels)) {
     QPointer<QToolBar> owner(bar);
-    button->installEventFilter(new TRightPress(button, [activeBox, prepare, cancel, owner] {
+    InstallRightPress(button, [activeBox, prepare, cancel, owner] {
       RunBarLabelOptions(activeBox ? activeBox() : nullptr, owner ? owner->window() : nullptr,
                          prepare, cancel);
-    }));
+    });
   }
 
   QAction* cutoff = bar->addAction(QStringLiteral("Training mode - choose cutoff bar"));
   cutoff->setObjectName(QStringLiteral("TrainingModeCutoffButton"));
   QObject::connect(cutoff, &QAction::triggered, bar, [activeBox, prepare] {
     TQvChartBox* box = activeBox ? activeBox() : nullptr;
-    TChartChildWindow* window = box ? ChartWindowOf(box) : nullptr;
-    if (!window || !window->InTrainingMode())
+    TChartWindowHost* host = box ? box->WindowHost() : nullptr;
+    if (!host || !host->InTrainingMode())
       return;
     if (prepare)
       prepare();
-    StartTrainingCutoffTool(window);
+    StartTrainingCutoffTool(box);
   });
 }
 
-void StartTrainingCutoffTool(TChartChildWindow* window)
+void StartTrainingCutoffTool(TQvChartBox* box)
 {
-  TQvChartBox* box = window ? window->ChartBox() : nullptr;
-  if (!box || !box->Chart())
+  if (!box || !box->Chart() || !box->WindowHost())
     return;
   auto tool = std::make_unique<TTrainingModeCutoffTool>(box->View());
-  QPointer<TChartChildWindow> target(window);
+  QPointer<TQvChartBox> target(box);
   tool->OnPicked = [target](int32_t bar) {
-    if (target)
-      target->TakeTrainingCutoff(bar);
+    if (target && target->WindowHost())
+      target->WindowHost()->TakeTrainingCutoff(bar);
   };
   StartLineTool(box, std::move(tool));
 }

@@ -7,7 +7,6 @@
 
 class QToolBar;
 class QWidget;
-class TChartChildWindow;
 class TQvChartBox;
 
 // Adds the two buttons to a tool bar. activeBox answers the active chart box
@@ -16,6 +15,6 @@ class TQvChartBox;
 void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         std::function<void()> prepare, std::function<void()> cancel);
 
-// Starts the cut-off tool on the window's chart; its click cuts the chart off
+// Starts the cut-off tool on a chart window's box; its click cuts the chart off
 // at the picked bar.
-void StartTrainingCutoffTool(TChartChildWindow* window);
+void StartTrainingCutoffTool(TQvChartBox* box);

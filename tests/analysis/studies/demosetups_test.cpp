@@ -12,7 +12,8 @@
 #include "chart/box/chartbox.h"
 #include "chart/box/paintcontext.h"
 #include "chart/view/chartview.h"
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
+#include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "core/log/messagebox.h"
 #include "core/text/colors.h"
@@ -48,7 +49,12 @@ TEST(DemoSetupsTest, DHLAndHammerMarkTheDemoChart)
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ASSERT_FALSE(main.ScreenManager()->ChartWindows().empty());
-    TQvChartBox* box = ChartBoxOf(main.ScreenManager()->ChartWindows().front());
+    // The first start tiles the three charts; the daily one takes the frame,
+    // so that its hits have room to show.
+    TChartChildWindow* daily = main.ScreenManager()->ChartWindows().front();
+    daily->showMaximized();
+    QApplication::processEvents();
+    TQvChartBox* box = ChartBoxOf(daily);
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->IntervalLetter(), 'D');
     const TChart& chart = *box->Chart();

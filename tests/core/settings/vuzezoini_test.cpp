@@ -210,6 +210,25 @@ TEST(ToolSettings, NewInstallationTextGivesDrawingTables)
   EXPECT_TRUE(TCountsList::CreateTradingDays().Row(2).Selected);
   EXPECT_EQ(TCountsList::CreateCalendarDays().LineColor, 0x8000);
   EXPECT_TRUE(TDateFileOptions::Create().ShowLabels);
+
+  // The price and line tools' tables too, each with its usual rows.
+  const TRatioList ret = TRatioList::CreatePrice(QStringLiteral("FibPriceRetRatios"));
+  EXPECT_TRUE(ret.Row(3).Selected);
+  EXPECT_FLOAT_EQ(ret.Row(3).Value, 0.618f);
+  EXPECT_FALSE(ret.Row(4).Selected);
+  const TRatioList gann = TRatioList::CreateGann();
+  EXPECT_TRUE(gann.Row(5).Selected);
+  EXPECT_FLOAT_EQ(gann.Row(5).Value, 1.0f);
+  EXPECT_FALSE(gann.Row(1).Selected);
+  for (const TRatioList& list :
+       {TRatioList::CreatePrice(QStringLiteral("AUTOFibPriceAppRatios")),
+        TRatioList::CreatePrice(QStringLiteral("FibPriceExpRatios")),
+        TRatioList::CreatePrice(QStringLiteral("FibWave4RetW1_3")),
+        TRatioList::CreatePrice(QStringLiteral("FibWaveGartleyRet")), TRatioList::CreatePricePct(),
+        TRatioList::CreateRetAngle(), TRatioList(TAndrewsOptions::Create()),
+        TRatioList(TBabsonOptions::Create()), TRatioList::CreateNamed(QStringLiteral("PTSquareAngleRatios"), 12)})
+    EXPECT_TRUE(list.HasSelectedRow());
+  EXPECT_TRUE(TCountsList::CreatePriceCounts().Row(2).Selected);
 }
 
 TEST(ToolSettings, SingleToolSections)

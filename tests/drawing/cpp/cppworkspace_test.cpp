@@ -4,8 +4,8 @@
 #include <QMdiArea>
 
 #include "chart/box/pricestudybox.h"
-#include "chart/window/chartchildwindow.h"
-#include "chart/window/undomanager.h"
+#include "window/chartchildwindow.h"
+#include "window/undomanager.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/cpp/pricehistogram.h"
 #include "drawing/dialogs/fibpricecommands.h"

@@ -10,7 +10,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "drawing/objects/regressionset.h"
 #include "drawing/tools/lines/linetools.h"
@@ -157,6 +157,10 @@ TEST_F(LineToolDriveTest, LinesDrawnErasedAndUpdatedComeBackFromUndoAndWorkspace
   EXPECT_EQ(reopened->MainLineSet()->Count(), 0);
   EXPECT_EQ(CurrentLineTool(), nullptr);
   EXPECT_EQ(reopened->State().MouseMode(), mmDefault);
+  // Undo brings back what it erased.
+  ASSERT_TRUE(main.ActiveChartWindow()->CanUndo());
+  main.ActiveChartWindow()->Undo();
+  EXPECT_EQ(Objects(*main.ActiveChartBox()), drawn);
 }
 
 }  // namespace

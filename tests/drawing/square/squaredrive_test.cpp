@@ -11,7 +11,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "drawing/objects/ptsquare.h"
 #include "drawing/objects/trend.h"
 #include "drawing/tools/counts/pricecountstool.h"

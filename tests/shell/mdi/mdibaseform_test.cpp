@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "chart/window/undomanager.h"
+#include "window/undomanager.h"
 #include "core/files/xmlattr.h"
 #include "shell/mdi/mdibaseform.h"
 #include "shell/mdi/undohook.h"

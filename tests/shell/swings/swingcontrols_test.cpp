@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "chart/window/chartchildwindow.h"
+#include "window/chartchildwindow.h"
 #include "core/data/chart.h"
 #include "drawing/wavebands/wavebandoptionsform.h"
 #include "drawing/wavebands/wavebands.h"
