@@ -232,6 +232,21 @@ inline double TrueRange(const float* h, const float* l, const float* c, int32_t 
   return double(std::max(h[i], pc)) - double(std::min(l[i], pc));
 }
 
+// TrueRange picked without branches where the processor has float vectors
+// (the operands in the order of std::max and std::min): whether a bar gaps
+// past the previous close is a coin toss, and the compiler may branch on it.
+inline double TrueRangeSelected(const float* h, const float* l, const float* c, int32_t i)
+{
+#if defined(__SSE2__)
+  const __m128 pc = _mm_load_ss(c + i - 1);
+  const float hi = _mm_cvtss_f32(_mm_max_ss(pc, _mm_load_ss(h + i)));
+  const float lo = _mm_cvtss_f32(_mm_min_ss(pc, _mm_load_ss(l + i)));
+  return double(hi) - double(lo);
+#else
+  return TrueRange(h, l, c, i);
+#endif
+}
+
 void AverageTrueRange(const float* h, const float* l, const float* c, float* out, int32_t n,
                       int32_t s, int32_t code, int32_t len)
 {
@@ -303,7 +318,7 @@ void Directional(const float* h, const float* l, const float* c, float* plusDi, 
     moves(i, pdm, mdm);
     sp += pdm;
     sm += mdm;
-    st += TrueRange(h, l, c, i);
+    st += TrueRangeSelected(h, l, c, i);
   }
   const double adxKeep = adxLen > 0 ? 1.0 - 1.0 / adxLen : 0.0;
   const double adxInv = adxLen > 0 ? 1.0 / adxLen : 0.0;
@@ -311,7 +326,7 @@ void Directional(const float* h, const float* l, const float* c, float* plusDi, 
   for (int32_t i = first; i < n; ++i) {
     double pdm, mdm;
     moves(i, pdm, mdm);
-    const double tr = TrueRange(h, l, c, i);
+    const double tr = TrueRangeSelected(h, l, c, i);
     if (i == first) {
       sp += pdm;
       sm += mdm;
@@ -581,9 +596,40 @@ struct TMoments {
   }
 };
 
-// Bollinger bands of a price series: the window moments, and from them the
-// middle (the window's mean, or the given average), the deviation and the
-// series derived from them.
+// The window of a Bollinger band: its sum and sum of squares measured from a
+// base value (an item of the window when they were last summed afresh), the
+// largest distance from the base of any item since then (top) and the item of
+// that fresh sum. Every item that has left or entered the window since lies
+// within top of the base, so the rounding the sums carry is bounded by top and
+// the count of items since; both are exact, whatever order computes them.
+struct TWindow {
+  double base = 0, sum = 0, sumSq = 0, top = 0;
+  int32_t rebuilt = 0;
+
+  void Rebuild(const float* x, int32_t i, int32_t len)
+  {
+    base = x[i];
+    sum = sumSq = top = 0;
+    for (int32_t j = i - len + 1; j <= i; ++j) {
+      const double a = double(x[j]) - base;
+      sum += a;
+      sumSq += a * a;
+      top = std::max(top, std::fabs(a));
+    }
+    rebuilt = i;
+  }
+  void Slide(const float* x, int32_t i, int32_t len)
+  {
+    const double a = double(x[i]) - base, o = double(x[i - len]) - base;
+    sum += a - o;
+    sumSq += a * a - o * o;
+    top = std::max(top, std::fabs(a));
+  }
+};
+
+// Bollinger bands of a price series: the window, and from it the middle (the
+// window's mean, or the given average), the deviation and the series derived
+// from them.
 struct TBands {
   const float* price;
   const float* avg;   // null: the middle is the window's mean
@@ -594,185 +640,192 @@ struct TBands {
   float* width;
   int32_t len;
   double inv, up, lo;
-  TMoments run;       // at the last item done
+  float upf, lof, spanf;  // up, lo and up + lo
+  // The check of the variance: top^2 (fixed + k perItem) at k items after the
+  // fresh sums bounds its rounding, scaled to the tolerance.
+  double fixed, perItem;
+  TWindow run;        // at the last item done
 };
 
-// The outputs of item i from the window's mean (from the base) and variance.
-// One division serves position and width. The vector forms below take the
-// same steps in the same order, so every item has the same bits either way.
-inline void BandsItem(const TBands& b, int32_t i, double mean, double var)
+// Items after the fresh sums at most; below it a variance within the tolerance
+// also holds the mean within the tolerance of the deviation.
+constexpr int32_t kMaxSince = 1 << 16;
+
+TBands MakeBands(const float* price, const float* avg, float* upper, float* middle, float* lower,
+                 float* position, float* width, int32_t len, double up, double lo)
+{
+  // In units of half the double epsilon: a fresh sum of len items from the
+  // base errs by at most (len + 2) len top (squares: (len + 3) len top^2), each
+  // item since adds (len + 5) top (squares: (len + 9) top^2); the variance takes
+  // the squares' error over len, twice the mean's share, 6 mean^2 with
+  // |mean| <= top, and its own rounding.
+  const double n = len, scale = kRoundoff / (kTolerance - kRoundoff);
+  return TBands{price,        avg,       upper,       middle,
+                lower,        position,  width,       len,
+                1.0 / n,      up,        lo,          float(up),
+                float(lo),    float(up + lo),         ((3.0 * n + 7.0) + 6.0) * scale,
+                ((3.0 * n + 19.0) / n) * scale,       {}};
+}
+
+// Whether the variance of the window at k items after its fresh sums may be
+// off by more than the tolerance.
+inline bool BandsDrifted(const TBands& b, int32_t k, double var)
+{
+  const double t = b.run.top;
+  return k > kMaxSince || (t * t) * (b.fixed + double(k) * b.perItem) > var;
+}
+
+// The outputs of item i from the window's mean (from the base) and deviation.
+// The bands, position and width are taken in float, the precision they are
+// stored in; only the distance from the lower band needs the deviation in
+// double, as the position near that band shows. The vector forms below take
+// the same steps in the same order, so every item has the same bits either way.
+inline void BandsItem(const TBands& b, int32_t i, double mean, double d)
 {
   const double m = b.avg ? double(b.avg[i]) : b.run.base + mean;
-  const double d = std::sqrt(var);
-  const double u = m + b.up * d, l = m - b.lo * d;
-  const double span = u - l;
-  const bool open = u > l, nonzero = m != 0;
-  const double s1 = open ? span : 1.0, m1 = nonzero ? m : 1.0;
-  const double r = 1.0 / (s1 * m1);
-  b.middle[i] = float(m);
-  b.upper[i] = float(u);
-  b.lower[i] = float(l);
-  b.position[i] = open ? float(((100.0 * (double(b.price[i]) - l)) * m1) * r) : 50.0f;
-  b.width[i] = nonzero ? float((span * s1) * r) : 0.0f;
+  const float mf = float(m), df = float(d);
+  const float num = float(100.0 * (double(b.price[i]) - (m - b.lo * d)));
+  const float span = b.spanf * df;
+  b.middle[i] = mf;
+  b.upper[i] = mf + b.upf * df;
+  b.lower[i] = mf - b.lof * df;
+  b.position[i] = span > 0 ? num / span : 50.0f;
+  b.width[i] = mf != 0 ? span / mf : 0.0f;
+}
+
+inline void BandsMoments(const TBands& b, double& mean, double& var, double& d)
+{
+  mean = b.run.sum * b.inv;
+  var = std::max(b.run.sumSq * b.inv - mean * mean, 0.0);
+  d = std::sqrt(var);
 }
 
 // Item i after item i - 1.
 inline void BandsStep(TBands& b, int32_t i)
 {
   b.run.Slide(b.price, i, b.len);
-  double mean, var;
-  b.run.Get(b.inv, mean, var);
-  if (!b.run.VarianceHolds(b.inv, mean, var) ||
-      !b.run.MeanHolds(b.inv, mean, std::sqrt(var))) {
+  double mean, var, d;
+  BandsMoments(b, mean, var, d);
+  if (BandsDrifted(b, i - b.run.rebuilt, var)) {
     b.run.Rebuild(b.price, i, b.len);
-    b.run.Get(b.inv, mean, var);
+    BandsMoments(b, mean, var, d);
   }
-  BandsItem(b, i, mean, var);
+  BandsItem(b, i, mean, d);
 }
 
-// Eight items in vectors: first the terms each item adds to the four sums, then
-// the sums item after item (one serial chain each, as TMoments::Slide), then
-// the outputs of the eight items and which of them fail the checks.
-struct TGroup {
-  alignas(64) double sum[8], sumSq[8], size[8], sizeSq[8];
-};
-
-inline void ChainGroup(TMoments& r, TGroup& g)
+// The largest bound of a group of items from i to i + last, from the largest
+// distance from the base in it: rounding only grows with the distance and the
+// count, so a group whose variances all exceed it passes the checks of
+// BandsDrifted item by item. Infinite when an item lies too far from the
+// fresh sums.
+inline double GroupBound(const TBands& b, int32_t i, int32_t last, double top)
 {
-  // Locals, which stores into the group cannot alias.
-  double sum = r.sum, sumSq = r.sumSq, size = r.size, sizeSq = r.sizeSq;
-  for (int t = 0; t < 8; ++t) {
-    sum += g.sum[t];
-    sumSq += g.sumSq[t];
-    size += g.size[t] + std::fabs(sum);
-    sizeSq += g.sizeSq[t] + std::fabs(sumSq);
-    g.sum[t] = sum;
-    g.sumSq[t] = sumSq;
-    g.size[t] = size;
-    g.sizeSq[t] = sizeSq;
-  }
-  r.sum = sum;
-  r.sumSq = sumSq;
-  r.size = size;
-  r.sizeSq = sizeSq;
+  const int32_t k = i + last - b.run.rebuilt;
+  if (k > kMaxSince)
+    return HUGE_VAL;
+  return (top * top) * (b.fixed + double(k) * b.perItem);
 }
 
-// Defines NAME (bands, i, end): the groups of eight items from i while they fit
-// before end, by TERMS and OUTPUTS; returns the first item left. The sums run two
-// groups ahead of the outputs, so the processor works on both at once and reads
-// each group's sums well after they were stored. An item that fails the checks
-// and the rest of its group go through BandsStep, and the groups ahead are summed
-// again. (A macro, so that each vector width compiles the loop with its own
-// instructions.)
-#define TESS_BANDS_GROUPS(NAME, TERMS, OUTPUTS)                                     \
-  int32_t NAME(TBands& b, int32_t i, int32_t end)                                   \
-  {                                                                                 \
-    TGroup g[3];                                                                    \
-    TMoments ahead = b.run;                                                         \
-    const int32_t start = i;                                                        \
-    int32_t next = i; /* first item not yet summed */                               \
-    auto sumGroup = [&](int32_t at) {                                               \
-      TGroup& slot = g[(at - start) / 8 % 3];                                       \
-      TERMS(b, at, ahead.base, slot);                                               \
-      ChainGroup(ahead, slot);                                                      \
-    };                                                                              \
-    for (; next + 8 <= end && next < start + 16; next += 8)                         \
-      sumGroup(next);                                                               \
-    TMoments done = b.run; /* at the last item whose outputs are stored */          \
-    for (; i + 8 <= end; i += 8) {                                                  \
-      if (next + 8 <= end) {                                                        \
-        sumGroup(next);                                                             \
-        next += 8;                                                                  \
-      }                                                                             \
-      const TGroup& cur = g[(i - start) / 8 % 3];                                   \
-      const unsigned fail = OUTPUTS(b, i, done.base, cur);                          \
-      const int last = __builtin_expect(fail != 0, 0) ? __builtin_ctz(fail) - 1 : 7; \
-      if (last >= 0) {                                                              \
-        done.sum = cur.sum[last];                                                   \
-        done.sumSq = cur.sumSq[last];                                               \
-        done.size = cur.size[last];                                                 \
-        done.sizeSq = cur.sizeSq[last];                                             \
-      }                                                                             \
-      if (__builtin_expect(fail != 0, 0)) {                                         \
-        b.run = done;                                                               \
-        for (int32_t j = i + last + 1; j < i + 8; ++j)                              \
-          BandsStep(b, j);                                                          \
-        done = ahead = b.run;                                                       \
-        for (int32_t at = i + 8; at < next; at += 8)                                \
-          sumGroup(at);                                                             \
-      }                                                                             \
-    }                                                                               \
-    b.run = done;                                                                   \
-    return i;                                                                       \
-  }
+// Groups of items in vectors: each item's terms, then the sums item after
+// item in one serial chain (sum and sum of squares side by side, as
+// TWindow::Slide adds them), then the outputs. A group that may fail the
+// checks goes through BandsStep instead.
 
 #if defined(TESS_WIDE_VECTORS)
 #include "platform/widevectors_begin.h"
 
-inline void StoreFloats(float* at, __m512d v) { _mm256_storeu_ps(at, _mm512_cvtpd_ps(v)); }
-
 inline __m512d LoadDoubles(const float* at) { return _mm512_cvtps_pd(_mm256_loadu_ps(at)); }
 
-inline void TermsEight(const TBands& b, int32_t i, double base, TGroup& g)
+// Four pairs as the 128-bit lanes of one vector.
+inline __m512d Lanes(__m128d p0, __m128d p1, __m128d p2, __m128d p3)
 {
-  const __m512d k = _mm512_set1_pd(base);
-  const __m512d a = _mm512_sub_pd(LoadDoubles(b.price + i), k);
-  const __m512d o = _mm512_sub_pd(LoadDoubles(b.price + i - b.len), k);
-  const __m512d aa = _mm512_mul_pd(a, a), oo = _mm512_mul_pd(o, o);
-  _mm512_store_pd(g.sum, _mm512_sub_pd(a, o));
-  _mm512_store_pd(g.sumSq, _mm512_sub_pd(aa, oo));
-  _mm512_store_pd(g.size, _mm512_mul_pd(_mm512_set1_pd(2.0),
-                                        _mm512_add_pd(_mm512_abs_pd(a), _mm512_abs_pd(o))));
-  _mm512_store_pd(g.sizeSq, _mm512_mul_pd(_mm512_set1_pd(4.0), _mm512_add_pd(aa, oo)));
+  const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p1, 1);
+  const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(p2), p3, 1);
+  return _mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1);
 }
 
-// BandsItem and the checks of BandsStep for eight items; returns the items
-// that fail the checks as bits.
-inline unsigned BandsEight(const TBands& b, int32_t i, double base, const TGroup& g)
+inline __m128d Lane(__m512d v, int j)
 {
-  const __m512d inv = _mm512_set1_pd(b.inv), zero = _mm512_setzero_pd(),
-                one = _mm512_set1_pd(1.0), tol = _mm512_set1_pd(kTolerance),
-                roundoff = _mm512_set1_pd(kRoundoff);
-  const __m512d mean = _mm512_mul_pd(_mm512_load_pd(g.sum), inv);
-  const __m512d mm = _mm512_mul_pd(mean, mean);
-  const __m512d var = _mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(_mm512_load_pd(g.sumSq), inv), mm), zero);
-  const __m512d am = _mm512_abs_pd(mean);
-  const __m512d sizeInv = _mm512_mul_pd(_mm512_load_pd(g.size), inv);
-  const __m512d errVar = _mm512_mul_pd(
-      _mm512_add_pd(
-          _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(g.sizeSq), inv),
-                                      _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(2.0), am), sizeInv)),
-                        _mm512_mul_pd(_mm512_set1_pd(6.0), mm)),
-          var),
-      roundoff);
-  const __m512d d = _mm512_sqrt_pd(var);
-  const __m512d mid = _mm512_add_pd(_mm512_set1_pd(base), mean);
-  const __m512d errMean =
-      _mm512_mul_pd(_mm512_add_pd(sizeInv, _mm512_mul_pd(_mm512_set1_pd(2.0), am)), roundoff);
-  const __mmask8 fail =
-      _mm512_cmp_pd_mask(errVar, _mm512_mul_pd(tol, var), _CMP_GT_OQ) |
-      _mm512_cmp_pd_mask(errMean, _mm512_mul_pd(tol, _mm512_add_pd(_mm512_abs_pd(mid), d)), _CMP_GT_OQ);
-  const __m512d m = b.avg ? LoadDoubles(b.avg + i) : mid;
-  const __m512d u = _mm512_add_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.up), d));
-  const __m512d l = _mm512_sub_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.lo), d));
-  const __m512d span = _mm512_sub_pd(u, l);
-  const __mmask8 open = _mm512_cmp_pd_mask(u, l, _CMP_GT_OQ);
-  const __mmask8 nonzero = _mm512_cmp_pd_mask(m, zero, _CMP_NEQ_UQ);
-  const __m512d s1 = _mm512_mask_blend_pd(open, one, span);
-  const __m512d m1 = _mm512_mask_blend_pd(nonzero, one, m);
-  const __m512d r = _mm512_div_pd(one, _mm512_mul_pd(s1, m1));
+  const __m256d half = j < 2 ? _mm512_castpd512_pd256(v) : _mm512_extractf64x4_pd(v, 1);
+  return (j & 1) ? _mm256_extractf128_pd(half, 1) : _mm256_castpd256_pd128(half);
+}
+
+// Items i .. i + 7 from the sums acc (sum, square) and the largest distance
+// top before them, both updated; false (and nothing written or updated) when
+// the group may fail the checks.
+inline bool BandsEight(const TBands& b, int32_t i, __m128d& sums, double& largest)
+{
+  const __m512d base = _mm512_set1_pd(b.run.base);
   const __m512d x = LoadDoubles(b.price + i);
-  const __m512d pos = _mm512_mul_pd(
-      _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)), m1), r);
-  StoreFloats(b.middle + i, m);
-  StoreFloats(b.upper + i, u);
-  StoreFloats(b.lower + i, l);
-  StoreFloats(b.position + i, _mm512_mask_blend_pd(open, _mm512_set1_pd(50.0), pos));
-  StoreFloats(b.width + i, _mm512_maskz_mov_pd(nonzero, _mm512_mul_pd(_mm512_mul_pd(span, s1), r)));
-  return fail;
+  const __m512d a = _mm512_sub_pd(x, base);
+  const __m512d o = _mm512_sub_pd(LoadDoubles(b.price + i - b.len), base);
+  const __m512d dv = _mm512_sub_pd(a, o);
+  const __m512d dq = _mm512_sub_pd(_mm512_mul_pd(a, a), _mm512_mul_pd(o, o));
+  // Terms of items 0, 2, 4, 6 and of 1, 3, 5, 7 as (sum, square) pairs.
+  const __m512d even = _mm512_unpacklo_pd(dv, dq), odd = _mm512_unpackhi_pd(dv, dq);
+  __m128d acc = sums;
+  __m128d s[8];
+  // Unrolled, so that the pairs stay in registers.
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {
+    s[2 * j] = acc = _mm_add_pd(acc, Lane(even, j));
+    s[2 * j + 1] = acc = _mm_add_pd(acc, Lane(odd, j));
+  }
+  const __m512d e = Lanes(s[0], s[2], s[4], s[6]), f = Lanes(s[1], s[3], s[5], s[7]);
+  const __m512d inv = _mm512_set1_pd(b.inv);
+  const __m512d mean = _mm512_mul_pd(_mm512_unpacklo_pd(e, f), inv);
+  const __m512d var = _mm512_max_pd(
+      _mm512_sub_pd(_mm512_mul_pd(_mm512_unpackhi_pd(e, f), inv), _mm512_mul_pd(mean, mean)),
+      _mm512_setzero_pd());
+  const double top = std::max(largest, _mm512_reduce_max_pd(_mm512_abs_pd(a)));
+  if (_mm512_cmp_pd_mask(_mm512_set1_pd(GroupBound(b, i, 7, top)), var, _CMP_GT_OQ))
+    return false;
+  const __m512d d = _mm512_sqrt_pd(var);
+  const __m512d m = b.avg ? LoadDoubles(b.avg + i) : _mm512_add_pd(base, mean);
+  const __m512d l = _mm512_sub_pd(m, _mm512_mul_pd(_mm512_set1_pd(b.lo), d));
+  const __m256 mf = _mm512_cvtpd_ps(m), df = _mm512_cvtpd_ps(d);
+  const __m256 num = _mm512_cvtpd_ps(_mm512_mul_pd(_mm512_set1_pd(100.0), _mm512_sub_pd(x, l)));
+  const __m256 span = _mm256_mul_ps(_mm256_set1_ps(b.spanf), df);
+  const __m256 zf = _mm256_setzero_ps();
+  const __m256 open = _mm256_cmp_ps(span, zf, _CMP_GT_OQ);
+  const __m256 nonzero = _mm256_cmp_ps(mf, zf, _CMP_NEQ_UQ);
+  _mm256_storeu_ps(b.middle + i, mf);
+  _mm256_storeu_ps(b.upper + i, _mm256_add_ps(mf, _mm256_mul_ps(_mm256_set1_ps(b.upf), df)));
+  _mm256_storeu_ps(b.lower + i, _mm256_sub_ps(mf, _mm256_mul_ps(_mm256_set1_ps(b.lof), df)));
+  _mm256_storeu_ps(b.position + i,
+                   _mm256_blendv_ps(_mm256_set1_ps(50.0f), _mm256_div_ps(num, span), open));
+  _mm256_storeu_ps(b.width + i, _mm256_and_ps(nonzero, _mm256_div_ps(span, mf)));
+  sums = acc;
+  largest = top;
+  return true;
 }
 
-TESS_BANDS_GROUPS(BandsWide, TermsEight, BandsEight)
+// The running sums as a (sum, square) pair, and back.
+inline __m128d SumsOf(const TWindow& w) { return _mm_set_pd(w.sumSq, w.sum); }
+
+inline void StoreSums(TWindow& w, __m128d sums, double top)
+{
+  w.sum = _mm_cvtsd_f64(sums);
+  w.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+  w.top = top;
+}
+
+int32_t BandsWide(TBands& b, int32_t i, int32_t end)
+{
+  __m128d sums = SumsOf(b.run);
+  double top = b.run.top;
+  for (; i + 8 <= end; i += 8) {
+    if (BandsEight(b, i, sums, top))
+      continue;
+    StoreSums(b.run, sums, top);
+    for (int32_t j = i; j < i + 8; ++j)
+      BandsStep(b, j);
+    sums = SumsOf(b.run);
+    top = b.run.top;
+  }
+  StoreSums(b.run, sums, top);
+  return i;
+}
 
 #include "platform/widevectors_end.h"
 
@@ -782,98 +835,143 @@ bool HasWideVectors() { return CpuHasWideVectors() && !gNarrowVectors; }
 #endif
 
 #if defined(__SSE2__)
-inline void StorePair(float* at, __m128d v)
-{
-  _mm_storel_pi(reinterpret_cast<__m64*>(at), _mm_cvtpd_ps(v));
-}
+// Two pairs of doubles as four floats.
+inline __m128 Floats(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
 
-inline __m128d LoadPair(const float* at)
-{
-  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
-}
+// The factors of the 128-bit path, held in memory so that the instructions
+// read them as operands.
+struct TPairFactors {
+  __m128d base, inv, lo, hundred;
+  __m128 upf, lof, spanf, fifty;
+};
 
-inline __m128d AbsPair(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+// The middles, deviations and the hundredfold distances from the lower band
+// of a run of items, as floats, kept between the two steps.
+constexpr int32_t kPairRun = 32;
 
-// Blend: a where the mask is set, else b.
-inline __m128d PickPair(__m128d mask, __m128d a, __m128d b)
-{
-  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-}
+struct TPairRun {
+  alignas(16) float m[kPairRun], d[kPairRun], num[kPairRun];
+};
 
-// TermsEight in pairs, for processors without 512-bit vectors.
-inline void TermsPaired(const TBands& b, int32_t i, double base, TGroup& g)
+// First step of items i .. i + 3 (at slot t of the run): the sums, the middle,
+// the deviation and the distance from the lower band; also the least variance
+// (lowest) and the highest and lowest price (by lane) of the run so far, for
+// its checks.
+inline void BandsFourSums(const TBands& b, const TPairFactors& k, int32_t i, int t,
+                          TPairRun& run, __m128d& acc, __m128& high, __m128& low,
+                          __m128d& lowest)
 {
-  const __m128d k = _mm_set1_pd(base), two = _mm_set1_pd(2.0), four = _mm_set1_pd(4.0);
-  for (int t = 0; t < 8; t += 2) {
-    const __m128d a = _mm_sub_pd(LoadPair(b.price + i + t), k);
-    const __m128d o = _mm_sub_pd(LoadPair(b.price + i + t - b.len), k);
-    const __m128d aa = _mm_mul_pd(a, a), oo = _mm_mul_pd(o, o);
-    _mm_store_pd(g.sum + t, _mm_sub_pd(a, o));
-    _mm_store_pd(g.sumSq + t, _mm_sub_pd(aa, oo));
-    _mm_store_pd(g.size + t, _mm_mul_pd(two, _mm_add_pd(AbsPair(a), AbsPair(o))));
-    _mm_store_pd(g.sizeSq + t, _mm_mul_pd(four, _mm_add_pd(aa, oo)));
+  const __m128 xf = _mm_loadu_ps(b.price + i), of = _mm_loadu_ps(b.price + i - b.len);
+  const __m128d x[2] = {_mm_cvtps_pd(xf), _mm_cvtps_pd(_mm_movehl_ps(xf, xf))};
+  const __m128d old[2] = {_mm_cvtps_pd(of), _mm_cvtps_pd(_mm_movehl_ps(of, of))};
+  __m128d m[2], d[2], num[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m128d a = _mm_sub_pd(x[h], k.base);
+    const __m128d o = _mm_sub_pd(old[h], k.base);
+    const __m128d dv = _mm_sub_pd(a, o);
+    const __m128d dq = _mm_sub_pd(_mm_mul_pd(a, a), _mm_mul_pd(o, o));
+    const __m128d s0 = _mm_add_pd(acc, _mm_unpacklo_pd(dv, dq));
+    acc = _mm_add_pd(s0, _mm_unpackhi_pd(dv, dq));
+    const __m128d mean = _mm_mul_pd(_mm_unpacklo_pd(s0, acc), k.inv);
+    // Unclamped: a variance below 0 fails the run's check, whose items then
+    // take BandsStep's clamped one.
+    const __m128d var =
+        _mm_sub_pd(_mm_mul_pd(_mm_unpackhi_pd(s0, acc), k.inv), _mm_mul_pd(mean, mean));
+    lowest = _mm_min_pd(lowest, var);
+    d[h] = _mm_sqrt_pd(var);
+    m[h] = b.avg ? _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
+                       reinterpret_cast<const __m128i*>(b.avg + i + 2 * h))))
+                 : _mm_add_pd(k.base, mean);
+    num[h] = _mm_mul_pd(k.hundred, _mm_sub_pd(x[h], _mm_sub_pd(m[h], _mm_mul_pd(k.lo, d[h]))));
   }
+  _mm_store_ps(run.m + t, Floats(m[0], m[1]));
+  _mm_store_ps(run.d + t, Floats(d[0], d[1]));
+  _mm_store_ps(run.num + t, Floats(num[0], num[1]));
+  // Entering items only widen the largest and least price since the fresh sums.
+  high = _mm_max_ps(high, xf);
+  low = _mm_min_ps(low, xf);
 }
 
-// BandsEight in pairs.
-inline unsigned BandsEightPaired(const TBands& b, int32_t i, double base, const TGroup& g)
+// Second step: the outputs of items i .. i + 3, as BandsEight.
+inline void BandsFourOutputs(const TBands& b, const TPairFactors& k, int32_t i, int t,
+                             const TPairRun& run)
 {
-  const __m128d inv = _mm_set1_pd(b.inv), up = _mm_set1_pd(b.up), lo = _mm_set1_pd(b.lo),
-                hundred = _mm_set1_pd(100.0), fifty = _mm_set1_pd(50.0), zero = _mm_setzero_pd(),
-                one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), six = _mm_set1_pd(6.0),
-                tol = _mm_set1_pd(kTolerance), roundoff = _mm_set1_pd(kRoundoff),
-                k = _mm_set1_pd(base);
-  unsigned fail = 0;
-  for (int t = 0; t < 8; t += 2) {
-    const int32_t j = i + t;
-    const __m128d mean = _mm_mul_pd(_mm_load_pd(g.sum + t), inv);
-    const __m128d mm = _mm_mul_pd(mean, mean);
-    const __m128d var = _mm_max_pd(_mm_sub_pd(_mm_mul_pd(_mm_load_pd(g.sumSq + t), inv), mm), zero);
-    const __m128d am = AbsPair(mean);
-    const __m128d sizeInv = _mm_mul_pd(_mm_load_pd(g.size + t), inv);
-    const __m128d errVar = _mm_mul_pd(
-        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(g.sizeSq + t), inv),
-                                         _mm_mul_pd(_mm_mul_pd(two, am), sizeInv)),
-                              _mm_mul_pd(six, mm)),
-                   var),
-        roundoff);
-    const __m128d d = _mm_sqrt_pd(var);
-    const __m128d mid = _mm_add_pd(k, mean);
-    const __m128d errMean = _mm_mul_pd(_mm_add_pd(sizeInv, _mm_mul_pd(two, am)), roundoff);
-    const __m128d bad =
-        _mm_or_pd(_mm_cmpgt_pd(errVar, _mm_mul_pd(tol, var)),
-                  _mm_cmpgt_pd(errMean, _mm_mul_pd(tol, _mm_add_pd(AbsPair(mid), d))));
-    fail |= unsigned(_mm_movemask_pd(bad)) << t;
-    const __m128d m = b.avg ? LoadPair(b.avg + j) : mid;
-    const __m128d u = _mm_add_pd(m, _mm_mul_pd(up, d));
-    const __m128d l = _mm_sub_pd(m, _mm_mul_pd(lo, d));
-    const __m128d span = _mm_sub_pd(u, l);
-    const __m128d open = _mm_cmpgt_pd(u, l);
-    const __m128d nonzero = _mm_cmpneq_pd(m, zero);
-    const __m128d s1 = PickPair(open, span, one);
-    const __m128d m1 = PickPair(nonzero, m, one);
-    const __m128d r = _mm_div_pd(one, _mm_mul_pd(s1, m1));
-    const __m128d x = LoadPair(b.price + j);
-    const __m128d pos = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(hundred, _mm_sub_pd(x, l)), m1), r);
-    StorePair(b.middle + j, m);
-    StorePair(b.upper + j, u);
-    StorePair(b.lower + j, l);
-    StorePair(b.position + j, PickPair(open, pos, fifty));
-    StorePair(b.width + j, _mm_and_pd(nonzero, _mm_mul_pd(_mm_mul_pd(span, s1), r)));
-  }
-  return fail;
+  const __m128 mf = _mm_load_ps(run.m + t), df = _mm_load_ps(run.d + t), zf = _mm_setzero_ps();
+  const __m128 span = _mm_mul_ps(k.spanf, df);
+  const __m128 open = _mm_cmpgt_ps(span, zf), nonzero = _mm_cmpneq_ps(mf, zf);
+  const __m128 pos = _mm_div_ps(_mm_load_ps(run.num + t), span);
+  _mm_storeu_ps(b.middle + i, mf);
+  _mm_storeu_ps(b.upper + i, _mm_add_ps(mf, _mm_mul_ps(k.upf, df)));
+  _mm_storeu_ps(b.lower + i, _mm_sub_ps(mf, _mm_mul_ps(k.lof, df)));
+  _mm_storeu_ps(b.position + i, _mm_or_ps(_mm_and_ps(open, pos), _mm_andnot_ps(open, k.fifty)));
+  _mm_storeu_ps(b.width + i, _mm_and_ps(nonzero, _mm_div_ps(span, mf)));
 }
 
-TESS_BANDS_GROUPS(BandsPaired, TermsPaired, BandsEightPaired)
+inline double Least(__m128d v) { return std::min(_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))); }
+
+// The largest and least of four floats.
+inline float Highest(__m128 v)
+{
+  v = _mm_max_ps(v, _mm_movehl_ps(v, v));
+  return _mm_cvtss_f32(_mm_max_ss(v, _mm_shuffle_ps(v, v, 1)));
+}
+
+inline float Lowest(__m128 v)
+{
+  v = _mm_min_ps(v, _mm_movehl_ps(v, v));
+  return _mm_cvtss_f32(_mm_min_ss(v, _mm_shuffle_ps(v, v, 1)));
+}
+
+// Runs of items in groups of four, in two steps: the sums and deviations
+// of the run, then its checks, then its outputs; a run that may fail the
+// checks goes through BandsStep instead. The second step finds the first's
+// results ready, so the processor keeps more items under way.
+int32_t BandsPaired(TBands& b, int32_t i, int32_t end)
+{
+  constexpr int32_t kRun = kPairRun;
+  TPairFactors k{_mm_set1_pd(b.run.base), _mm_set1_pd(b.inv), _mm_set1_pd(b.lo),
+                 _mm_set1_pd(100.0), _mm_set1_ps(b.upf), _mm_set1_ps(b.lof),
+                 _mm_set1_ps(b.spanf), _mm_set1_ps(50.0f)};
+  __m128d acc = _mm_set_pd(b.run.sumSq, b.run.sum);
+  TPairRun run;
+  for (; i + kRun <= end; i += kRun) {
+    const __m128d accBefore = acc;
+    __m128 high = _mm_set1_ps(b.price[i]), low = high;
+    __m128d lowest = _mm_set1_pd(HUGE_VAL);
+    for (int t = 0; t < kRun; t += 4)
+      BandsFourSums(b, k, i + t, t, run, acc, high, low, lowest);
+    // The distance from the base of the items entered, as TWindow::Slide takes
+    // it: the rounding of a difference never reverses an order.
+    const double base = b.run.base;
+    const double top = std::max(b.run.top, std::max(double(Highest(high)) - base,
+                                                    base - double(Lowest(low))));
+    if (!(GroupBound(b, i, kRun - 1, top) > Least(lowest))) {
+      b.run.top = top;
+      for (int t = 0; t < kRun; t += 4)
+        BandsFourOutputs(b, k, i + t, t, run);
+      continue;
+    }
+    b.run.sum = _mm_cvtsd_f64(accBefore);
+    b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(accBefore, accBefore));
+    for (int32_t j = i; j < i + kRun; ++j)
+      BandsStep(b, j);
+    k.base = _mm_set1_pd(b.run.base);
+    acc = _mm_set_pd(b.run.sumSq, b.run.sum);
+  }
+  b.run.sum = _mm_cvtsd_f64(acc);
+  b.run.sumSq = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
+  return i;
+}
 #endif
 
 // The bands of p from item first on; the window of len items ends at each item.
 void Bands(TBands& b, int32_t first, int32_t n)
 {
   b.run.Rebuild(b.price, first, b.len);
-  double mean, var;
-  b.run.Get(b.inv, mean, var);
-  BandsItem(b, first, mean, var);
+  double mean, var, d;
+  BandsMoments(b, mean, var, d);
+  BandsItem(b, first, mean, d);
   int32_t i = first + 1;
 #if defined(TESS_WIDE_VECTORS)
   if (HasWideVectors())
@@ -885,7 +983,6 @@ void Bands(TBands& b, int32_t first, int32_t n)
   for (; i < n; ++i)
     BandsStep(b, i);
 }
-
 }  // namespace
 
 void MktUseNarrowVectors(bool narrow)
@@ -1236,8 +1333,7 @@ int32_t MktBollinger(const float* highs, const float* lows, const float* closes,
     MovingAverage(maCode, p, a, n, s, length);
     avg = a;
   }
-  TBands bands{p, avg, upper, middle, lower, position, width, devLength, 1.0 / devLength,
-               upDev, loDev, {}};
+  TBands bands = MakeBands(p, avg, upper, middle, lower, position, width, devLength, upDev, loDev);
   Bands(bands, first, n);
   return kOk;
 }

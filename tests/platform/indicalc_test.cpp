@@ -786,6 +786,43 @@ TEST(Indicalc, BollingerMatchesTwoPassWindowsAfterAJump)
   }
 }
 
+// Closes that wander within a narrow range for longer than the bands go without
+// taking their sums afresh agree at both vector widths bit for bit and stay
+// with two passes over each window.
+TEST(Indicalc, BollingerLongSteadySeriesSameBitsAndTwoPassAtBothWidths)
+{
+  std::mt19937 gen(9u);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> c(140000);
+  for (float& x : c)
+    x = 100.0f + u(gen);
+  const int32_t n = int32_t(c.size()), len = 20;
+  std::vector<float> out[2][5];
+  for (int narrow = 0; narrow < 2; ++narrow) {
+    for (auto& o : out[narrow])
+      o = Fresh(size_t(n));
+    MktUseNarrowVectors(narrow == 1);
+    const int32_t rc = MktBollinger(c.data(), c.data(), c.data(), out[narrow][0].data(),
+                                    out[narrow][1].data(), out[narrow][2].data(),
+                                    out[narrow][3].data(), out[narrow][4].data(), n, 0,
+                                    MktMaSimple, len, 2, 1.5f, len, 0);
+    MktUseNarrowVectors(false);
+    ASSERT_EQ(rc, MktSuccess);
+  }
+  for (int k = 0; k < 5; ++k)
+    for (int32_t i = 0; i < n; ++i)
+      ASSERT_TRUE(SameBits(out[0][k][i], out[1][k][i])) << "output " << k << " item " << i;
+  for (int32_t i = len - 1; i < n; ++i) {
+    const auto [mean, var] = TwoPass(c, i, len);
+    const long double d = std::sqrt(var), up = mean + 2 * d, lo = mean - 1.5L * d;
+    ASSERT_TRUE(Near(out[0][1][i], mean)) << "middle " << i;
+    ASSERT_TRUE(Near(out[0][0][i], up)) << "upper " << i;
+    ASSERT_TRUE(Near(out[0][2][i], lo)) << "lower " << i;
+    ASSERT_TRUE(Near(out[0][3][i], 100 * (c[i] - lo) / (up - lo), 1e-5)) << "position " << i;
+    ASSERT_TRUE(Near(out[0][4][i], (up - lo) / mean, 1e-5)) << "width " << i;
+  }
+}
+
 // The volatility ratio equals two passes over the log returns of each window,
 // and is 0 where the closes stay flat.
 TEST(Indicalc, HvrMatchesTwoPassWindowsAndIsZeroWhenFlat)
