@@ -62,6 +62,15 @@ QString TQvOscScanOptions::CrossoverFormula() const
                            c.ma2, c.lower, c.upper);
 }
 
+QString QvOscReversal(const QString& state, int v)
+{
+  if (v == 1 && (state == QLatin1String("Bull") || state == QLatin1String("BearOS")))
+    return QStringLiteral("Bullish Reversal");
+  if (v == -1 && (state == QLatin1String("BullOB") || state == QLatin1String("Bear")))
+    return QStringLiteral("Bearish Reversal");
+  return QString();
+}
+
 QStringList QvOscScanCells(const TChart& daily, const TChart* weekly, const TQvOscScanOptions& o,
                            const TCrossoverAt& crossover)
 {
@@ -82,12 +91,8 @@ QStringList QvOscScanCells(const TChart& daily, const TChart* weekly, const TQvO
   if (last < 1 || d > DateOf(daily.Bar(last).Date) || !bar || bar->Number < 1 || DateOf(bar->Date) != d) {
     result = QStringLiteral("NA");
   } else {
-    const int v = crossover(bar->Number);
-    if (v == 1 && (state == QLatin1String("Bull") || state == QLatin1String("BearOS")))
-      result = QStringLiteral("Bullish Reversal");
-    else if (v == -1 && (state == QLatin1String("BullOB") || state == QLatin1String("Bear")))
-      result = QStringLiteral("Bearish Reversal");
-    else
+    result = QvOscReversal(state, crossover(bar->Number));
+    if (result.isEmpty())
       return {};
   }
   return {daily.GetName(), examined, state, result};

@@ -31,6 +31,9 @@ struct TQvOscScanOptions {
 // The crossover value at a daily bar: +1, -1 or 0.
 using TCrossoverAt = std::function<int(int32_t bar)>;
 
+// The daily result of a weekly state and a crossover value: "Bullish
+// Reversal", "Bearish Reversal" or empty (no row).
+QString QvOscReversal(const QString& weeklyState, int crossover);
 // The row of one chart: name, weekly bar date, weekly state, daily result;
 // empty when the chart gives no row.
 QStringList QvOscScanCells(const TChart& daily, const TChart* weekly, const TQvOscScanOptions& o,
