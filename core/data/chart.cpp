@@ -43,7 +43,7 @@ std::unique_ptr<TChart> TChart::CreateCopy(const TChart& source)
     bars->SetCapacity(from->RealCount());
     for (int32_t n = 1; n <= from->RealCount(); ++n)
       bars->AddBar(from->Bar(n));
-    bars->ComputeRange();
+    bars->Finish();   // future bars as the source has them
   }
   chart->bars_ = std::move(bars);
   return chart;

@@ -71,7 +71,7 @@ QString PasteGridToExcel(const TQvGrid& grid, const TGridCellColour& colour, QWi
         else if (font == 0x00FF00)
           font = 0x008000;
       }
-      lxw_format* f = format(font, silver, c > 0);
+      lxw_format* f = format(font == 0 ? LXW_COLOR_BLACK : font, silver, c > 0);
       const QString text = rows[r].value(c);
       bool number = false;
       const double v = text.toDouble(&number);
