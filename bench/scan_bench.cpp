@@ -1,6 +1,7 @@
 // Scan runs: 500 generated daily charts of 5,000 bars opened from their
 // records and scanned for end of waves (Sw1 to Sw4, every pattern), with one
-// worker and with one per core; charts/s is the figure.
+// worker and with one per core, and for rates of change and the dual time
+// frame reversal; charts/s is the figure.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,8 @@
 
 #include "benchroot.h"
 #include "formulas/scan/scanrun.h"
+#include "formulas/scan/oscscan.h"
+#include "formulas/scan/rocscan.h"
 #include "formulas/scan/wavescan.h"
 
 namespace {
@@ -68,6 +71,46 @@ void BM_EndOfWaveScan(benchmark::State& state)
   state.counters["rows"] = double(rows) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_EndOfWaveScan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Report(benchmark::State& state, int workers, int rows)
+{
+  state.counters["charts/s"] = benchmark::Counter(double(state.iterations()) * kCharts, benchmark::Counter::kIsRate);
+  state.counters["workers"] = workers;
+  state.counters["rows"] = double(rows) / double(std::max<int64_t>(1, state.iterations()));
+}
+
+// Three oscillators and four ROC columns at the last bar's date.
+void BM_RocScan(benchmark::State& state)
+{
+  TBenchRoot& root = Root();
+  const std::vector<int32_t>& charts = Charts(root);
+  TRocScanOptions o;
+  for (auto& c : o.roc)
+    c.show = true;
+  for (auto& g : o.osc)
+    g.used = true;
+  o.date = EncodeDate(2009, 2, 2);
+  const int workers = state.range(0) == 0 ? DefaultScanWorkerCount() : int(state.range(0));
+  int rows = 0;
+  for (auto _ : state)
+    RunOnce(charts, workers, [o] { return MakeRocScanWorker(o); }, rows);
+  Report(state, workers, rows);
+}
+BENCHMARK(BM_RocScan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DualTimeFrameScan(benchmark::State& state)
+{
+  TBenchRoot& root = Root();
+  const std::vector<int32_t>& charts = Charts(root);
+  TQvOscScanOptions o;
+  o.date = EncodeDate(2009, 2, 2);
+  const int workers = state.range(0) == 0 ? DefaultScanWorkerCount() : int(state.range(0));
+  int rows = 0;
+  for (auto _ : state)
+    RunOnce(charts, workers, [o] { return MakeQvOscScanWorker(o); }, rows);
+  Report(state, workers, rows);
+}
+BENCHMARK(BM_DualTimeFrameScan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

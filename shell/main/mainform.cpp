@@ -49,6 +49,7 @@
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/reportslink.h"
+#include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
 #include "shell/main/statisticslink.h"
 #include "shell/main/textpaletteslink.h"
@@ -206,11 +207,10 @@ void TTessalineMainForm::FormDestroy()
   SetEndCrosshairCommand({});
   addText_.reset();
   pivotLabels_.reset();
-  for (QPointer<QWidget>& s : scanners_)
-    delete s.data();
   formulas_.reset();
   myAlerts_.reset();
   reports_.reset();  // the report windows listen to chart boxes freed below
+  scans_.reset();    // the scan windows stop and wait for their runs
   // Child windows go before the screen manager that they call while closing,
   // also those closed already whose deletion is still pending.
   if (screen_) {
@@ -407,8 +407,11 @@ void TTessalineMainForm::BuildMenus()
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
 
   reports_ = std::make_unique<TMainReportHost>(*this);
-  BuildReportsMenu(bar->addMenu(QStringLiteral("&Reports")), *reports_, *this);
+  QMenu* reportsMenu = bar->addMenu(QStringLiteral("&Reports"));
+  BuildReportsMenu(reportsMenu, *reports_, *this);
   BuildStatisticsMenu(bar->addMenu(cmd::StatisticsMenu), *this);
+  scans_ = std::make_unique<TMainScanHost>(*this);
+  BuildScanMenus(reportsMenu, bar, *scans_, *this);
 
   QMenu* tools = bar->addMenu(cmd::ToolsMenu);
   Command(cmd::ToolsMenu)->setMenu(tools);
