@@ -192,8 +192,9 @@ struct TOpenState {
   const double* msDate = nullptr;
 };
 
-// One file is open at a time, from the main thread.
-TOpenState gOpenState;
+// One file is open at a time on each thread: every scan worker has its own
+// open state and MetaStock buffers.
+thread_local TOpenState gOpenState;
 
 inline TOpenState& OpenState()
 {

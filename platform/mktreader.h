@@ -1,7 +1,7 @@
 #pragma once
 // Market-data reader: opens one price file by vendor code, folder and file name,
 // reports its price format, interval and record count, then hands out one bar
-// record after another. One file is open at a time.
+// record after another. One file is open at a time on each thread.
 //
 // Vendor codes served: "QLK" (folder/file + ".csv"), "QVI" and "TXT" (folder/file
 // as given) read text price files with a header line and the columns date,

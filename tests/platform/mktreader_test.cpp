@@ -247,6 +247,38 @@ TEST_F(MktFileTest, OneFileAtATimeAndReadsInOrder)
   EXPECT_EQ(MktFileOpen("QVI", dir.c_str(), ".", &req), mktCantAccessFile);   // a folder
 }
 
+// Each thread has its own open file: a scan worker opening a chart while
+// another worker reads one gets its own bars, never "File Already Open".
+TEST_F(MktFileTest, EachThreadHasItsOwnOpenFile)
+{
+  root_.WriteFile("a.csv", "Date,O,H,L,C\n2024-01-02,1,2,0.5,1.5\n2024-01-03,2,3,1.5,2.5\n");
+  root_.WriteFile("b.csv", "Date,O,H,L,C\n2024-01-02,1,9,0.5,7.5\n2024-01-03,2,9,1.5,8.5\n");
+  const std::string dir = root_.Path().toStdString();
+  TMktRequest req{};
+  ASSERT_GT(MktFileOpen("QVI", dir.c_str(), "a.csv", &req), 0);
+  TMktBarRecord bar{};
+  ASSERT_NE(MktReadBar(&bar), 0);
+  EXPECT_EQ(bar.close, 1.5f);
+  std::vector<float> other;
+  int32_t otherOpen = 0;
+  std::thread t([&] {
+    TMktRequest r{};
+    otherOpen = MktFileOpen("QVI", dir.c_str(), "b.csv", &r);
+    TMktBarRecord b{};
+    while (otherOpen > 0 && MktReadBar(&b))
+      other.push_back(b.close);
+    MktFileClose();
+  });
+  t.join();
+  EXPECT_GT(otherOpen, 0);
+  EXPECT_EQ(other, (std::vector<float>{7.5f, 8.5f}));
+  // This thread's file is still open where it was.
+  ASSERT_NE(MktReadBar(&bar), 0);
+  EXPECT_EQ(bar.close, 2.5f);
+  EXPECT_EQ(MktReadBar(&bar), 0);
+  MktFileClose();
+}
+
 // A file is read through a buffer of a few megabytes: rows that straddle the
 // buffer's end, a last row without its line feed and a bad row past the first
 // buffer all read as when the whole text is parsed at once.
