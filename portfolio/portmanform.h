@@ -8,10 +8,11 @@
 #include <QStringList>
 #include <memory>
 
+#include "portfolio/scanner/setstudiesform.h"
+
 class QListWidget;
 class QPushButton;
 class TQvIniFile;
-class TfrmSetStudies;
 
 // Modes of the program: 0 portfolio window, 2 set-up scan, 3 alert scan.
 enum TPortManMode : int { pmmPortfolios = 0, pmmSetupScan = 2, pmmAlertScan = 3 };
