@@ -1,5 +1,6 @@
 #include "portfolio/scanner/portscanner.h"
 
+#include <QEventLoop>
 #include <QHash>
 
 #include "analysis/study.h"
@@ -10,8 +11,10 @@
 #include "core/settings/qvinifile.h"
 #include "core/time/datetime.h"
 #include "formulas/clause/clausemarkup.h"
+#include "formulas/clause/editformulaframe.h"
 #include "formulas/language/formula.h"
 #include "formulas/lists/formulalist.h"
+#include "timing/swings/atrswings.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ public:
   {
     studies_.clear();  // before the section they read
     vars_.reset();
+    swings_.reset();
   }
 
   void Scan(TScanItem& item, TScanOutcome& outcome) override
@@ -73,9 +77,24 @@ public:
       outcome.rows.push_back(row);
       return;
     }
+    // The swings let go of the chart before it is freed, whatever happens.
+    struct TDetach {
+      TATRSwings* swings = nullptr;
+      ~TDetach()
+      {
+        if (swings)
+          swings->DetachChart();
+      }
+    } detach;
     for (size_t i = 0; i < request_.Items.size(); ++i) {
       const TScanItemSpec& spec = request_.Items[i];
       try {
+        if (spec.NeedsSwings && !detach.swings) {
+          if (!swings_)
+            swings_ = std::make_unique<TATRSwings>(nullptr, nullptr);
+          swings_->AttachChart(chart.get());
+          detach.swings = swings_.get();
+        }
         QString high, low;
         if (!Hit(spec, studies_[i].get(), chart.get(), bar, high, low))
           continue;
@@ -119,6 +138,7 @@ private:
   std::unique_ptr<TQvIniFile> section_;
   std::vector<std::unique_ptr<TStudy>> studies_;
   std::unique_ptr<TVariables> vars_;
+  std::unique_ptr<TATRSwings> swings_;  // made on first need, one per worker
 };
 
 }  // namespace
@@ -186,10 +206,19 @@ std::vector<TScanListLine> BuildAlertScanLines(const QString& listFile)
     line.Spec.IsFormula = true;
     line.Spec.Name = caption;
     line.Spec.Category = group;
-    line.Spec.FormulaText = MarkupFormulaText(list.GetSyntaxFormula(i));
+    line.Spec.Markup = list.GetSyntaxFormula(i);
+    line.Spec.FormulaText = ScanFormulaText(line.Spec.Markup);
     lines.push_back(line);
   }
   return lines;
+}
+
+QString ScanFormulaText(const QString& markup)
+{
+  TEditFormulaFrame frame;  // never shown
+  frame.SetMarkup(markup);
+  frame.Build();
+  return frame.GetFormulaText();
 }
 
 std::vector<TGridColumnSpecification> StudyScanColumns()
@@ -241,7 +270,8 @@ int32_t WeeklyBarOfDate(const TChart& chart, const QDate& day, bool assumeLastCo
   return -1;
 }
 
-TPortfolioScanResult RunPortfolioScan(const TPortfolioScanRequest& request)
+TPortfolioScanResult RunPortfolioScan(const TPortfolioScanRequest& request,
+                                      const std::function<void(TScanRun&)>& started)
 {
   TPortfolioScanResult result;
   std::vector<TScanItem> items;
@@ -252,6 +282,7 @@ TPortfolioScanResult RunPortfolioScan(const TPortfolioScanRequest& request)
   }
   TScanRun run;
   run.SetWorkerCount(request.Workers);
+  QEventLoop loop;
   QObject::connect(&run, &TScanRun::OutcomeReady, &run, [&result](const TScanOutcome& o) {
     for (const TScanRow& row : o.rows)
       result.Rows.push_back(row.cells);
@@ -259,8 +290,17 @@ TPortfolioScanResult RunPortfolioScan(const TPortfolioScanRequest& request)
       if (!result.Failures.contains(e))
         result.Failures << e;
   });
+  QObject::connect(&run, &TScanRun::Finished, &loop, [&](bool stopped) {
+    result.Stopped = stopped;
+    loop.quit();
+  });
   const TPortfolioScanRequest copy = request;
   run.Start(std::move(items), [&copy] { return std::make_unique<TPortfolioScanWorker>(copy); });
+  if (started)
+    started(run);
+  // The windows stay responsive while the workers scan.
+  if (run.IsRunning())
+    loop.exec();
   run.Wait(false);
   return result;
 }

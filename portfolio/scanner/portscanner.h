@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct TScanItemSpec {
   QString ClassName;    // study class of the catalogue
   QString Name;         // shown and used as the settings key
   QString Category;
+  QString Markup;       // formulas: the item's clause markup
   QString FormulaText;  // formulas: the text the clause markup gives
   bool NeedsSwings = false;
 };
@@ -58,6 +60,9 @@ std::vector<TScanListLine> BuildStudyScanLines(TQvIniFile* section);
 // item of each group, then four blanks + the caption.
 std::vector<TScanListLine> BuildAlertScanLines(const QString& listFile);
 
+// The formula text of clause markup, as a clause editor frame gives it.
+QString ScanFormulaText(const QString& markup);
+
 std::vector<TGridColumnSpecification> StudyScanColumns();
 std::vector<TGridColumnSpecification> AlertScanColumns();
 
@@ -85,7 +90,10 @@ struct TPortfolioScanRequest {
 struct TPortfolioScanResult {
   std::vector<QStringList> Rows;  // in portfolio order
   QStringList Failures;           // once per text
+  bool Stopped = false;           // the rows are then a prefix of the full run's
 };
 
-// Runs the scan on the scan runs and waits for it.
-TPortfolioScanResult RunPortfolioScan(const TPortfolioScanRequest& request);
+// Runs the scan on the scan runs, processing events until it ends; started is
+// called with the run once it is going (its Stop ends the scan early).
+TPortfolioScanResult RunPortfolioScan(const TPortfolioScanRequest& request,
+                                      const std::function<void(TScanRun&)>& started = {});

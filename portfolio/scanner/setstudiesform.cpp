@@ -7,6 +7,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,6 +20,9 @@
 #include "core/store/recordstore.h"
 #include "core/widgets/busycursor.h"
 #include "core/widgets/qvgrid.h"
+#include "analysis/study.h"
+#include "analysis/studies/studycatalogue.h"
+#include "formulas/clause/editformulaframe.h"
 #include "platform/dataset.h"
 #include "portfolio/portfolios.h"
 #include "portfolio/portforms.h"
@@ -53,8 +59,10 @@ TfrmScanResults::TfrmScanResults(QWidget* parent) : QDialog(parent)
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { grid_->SortByColumn(column); });
   connect(print, &QPushButton::clicked, this, [this] {
-    std::vector<int> columns = grid_->ShownColumns();
-    grid_->Print(windowTitle(), columns);
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+      PrintTo(printer);
   });
   connect(exportButton, &QPushButton::clicked, this, [this] {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export as"), GetRootDir() + "Exports",
@@ -63,6 +71,11 @@ TfrmScanResults::TfrmScanResults(QWidget* parent) : QDialog(parent)
       Export(path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? path : path + ".csv");
   });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmScanResults::PrintTo(QPagedPaintDevice& device) const
+{
+  grid_->PrintShownColumns(device, windowTitle(), chkBorders_->isChecked());
 }
 
 void TfrmScanResults::SetPeriodText(const QString& text) { lblPeriod_->setText(text); }
@@ -111,8 +124,6 @@ TfrmSetStudies::TfrmSetStudies(QWidget* parent, int mode) : QDialog(parent), mod
   setObjectName(QStringLiteral("TfrmSetStudies"));
   daily_ = std::make_unique<TQvIniFile>(QStringLiteral("ScanOptions Daily"), QStringLiteral("VuZezo.Ini"));
   weekly_ = std::make_unique<TQvIniFile>(QStringLiteral("ScanOptions Weekly"), QStringLiteral("VuZezo.Ini"));
-  daily_->Open();
-  weekly_->Open();
 
   auto* layout = new QGridLayout(this);
   lblTitle_ = new QLabel(this);
@@ -202,14 +213,60 @@ TfrmSetStudies::TfrmSetStudies(QWidget* parent, int mode) : QDialog(parent), mod
   connect(none, &QPushButton::clicked, this, [this] { TickAll(false); });
   connect(cmdScan_, &QPushButton::clicked, this, [this] { Scan(true); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  for (QListWidget* list : {lstDaily_, lstWeekly_})
+  for (QListWidget* list : {lstDaily_, lstWeekly_}) {
     connect(list, &QListWidget::itemChanged, this, [this] { UpdateScanButton(); });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QListWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+      if (QListWidgetItem* item = list->itemAt(at))
+        EditItemOptions(list == lstWeekly_, list->row(item));
+    });
+  }
 }
+
+// ---- TEditFormulaForm
+
+TEditFormulaForm::TEditFormulaForm(QWidget* owner, const QString& markup) : QDialog(owner)
+{
+  setObjectName(QStringLiteral("TEditFormulaForm"));
+  setWindowTitle(QStringLiteral("Edit"));
+  frame_ = new TEditFormulaFrame(this);
+  frame_->setMinimumSize(460, 40);
+  frame_->SetMarkup(markup);
+  frame_->Build();
+  auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+  ok->setObjectName(QStringLiteral("cmdOk"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(frame_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, [this] {
+    frame_->FinishEdit();
+    accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TEditFormulaForm::Markup() const { return frame_->GetMarkup(); }
+QString TEditFormulaForm::FormulaText() const { return frame_->GetFormulaText(); }
 
 TfrmSetStudies::~TfrmSetStudies()
 {
   lstDaily_->clear();
   lstWeekly_->clear();
+}
+
+void TfrmSetStudies::reject()
+{
+  // Closing during a scan stops it: no further chart is started.
+  stopRequested_ = true;
+  if (running_)
+    running_->Stop();
+  QDialog::reject();
 }
 
 bool TfrmSetStudies::AlertKind() const { return cboKind_->currentIndex() == 1; }
@@ -239,9 +296,40 @@ void TfrmSetStudies::FillLists()
       }
     }
   };
+  daily_->Open();
+  weekly_->Open();
   fill(lstDaily_, dailyLines_, daily_.get());
   fill(lstWeekly_, weeklyLines_, weekly_.get());
+  daily_->Close();
+  weekly_->Close();
   UpdateScanButton();
+}
+
+void TfrmSetStudies::EditItemOptions(bool weekly, int row)
+{
+  QListWidget* list = weekly ? lstWeekly_ : lstDaily_;
+  std::vector<TScanListLine>& lines = weekly ? weeklyLines_ : dailyLines_;
+  if (row < 0 || row >= list->count())
+    return;
+  TScanListLine& line = lines[size_t(list->item(row)->data(kLineRole).toInt())];
+  if (line.Header)
+    return;
+  if (line.Spec.IsFormula) {
+    // The change lasts for this dialog; the list file is not written.
+    TEditFormulaForm form(this, line.Spec.Markup);
+    if (form.exec() == QDialog::Accepted) {
+      line.Spec.Markup = form.Markup();
+      line.Spec.FormulaText = form.FormulaText();
+    }
+    return;
+  }
+  // The study keeps its options in the page's section, where the workers read them.
+  for (const TStudyCatalogueEntry& e : StudyCatalogue())
+    if (line.Spec.ClassName == QLatin1String(e.ClassName)) {
+      std::unique_ptr<TStudy> study = e.Create(weekly ? weekly_.get() : daily_.get(), StudyFormOf(e.Tag));
+      study->EditOptionsIfAny(this);
+      return;
+    }
 }
 
 bool TfrmSetStudies::SelectPortfolio(const QString& name)
@@ -289,8 +377,12 @@ void TfrmSetStudies::WriteTicks()
         section->WriteBool(line.Spec.Name, list->item(i)->checkState() == Qt::Checked);
     }
   };
+  daily_->Open();
+  weekly_->Open();
   write(lstDaily_, dailyLines_, daily_.get());
   write(lstWeekly_, weeklyLines_, weekly_.get());
+  daily_->Close();
+  weekly_->Close();
 }
 
 std::unique_ptr<TfrmScanResults> TfrmSetStudies::Scan(bool show)
@@ -302,6 +394,8 @@ std::unique_ptr<TfrmScanResults> TfrmSetStudies::Scan(bool show)
   const QString portfolioName = sel.front()->text();
   auto results = std::make_unique<TfrmScanResults>(this);
   TPortfolioScanResult out;
+  bool stopped = false;
+  stopRequested_ = false;
   const bool weekly = pages_->currentIndex() == 1;
   {
     TBusyCursor busy;
@@ -330,7 +424,15 @@ std::unique_ptr<TfrmScanResults> TfrmSetStudies::Scan(bool show)
       out.Failures << QString::fromUtf8(e.what());
     }
     results->SetPeriodText(weekly ? QStringLiteral("Weekly Scan") : QStringLiteral("Daily Scan"));
-    TPortfolioScanResult run = RunPortfolioScan(request);
+    cmdScan_->setEnabled(false);
+    TPortfolioScanResult run = RunPortfolioScan(request, [this](TScanRun& r) {
+      running_ = &r;
+      if (stopRequested_)
+        r.Stop();
+    });
+    running_ = nullptr;
+    stopped = run.Stopped;
+    UpdateScanButton();
     out.Rows = std::move(run.Rows);
     for (const QString& f : run.Failures)
       AddFailureOnce(out.Failures, f);
@@ -341,7 +443,7 @@ std::unique_ptr<TfrmScanResults> TfrmSetStudies::Scan(bool show)
   ShowFailureList(QStringLiteral("There were failures with the following files:"), out.Failures, 2006, this);
   results->setWindowTitle(QStringLiteral("Scan Results - ") + PortfolioCaption(portfolioName) + QStringLiteral(" ") +
                           calendar_->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
-  if (show)
+  if (show && !stopped)
     results->exec();
   return results;
 }

@@ -12,6 +12,8 @@ class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPagedPaintDevice;
+class TEditFormulaFrame;
 class QListWidget;
 class QTabWidget;
 class QTableWidget;
@@ -28,6 +30,9 @@ public:
   void AddRow(const QStringList& cells);
   void StretchColumns();
   bool Export(const QString& path) const;
+  // Prints the grid titled with the caption, framed when the box is ticked.
+  void PrintTo(QPagedPaintDevice& device) const;
+  QCheckBox* BordersBox() const { return chkBorders_; }
   TQvGrid* Grid() const { return grid_; }
 
 private:
@@ -35,6 +40,19 @@ private:
   QLabel* lblSort_ = nullptr;
   QCheckBox* chkBorders_ = nullptr;
   TQvGrid* grid_ = nullptr;
+};
+
+// "Edit": one clause editor frame for an alert formula of the scan list.
+class TEditFormulaForm : public QDialog {
+  Q_OBJECT
+public:
+  TEditFormulaForm(QWidget* owner, const QString& markup);
+  QString Markup() const;
+  QString FormulaText() const;
+  TEditFormulaFrame* Frame() const { return frame_; }
+
+private:
+  TEditFormulaFrame* frame_ = nullptr;
 };
 
 class TfrmSetStudies : public QDialog {
@@ -56,12 +74,19 @@ public:
   QPushButton* ScanButton() const { return cmdScan_; }
   bool SelectPortfolio(const QString& name);
   void TickAll(bool on);  // the page in front
+  // A right click on an item: the study's options, or "Edit" for a formula.
+  void EditItemOptions(bool weekly, int row);
+  const std::vector<TScanListLine>& Lines(bool weekly) const { return weekly ? weeklyLines_ : dailyLines_; }
   // Workers of a scan; 0: one per core.
   void SetWorkerCount(int n) { workers_ = n; }
 
   // "Scan": writes the ticks, runs, fills a result window; shows it unless
   // show is false, when the caller gets it.
   std::unique_ptr<TfrmScanResults> Scan(bool show = true);
+
+  // Stops a running scan before closing.
+  void reject() override;
+  bool Scanning() const { return running_ != nullptr; }
 
 private:
   void UpdateCaption();
@@ -70,6 +95,8 @@ private:
 
   int mode_;
   int workers_ = 0;
+  TScanRun* running_ = nullptr;
+  bool stopRequested_ = false;
   std::unique_ptr<TQvIniFile> daily_;
   std::unique_ptr<TQvIniFile> weekly_;
   std::vector<TScanListLine> dailyLines_, weeklyLines_;
