@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/data/barlist.h"
+#include "core/data/pricefile.h"
 #include "core/files/directories.h"
 
 #include "core/settings/qvinifile.h"
@@ -274,6 +276,38 @@ TEST(AsciiLayout, LookupOrderAndSingleAgainstGroupSaves)
   ASSERT_TRUE(dialog.Save());
   EXPECT_EQ(readDate("Data/Sub/txtinfo.inf"), 9);
   EXPECT_EQ(readDate("txtinfo.inf"), 9);
+}
+
+TEST(AsciiLayout, TextFileOpensThroughTheLayoutTheDialogWrites)
+{
+  TTempRoot root;
+  root.WriteFile("Data/Sub/ES.asc", "Symbol Date Close High Low\nES 07/03/2024 11 12 10\nES 08/03/2024 12 13 11\n");
+  const QString sub = root.FilePath("Data/Sub");
+  TBarList before;
+  EXPECT_LE(ReadDataFile(before, sub, "ES.asc", 100, 0.0, 0, "TXT"), 0);
+
+  TfrmASCII::SetPleaseWaitMs(0);
+  TfrmASCII dialog;
+  dialog.SetFolder(sub);
+  TAsciiLayout l = dialog.Layout();
+  l.delimiter = "Spaces";
+  l.skip = 1;
+  l.date = 2;
+  l.close = 3;
+  l.high = 4;
+  l.low = 5;
+  l.dateFormat = "DD/MM/CCYY";
+  l.priceFormat = "1/4";
+  l.extension = "asc";
+  dialog.SetLayout(l);
+  ASSERT_TRUE(dialog.Save());
+  TBarList bars;
+  ASSERT_EQ(ReadDataFile(bars, sub, "ES.asc", 100, 0.0, 0, "TXT"), 2);
+  EXPECT_EQ(bars.Bar(2).Date, EncodeDate(2024, 3, 8));
+  EXPECT_EQ(bars.Bar(2).Close, 12.0f);
+  EXPECT_EQ(bars.Bar(2).High, 13.0f);
+  EXPECT_EQ(bars.Bar(2).Open, 12.0f);  // no open column
+  EXPECT_EQ(bars.PriceFormat(), -2);
 }
 
 TEST(PortfolioEditor, ButtonStatesAndTheCloseQuestion)
