@@ -38,7 +38,15 @@ void DeleteStoredCharts(int32_t portfolioNo)
     (*it)->Delete();
 }
 
+std::function<void(int32_t)>& DeleteStepHook()
+{
+  static std::function<void(int32_t)> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetPortfolioDeleteStepHook(std::function<void(int32_t chartNo)> hook) { DeleteStepHook() = std::move(hook); }
 
 void AddFailureOnce(QStringList& failures, const QString& text)
 {
@@ -101,6 +109,8 @@ void TPortfolioRec::Delete()
     for (; !sets.Eof(); sets.Next())
       DeleteSwingSetIn(s, sets.AsInteger("SwingsNo"));
     DeleteChartHistogramsIn(s, chartNo);
+    if (DeleteStepHook())
+      DeleteStepHook()(chartNo);
   }
   s.DeleteWhere(kChartsTable, "PortfolioNo", key_);
   s.DeleteWhere(kPortfoliosTable, "PortfolioNo", key_);

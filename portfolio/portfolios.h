@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
 protected:
   QString TableFile() const override;
 };
+
+// Called inside a portfolio delete's transaction once a chart's swing sets and
+// histograms are gone, before its row is; a test's hook may raise there.
+void SetPortfolioDeleteStepHook(std::function<void(int32_t chartNo)> hook);
 
 // The charts of one portfolio, by name, and its record.
 class TPortFolio {

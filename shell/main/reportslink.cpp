@@ -210,6 +210,7 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
     if (!a)
       a = new QAction(name, menu);
     menu->addAction(a);
-    QObject::connect(a, &QAction::triggered, menu, [mode] { LaunchPortfolioManager(0, mode); });
+    const int m = mode;  // clang does not capture structured bindings
+    QObject::connect(a, &QAction::triggered, menu, [m] { LaunchPortfolioManager(0, m); });
   }
 }

@@ -136,6 +136,26 @@ TEST(PortfolioRecords, DeleteRemovesChartsWithTheirSwingsAndHistograms)
     EXPECT_TRUE(r.text.startsWith("Do you want to delete the portfolio \"Gone\""));
     return mrYes;
   });
+  // A step failing once A's swing sets and histograms are deleted undoes it all.
+  SetPortfolioDeleteStepHook([&](int32_t chartNo) {
+    if (chartNo == a->Key())
+      throw std::runtime_error("disk full");
+  });
+  EXPECT_THROW(portfolio.Delete(), std::runtime_error);
+  SetPortfolioDeleteStepHook(nullptr);
+  EXPECT_EQ(ChartNames(gone), (QStringList{"A", "B"}));
+  EXPECT_EQ(TPortfolioRec::FindByName("gone"), gone);
+  EXPECT_EQ(CountChartSwingSets(a->Key()), 1);
+  EXPECT_EQ(HistogramReportType(a->Key()), 0);
+  {
+    TDbSession s(GetDbDir());
+    OpenStoreTable(s, kPivotsTable);
+    TDataSet pivots(s, kPivotsTable);
+    pivots.SetFilter("SwingsNo", a->Key());
+    pivots.Open();
+    EXPECT_EQ(pivots.RecordCount(), 1);
+  }
+
   EXPECT_TRUE(portfolio.Delete());
   SetMessageBoxResponder(previous);
   EXPECT_TRUE(ChartNames(gone).isEmpty());
