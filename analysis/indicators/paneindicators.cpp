@@ -9,31 +9,16 @@
 
 #include "analysis/calc/calcatr.h"
 #include "analysis/calc/indicatorcalcs.h"
+#include "analysis/indicators/indicatorattrs.h"
 #include "core/data/chart.h"
 #include "core/data/pricearray.h"
 #include "core/log/log.h"
 
 namespace {
 
-// No real indicator has a length, offset or level beyond this; a pen is at
-// most 20 pixels wide.
-constexpr int32_t kMaxParameter = 100'000;
-constexpr double kMaxLevel = 1e9;
-int32_t ParamRangeEnd(const char* name, bool high)
-{
-  const size_t n = std::strlen(name);
-  const bool width = n >= 5 && std::strcmp(name + n - 5, "Width") == 0;
-  return width ? (high ? 20 : 0) : (high ? kMaxParameter : -kMaxParameter);
-}
-int32_t I(const pugi::xml_node& e, const char* name, int32_t def)
-{
-  return XmlAttrIntIn(e, name, def, ParamRangeEnd(name, false), ParamRangeEnd(name, true));
-}
+int32_t I(const pugi::xml_node& e, const char* name, int32_t def) { return IndicatorIntAttr(e, name, def); }
 bool B(const pugi::xml_node& e, const char* name, bool def) { return XmlAttrBool(e, name, def); }
-float F(const pugi::xml_node& e, const char* name, float def)
-{
-  return float(XmlAttrFloatIn(e, name, def, -kMaxLevel, kMaxLevel));
-}
+float F(const pugi::xml_node& e, const char* name, float def) { return IndicatorFloatAttr(e, name, def); }
 void SetI(pugi::xml_node& e, const char* name, int64_t v) { XmlSetAttrInt(e, name, v); }
 void SetB(pugi::xml_node& e, const char* name, bool v) { XmlSetAttrBool(e, name, v); }
 void SetF(pugi::xml_node& e, const char* name, float v) { XmlSetAttrFloat(e, name, v); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/calc/indicatorcalcs.h"
+#include "analysis/indicators/indicatorattrs.h"
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
@@ -19,25 +20,9 @@ namespace {
 // Attribute name with the set's number appended.
 std::string Key(const char* name, size_t n) { return std::string(name) + std::to_string(n + 1); }
 
-// No real indicator has a length, offset or level beyond this; a pen is at
-// most 20 pixels wide.
-constexpr int32_t kMaxParameter = 100'000;
-constexpr double kMaxLevel = 1e9;
-int32_t ParamRangeEnd(const char* name, bool high)
-{
-  const size_t n = std::strlen(name);
-  const bool width = n >= 5 && std::strcmp(name + n - 5, "Width") == 0;
-  return width ? (high ? 20 : 0) : (high ? kMaxParameter : -kMaxParameter);
-}
-int32_t I(const pugi::xml_node& e, const std::string& k, int32_t def)
-{
-  return XmlAttrIntIn(e, k.c_str(), def, ParamRangeEnd(k.c_str(), false), ParamRangeEnd(k.c_str(), true));
-}
+int32_t I(const pugi::xml_node& e, const std::string& k, int32_t def) { return IndicatorIntAttr(e, k.c_str(), def); }
 bool B(const pugi::xml_node& e, const std::string& k, bool def) { return XmlAttrBool(e, k.c_str(), def); }
-float F(const pugi::xml_node& e, const std::string& k, float def)
-{
-  return float(XmlAttrFloatIn(e, k.c_str(), def, -kMaxLevel, kMaxLevel));
-}
+float F(const pugi::xml_node& e, const std::string& k, float def) { return IndicatorFloatAttr(e, k.c_str(), def); }
 TColor C(const pugi::xml_node& e, const std::string& k, TColor def) { return XmlAttrColor(e, k.c_str(), def); }
 void SetI(pugi::xml_node& e, const std::string& k, int64_t v) { XmlSetAttrInt(e, k.c_str(), v); }
 void SetB(pugi::xml_node& e, const std::string& k, bool v) { XmlSetAttrBool(e, k.c_str(), v); }
@@ -684,7 +669,7 @@ std::unique_ptr<TQvAnalysis> TTIMonotonicATRAnalysis::CreateForXML(TChartView* v
 
 void TTIMonotonicATRAnalysis::ReadParams(const pugi::xml_node& e, TTrailingATRParams& p)
 {
-  p.length = XmlAttrIntIn(e, "length", 10, 1, kMaxParameter);
+  p.length = XmlAttrIntIn(e, "length", 10, 1, kMaxIndicatorParameter);
   p.factor = XmlAttrFloatIn(e, "factor", 1, -1000, 1000);
   p.startDate = XmlAttrDate(e, "startBar", 0);
   p.bull = XmlAttrBool(e, "isBull", true);

@@ -31,6 +31,24 @@ QString TwoLetterMonth(int month)
 TChart::TChart() = default;
 TChart::~TChart() = default;
 
+std::unique_ptr<TChart> TChart::CreateCopy(const TChart& source)
+{
+  auto chart = std::make_unique<TChart>();
+  chart->chartNo_ = source.chartNo_;
+  if (source.record_)
+    chart->record_ = std::make_unique<TChartRec>(*source.record_);
+  auto bars = std::make_unique<TBarList>();
+  if (const TBarList* from = source.bars_.get()) {
+    bars->SetIntervalAndFormat(from->Interval(), from->PriceFormat());
+    bars->SetCapacity(from->RealCount());
+    for (int32_t n = 1; n <= from->RealCount(); ++n)
+      bars->AddBar(from->Bar(n));
+    bars->Finish();   // future bars as the source has them
+  }
+  chart->bars_ = std::move(bars);
+  return chart;
+}
+
 std::unique_ptr<TChart> TChart::CreateFromRecord(int32_t chartNo, bool& ok, const TLoadRequest& request)
 {
   auto chart = std::make_unique<TChart>();

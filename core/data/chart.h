@@ -25,6 +25,9 @@ public:
   // A chart without record whose two bars carry these values.
   static std::unique_ptr<TChart> CreateSynthetic(TDateTime date, float open, float high, float low,
                                                  float close, float volume, float openInterest);
+  // A chart of the same number, record and real bars, sharing nothing with the
+  // source (no swing manager); a scan takes it to another thread.
+  static std::unique_ptr<TChart> CreateCopy(const TChart& source);
   virtual ~TChart();
   TChart(const TChart&) = delete;
   TChart& operator=(const TChart&) = delete;

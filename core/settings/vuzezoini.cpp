@@ -282,6 +282,16 @@ bool TVuZezoIni::ReadSwitch(const QString& section, const QString& key, bool def
   return ini_.ReadBool(section, key, def);
 }
 
+bool TVuZezoIni::ReadFlag(const QString& section, const QString& key, bool def) const
+{
+  const QString text = ini_.ReadString(section, key, QString()).trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    return false;
+  return ini_.ReadBool(section, key, def);
+}
+
 int32_t TVuZezoIni::ReadInt(const QString& section, const QString& key, int32_t def) const
 {
   return ini_.ReadInteger(section, key, def);
@@ -667,6 +677,56 @@ bool TRegressionOptions::Save() const
   IniWriteFloat(vz.Ini(), section, "UpperSDs", UpperSDs);
   IniWriteFloat(vz.Ini(), section, "LowerSDs", LowerSDs);
   return true;
+}
+
+TLastDayProjectionOptions TLastDayProjectionOptions::Create()
+{
+  const QString section = QStringLiteral("Last Day Projection");
+  const TVuZezoIni vz;
+  TLastDayProjectionOptions o;
+  o.PrintLabels = vz.ReadSwitch(section, "PrintLabels", o.PrintLabels);
+  o.Open = vz.ReadSwitch(section, "open", o.Open);
+  o.High = vz.ReadSwitch(section, "high", o.High);
+  o.Low = vz.ReadSwitch(section, "low", o.Low);
+  o.Close = vz.ReadSwitch(section, "close", o.Close);
+  o.LineColor = TColor(vz.ReadInt(section, kLineColor, int32_t(o.LineColor)));
+  return o;
+}
+
+bool TLastDayProjectionOptions::Save() const
+{
+  return TVuZezoIni().WriteKeys("Last Day Projection", {{"PrintLabels", OneZero(PrintLabels)},
+                                                        {"open", OneZero(Open)},
+                                                        {"high", OneZero(High)},
+                                                        {"low", OneZero(Low)},
+                                                        {"close", OneZero(Close)},
+                                                        {kLineColor, Num(LineColor)}});
+}
+
+TDailyPivotLevelsOptions TDailyPivotLevelsOptions::Create()
+{
+  const QString section = QStringLiteral("Daily Pivot Levels");
+  const TVuZezoIni vz;
+  TDailyPivotLevelsOptions o;
+  o.PrintLabels = vz.ReadSwitch(section, "PrintLabels", o.PrintLabels);
+  o.R1 = vz.ReadSwitch(section, "R1", o.R1);
+  o.S1 = vz.ReadSwitch(section, "S1", o.S1);
+  o.R2 = vz.ReadSwitch(section, "R2", o.R2);
+  o.S2 = vz.ReadSwitch(section, "S2", o.S2);
+  o.Thick = vz.ReadSwitch(section, "Thick", o.Thick);
+  o.LineColor = TColor(vz.ReadInt(section, kLineColor, int32_t(o.LineColor)));
+  return o;
+}
+
+bool TDailyPivotLevelsOptions::Save() const
+{
+  return TVuZezoIni().WriteKeys("Daily Pivot Levels", {{"PrintLabels", OneZero(PrintLabels)},
+                                                       {"R1", OneZero(R1)},
+                                                       {"S1", OneZero(S1)},
+                                                       {"R2", OneZero(R2)},
+                                                       {"S2", OneZero(S2)},
+                                                       {"Thick", OneZero(Thick)},
+                                                       {kLineColor, Num(LineColor)}});
 }
 
 TBarLabelOptions TBarLabelOptions::Create()

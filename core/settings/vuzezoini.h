@@ -237,6 +237,22 @@ struct TBarLabelOptions {
   bool Save() const;
 };
 
+// ["Last Day Projection"]: the previous day's levels of intraday charts.
+struct TLastDayProjectionOptions {
+  bool PrintLabels = true, Open = true, High = true, Low = true, Close = true;
+  TColor LineColor = 12632256;
+  static TLastDayProjectionOptions Create();
+  bool Save() const;
+};
+
+// ["Daily Pivot Levels"]
+struct TDailyPivotLevelsOptions {
+  bool PrintLabels = true, R1 = true, S1 = true, R2 = true, S2 = true, Thick = false;
+  TColor LineColor = 12632256;
+  static TDailyPivotLevelsOptions Create();
+  bool Save() const;
+};
+
 // The drawing tools' sections for a new installation: the built-in tables
 // with the usual rows selected, so that each tool draws before its dialog was used.
 QByteArray DemoToolSettingsText();
@@ -262,6 +278,8 @@ public:
   bool ReadTrueFalse(const QString& section, const QString& key, bool def) const;
   bool ReadYesNo(const QString& section, const QString& key, bool def) const;
   bool ReadSwitch(const QString& section, const QString& key, bool def) const;
+  // A switch stored either way: "True" / "False" or a number (nonzero is true).
+  bool ReadFlag(const QString& section, const QString& key, bool def) const;
   int32_t ReadInt(const QString& section, const QString& key, int32_t def) const;
   QString ReadText(const QString& section, const QString& key, const QString& def = QString()) const;
   // Writes the keys in one rewrite; logs and answers false when refused.

@@ -1,6 +1,8 @@
 #include "core/text/numberhelpers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -112,3 +114,52 @@ void SwapDoubles(double& a, double& b) { std::swap(a, b); }
 
 double NaturalLog(double x) { return std::log(x); }
 double ExpValue(double x) { return std::exp(x); }
+
+int FiveDecimalsChars(double value, char* out)
+{
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5);
+  if (r.ec != std::errc()) {
+    out[0] = '0';
+    return 1;
+  }
+  int n = int(r.ptr - buf);
+  while (n > 0 && buf[n - 1] == '0')
+    --n;
+  if (n > 0 && buf[n - 1] == '.')
+    --n;
+  const char* p = buf;
+  bool negative = false;
+  if (n > 0 && *p == '-') {
+    negative = true;
+    ++p;
+    --n;
+  }
+  if (n >= 2 && p[0] == '0' && p[1] == '.') {
+    ++p;
+    --n;
+  }
+  if (n == 0 || (n == 1 && p[0] == '0')) {
+    out[0] = '0';
+    return 1;
+  }
+  n = std::min(n, 31 - int(negative));
+  int k = 0;
+  if (negative)
+    out[k++] = '-';
+  std::memcpy(out + k, p, size_t(n));
+  return k + n;
+}
+
+QString FiveDecimalsText(double value)
+{
+  char buf[32];
+  return QString::fromLatin1(buf, FiveDecimalsChars(value, buf));
+}
+
+QString ShortestFloatText(float value)
+{
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  return QString::fromLatin1(buf, int(end - buf));
+}

@@ -33,3 +33,11 @@ void SwapDoubles(double& a, double& b);
 
 double NaturalLog(double x);
 double ExpValue(double x);
+
+// The pattern "#.#####" with "." as decimal mark: at most five decimals, no
+// trailing zeros, no leading zero (0.5 gives ".5"); 0 gives "0".
+QString FiveDecimalsText(double value);
+// The same into out (at least 32 bytes); answers the length.
+int FiveDecimalsChars(double value, char* out);
+// The shortest text that reads back as the same float ("." as decimal mark).
+QString ShortestFloatText(float value);

@@ -1,5 +1,7 @@
 #include "core/widgets/controlhelpers.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -43,6 +45,8 @@ void ClampNumericField(int limit, QSpinBox* field)
 {
   if (!field)
     return;
+  // Qt would drag the minimum down with the maximum: keep it.
+  limit = std::max(limit, field->minimum());
   if (field->maximum() > limit)
     field->setMaximum(limit);
   if (field->value() > limit)
@@ -53,6 +57,7 @@ void ClampNumericField(double limit, QDoubleSpinBox* field)
 {
   if (!field)
     return;
+  limit = std::max(limit, field->minimum());
   if (field->maximum() > limit)
     field->setMaximum(limit);
   if (field->value() > limit)

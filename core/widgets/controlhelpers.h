@@ -14,7 +14,8 @@ void PanelButtonsDown(QWidget* panel);
 void PanelButtonsUp(QWidget* panel);
 void DisablePanelButtons(QWidget* panel);
 
-// Lowers the field's maximum to limit when higher, and its value to limit when above it.
+// Lowers the field's maximum to limit when higher (never below its minimum), and
+// its value likewise.
 void ClampNumericField(int limit, QSpinBox* field);
 void ClampNumericField(double limit, QDoubleSpinBox* field);
 

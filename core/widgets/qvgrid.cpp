@@ -149,6 +149,11 @@ std::vector<int> TQvGrid::ShownColumns() const
 void TQvGrid::PrintTo(QPagedPaintDevice& device, const QString& title, const std::vector<int>& columns) const
 {
   QPainter p(&device);
+  if (bold_) {
+    QFont f = p.font();
+    f.setBold(true);
+    p.setFont(f);
+  }
   const QFontMetrics fm(p.font());
   const int line = fm.height() + 4;
   const int width = device.width();
@@ -157,17 +162,94 @@ void TQvGrid::PrintTo(QPagedPaintDevice& device, const QString& title, const std
   int y = line;
   p.drawText(0, y, title);
   y += line;
+  for (const QString& text : titleLines_) {
+    if (!text.isEmpty())
+      p.drawText(0, y, text);
+    y += line;
+  }
   const std::vector<QStringList> rows = Rows(true);
   for (size_t r = 0; r < rows.size(); ++r) {
     if (y + line > height) {
       device.newPage();
       y = line;
     }
-    for (size_t i = 0; i < columns.size(); ++i)
-      p.drawText(QRect(int(i) * colWidth, y - fm.ascent(), colWidth, line), Qt::AlignCenter,
-                 rows[r].value(columns[i]));
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const QRect cell(int(i) * colWidth, y - fm.ascent(), colWidth, line);
+      const QColor c = CellColour(columns[i], int(r));
+      if (c.isValid() && c != Qt::white)
+        p.fillRect(cell, c);
+      p.drawText(cell, Qt::AlignCenter, rows[r].value(columns[i]));
+    }
     y += line;
   }
+}
+
+void TQvGrid::SetCellColours(TGridCellColour colour, bool bold)
+{
+  colour_ = std::move(colour);
+  bold_ = bold;
+  ApplyCellColours();
+}
+
+QColor TQvGrid::CellColour(int column, int row) const
+{
+  return colour_ ? colour_(column, row) : QColor();
+}
+
+void TQvGrid::ApplyCellColours()
+{
+  if (!colour_ && !bold_)
+    return;
+  const QSignalBlocker block(this);
+  for (int r = 0; r < rowCount(); ++r)
+    for (int c = 0; c < columnCount(); ++c) {
+      QTableWidgetItem* it = item(r, c);
+      if (!it) {
+        it = new TGridItem(QString());
+        setItem(r, c, it);
+      }
+      const QColor colour = CellColour(c, r + 1);
+      it->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
+      QFont f = it->font();
+      f.setBold(bold_);
+      it->setFont(f);
+    }
+}
+
+QString GridHtmlText(const std::vector<QStringList>& rows)
+{
+  QString out = QStringLiteral("<html><body><table border=\"1\">\n");
+  for (size_t r = 0; r < rows.size(); ++r) {
+    out += QStringLiteral("<tr>");
+    const QString tag = r == 0 ? QStringLiteral("th") : QStringLiteral("td");
+    for (const QString& cell : rows[r])
+      out += QStringLiteral("<%1>%2</%1>").arg(tag, cell.toHtmlEscaped());
+    out += QStringLiteral("</tr>\n");
+  }
+  out += QStringLiteral("</table></body></html>\n");
+  return out;
+}
+
+QString TQvGrid::HtmlText() const
+{
+  const std::vector<int> shown = ShownColumns();
+  std::vector<QStringList> rows;
+  for (const QStringList& row : Rows(true)) {
+    QStringList cells;
+    for (int c : shown)
+      cells << row.value(c);
+    rows.push_back(cells);
+  }
+  return GridHtmlText(rows);
+}
+
+bool TQvGrid::SaveHtml(const QString& path) const
+{
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly))
+    return false;
+  const QByteArray data = HtmlText().toUtf8();
+  return f.write(data) == data.size() && f.commit();
 }
 
 void TQvGrid::PrintShownColumns(QPagedPaintDevice& device, const QString& title, bool borders) const

@@ -3,9 +3,11 @@
 // whose rows sort by number where both cells hold numbers (either decimal
 // mark), that saves itself as CSV and prints itself.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -17,6 +19,12 @@ bool GridCellLess(const QString& a, const QString& b);
 // CSV text of rows of cells: comma separated, cells with a comma, a quote or a
 // line break quoted (quotes doubled), CR LF line ends.
 QString GridCsvText(const std::vector<QStringList>& rows);
+
+// HTML table of rows of cells, row 0 the header; texts escaped.
+QString GridHtmlText(const std::vector<QStringList>& rows);
+
+// Colour of a cell by column and row, row 0 the header row.
+using TGridCellColour = std::function<QColor(int column, int row)>;
 
 class TQvGrid : public QTableWidget {
   Q_OBJECT
@@ -47,7 +55,26 @@ public:
   // Asks for a printer and prints the columns; false when cancelled.
   bool Print(const QString& title, const std::vector<int>& columns);
 
+  // Lines printed under the title, before the grid.
+  void SetPrintTitleLines(const QStringList& lines) { titleLines_ = lines; }
+  QStringList PrintTitleLines() const { return titleLines_; }
+  // Cell colours and bold cells, shown and printed; ApplyCellColours paints
+  // the cells again after rows changed.
+  void SetCellColours(TGridCellColour colour, bool bold);
+  const TGridCellColour& CellColours() const { return colour_; }
+  QColor CellColour(int column, int row) const;
+  void ApplyCellColours();
+  // The header and every row of the shown columns as an HTML table; false when
+  // the file cannot be written.
+  QString HtmlText() const;
+  bool SaveHtml(const QString& path) const;
+
   // Any edit of a cell by the user.
 signals:
   void CellEdited();
+
+private:
+  QStringList titleLines_;
+  TGridCellColour colour_;
+  bool bold_ = false;
 };

@@ -748,7 +748,7 @@ uint8_t TAutoFibTimeTool::FirstPoint(const TChartPoint& point)
     TSwingPoint p;
     return swings->PrimarySwing(i, p) && p.Bar ? p.Bar->Date : 0.0;
   };
-  const bool labels = TVuZezoIni().ReadTrueFalse("FibTimeAutoHHLLRatios", "LabelsOn", true);
+  const bool labels = TVuZezoIni().ReadFlag("FibTimeAutoHHLLRatios", "LabelsOn", true);
   struct TPlan {
     TRatioList list;
     int32_t a, b, c;

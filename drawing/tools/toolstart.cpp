@@ -186,3 +186,34 @@ void AddLineToolEndListener(QObject* context, std::function<void()> run)
   if (context && run)
     EndListeners().emplace_back(context, std::move(run));
 }
+
+namespace {
+
+class TRightPressFilter : public QObject {
+public:
+  TRightPressFilter(QObject* owner, std::function<void()> run, bool eatMenu)
+    : QObject(owner), run_(std::move(run)), eatMenu_(eatMenu)
+  {
+  }
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+      run_();
+      return true;
+    }
+    return eatMenu_ && event->type() == QEvent::ContextMenu;
+  }
+
+private:
+  std::function<void()> run_;
+  bool eatMenu_;
+};
+
+}  // namespace
+
+void InstallRightPress(QWidget* widget, std::function<void()> run, bool eatContextMenu)
+{
+  if (widget && run)
+    widget->installEventFilter(new TRightPressFilter(widget, std::move(run), eatContextMenu));
+}

@@ -11,6 +11,7 @@
 
 class QAction;
 class QObject;
+class QWidget;
 class QToolBar;
 class TChartView;
 class TLineTool;
@@ -57,3 +58,7 @@ void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
 // Runs after a tool ends on its box (finished by a click or cancelled by a
 // right click), for as long as the context object lives.
 void AddLineToolEndListener(QObject* context, std::function<void()> run);
+
+// A press of the right mouse button on the widget runs run instead of the
+// ordinary press; eatContextMenu also swallows the widget's context menu.
+void InstallRightPress(QWidget* widget, std::function<void()> run, bool eatContextMenu = true);

@@ -47,6 +47,34 @@ QString DateFormula(const QString& text, bool intraday)
 
 QString SingleText(float v) { return ClausePriceText(double(v)); }
 
+// Fixed strings written before dates in formula text were m/d/yyyy held bar
+// dates as BarNumber(yyyy-mm-dd) or BarNumber((yyyy-mm-dd+hh:nn)), which now
+// read as subtraction; they are given the date form the formula reads.
+QString WithFormulaDates(const QString& text)
+{
+  static const QRegularExpression old(
+      QStringLiteral(R"(BarNumber\((\()?(\d{4})-(\d{2})-(\d{2})(?:\+(\d{2}):(\d{2})\))?\))"));
+  QString out;
+  qsizetype from = 0;
+  for (auto it = old.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const bool withTime = m.capturedLength(1) > 0;
+    if (withTime != (m.capturedLength(5) > 0))
+      continue;
+    const int y = m.captured(2).toInt(), mo = m.captured(3).toInt(), d = m.captured(4).toInt();
+    const int h = m.captured(5).toInt(), mi = m.captured(6).toInt();
+    if (!IsValidDate(y, mo, d) || h > 23 || mi > 59)
+      continue;
+    TDateTime date = EncodeDate(y, mo, d);
+    if (withTime)
+      date += EncodeTime(h, mi);
+    out += text.mid(from, m.capturedStart() - from);
+    out += QStringLiteral("BarNumber(") + FormatClauseDate(withTime, date) + QLatin1Char(')');
+    from = m.capturedEnd();
+  }
+  return from == 0 ? text : out + text.mid(from);
+}
+
 struct TChoice {
   QString Word, Code;
 };
@@ -190,7 +218,7 @@ QString ClauseFormulaText(const TClause& c)
 {
   switch (c.Type) {
   case 3:
-    return c.Part1;
+    return WithFormulaDates(c.Part1);
   case 5:
     return c.Part1.left(2).toLower();
   case 6:
@@ -250,7 +278,7 @@ QString ClauseMarkup(const TClause& c)
 {
   switch (c.Type) {
   case 3:
-    return MakeFixedStringClause(c.Part1, c.Part2);
+    return MakeFixedStringClause(WithFormulaDates(c.Part1), c.Part2);
   case 5:
     return MakeBarPriceClause(c.Part1);
   case 6: {

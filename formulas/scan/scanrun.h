@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-class TChart;
+#include "core/data/chart.h"
 
 // One thing to scan: a chart number, and for a workspace run the window it
 // came from and a copy of its chart (moved to the worker that takes it).
@@ -29,6 +29,7 @@ struct TScanItem {
   int32_t chartNo = 0;
   QString windowId;
   std::unique_ptr<TChart> chart;
+  char compression = 0;   // 'W' or 'M': open the record's daily data compressed
 };
 
 // One result row: the cell texts and what a click on it needs.

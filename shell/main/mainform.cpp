@@ -47,6 +47,7 @@
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/reportslink.h"
+#include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
 #include "shell/main/textpaletteslink.h"
 #include "timing/reports/reportmanagerform.h"
@@ -65,6 +66,7 @@
 #include "window/chartchildwindow.h"
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/dialogs/fibpricecommands.h"
+#include "drawing/dialogs/tooldialogs.h"
 
 namespace {
 
@@ -199,11 +201,10 @@ void TTessalineMainForm::FormDestroy()
   SetTimeReportsCommand({});
   addText_.reset();
   pivotLabels_.reset();
-  for (QPointer<QWidget>& s : scanners_)
-    delete s.data();
   formulas_.reset();
   myAlerts_.reset();
   reports_.reset();  // the report windows listen to chart boxes freed below
+  scans_.reset();    // the scan windows stop and wait for their runs
   // Child windows go before the screen manager that they call while closing,
   // also those closed already whose deletion is still pending.
   if (screen_) {
@@ -400,7 +401,10 @@ void TTessalineMainForm::BuildMenus()
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
 
   reports_ = std::make_unique<TMainReportHost>(*this);
-  BuildReportsMenu(bar->addMenu(QStringLiteral("&Reports")), *reports_, *this);
+  QMenu* reportsMenu = bar->addMenu(QStringLiteral("&Reports"));
+  BuildReportsMenu(reportsMenu, *reports_, *this);
+  scans_ = std::make_unique<TMainScanHost>(*this);
+  BuildScanMenus(reportsMenu, bar, *scans_, *this);
 
   QMenu* tools = bar->addMenu(cmd::ToolsMenu);
   Command(cmd::ToolsMenu)->setMenu(tools);
@@ -1050,6 +1054,12 @@ void TTessalineMainForm::BuildFibPriceTools()
   autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
   autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
   row->addWidget(autoFib_);
+  // Right presses open the tools' dialogs; the dock gains its percent-of-price button.
+  std::vector<QWidget*> fibButtons;
+  for (QToolButton* b : panel->findChildren<QToolButton*>())
+    fibButtons.push_back(b);
+  AddToolDialogPresses(docLeft_, fibButtons, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
+                       [this] { CancelTool(); }, [this] { return autoFib_ && autoFib_->isChecked(); });
   // On a second row of the top, so the full first row does not hide it.
   addToolBarBreak(Qt::TopToolBarArea);
   QToolBar* fibBar = addToolBar(QStringLiteral("FibPanel"));

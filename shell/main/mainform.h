@@ -31,6 +31,7 @@ class TChartChildWindow;
 class TFormulaList;
 class TfrmFibPrice;
 class TMainReportHost;
+class TMainScanHost;
 class TQvChartBox;
 class TQvState;
 class TScreenManager;
@@ -61,6 +62,7 @@ public:
   TFormulaList* FormulaList() const { return formulas_.get(); }
   TFormulaList* MyAlertsList() const { return myAlerts_.get(); }
   TMainReportHost* ReportHost() const { return reports_.get(); }
+  TMainScanHost* ScanHost() const { return scans_.get(); }
   // The "Add Text" and "Pivot Labels" palettes: made at start-up, or on first
   // use where start-up did not run; hidden until a button shows them.
   TfrmAddText* AddTextPalette();
@@ -207,10 +209,10 @@ private:
   std::unique_ptr<TFormulaList> formulas_;
   std::unique_ptr<TFormulaList> myAlerts_;
   std::unique_ptr<TMainReportHost> reports_;
+  std::unique_ptr<TMainScanHost> scans_;
   std::unique_ptr<TfrmAddText> addText_;
   std::unique_ptr<TfrmPivotLabels> pivotLabels_;
   QPointer<TQvChartBox> activeBox_;
-  QPointer<QWidget> scanners_[3];
   bool toolWindowOpen_ = false;
   bool cppPaletteOpen_ = false;
   bool crosshairOn_ = false;

@@ -518,3 +518,27 @@ TEST_F(PivotToolTest, FastFibTimeDrawsFromTheLastPivots)
 }
 
 }  // namespace
+
+namespace {
+
+// The fast Fibonacci time dialog stores "Labels on" as 1/0; older files hold True/False.
+TEST_F(PivotToolTest, FastFibTimeReadsLabelsOnInBothForms)
+{
+  const struct {
+    const char* stored;
+    int label;
+  } cases[] = {{"1", 32}, {"0", 0}, {"True", 32}, {"False", 0}};
+  for (const auto& c : cases) {
+    root_.WriteFile("VuZezo.Ini", QByteArray("[FibTimeAutoAPPRatios]\nR4=1,1.000\n[FibTimeAutoHHLLRatios]\nLabelsOn=") +
+                                    c.stored + "\n");
+    box_->MainLineSet()->Clear();
+    TAutoFibTimeTool tool(view);
+    ASSERT_EQ(tool.MouseClick(X(20), Y(110), false), tsFinished) << c.stored;
+    const auto* app = dynamic_cast<TTimeLineSet*>(box_->MainLineSet()->Item(0));
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(app->Count(), 4);
+    EXPECT_EQ(app->Item(3)->LabelType(), c.label) << c.stored;
+  }
+}
+
+}  // namespace

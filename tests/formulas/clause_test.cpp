@@ -102,6 +102,18 @@ TEST(ClauseMarkup, StoredDatesReadOrMarkTheClauseBroken)
   EXPECT_EQ(MarkupRebuilt(old), MakeDateTimeClause(true, EncodeDate(2004, 12, 31) + 10.5 / 24.0) +
                                     MakeTimeBandClause(QStringLiteral("<"), QStringLiteral("<"), false,
                                                        EncodeDate(2004, 12, 31), EncodeDate(2005, 1, 2)));
+  // A trend line's condition written then held its bar dates the same way.
+  const QString trend = MakeFixedStringClause(
+      QStringLiteral("(10.5+(0.25 * (BarNumber(dt()) - BarNumber(2004-12-31))))+BarNumber((2004-12-31+10:30))"),
+      QStringLiteral("trendline"));
+  const QString expected =
+      QStringLiteral("(10.5+(0.25 * (BarNumber(dt()) - BarNumber(12/31/2004))))+BarNumber((12/31/2004+10:30AM))");
+  EXPECT_EQ(MarkupFormulaText(trend), expected);
+  EXPECT_EQ(MarkupRebuilt(trend), MakeFixedStringClause(expected, QStringLiteral("trendline")));
+  // Arithmetic that only looks like a date inside a call stays arithmetic.
+  const QString sum = MakeFixedStringClause(QStringLiteral("BarNumber(2004-13-31)+(2004-12-31)"), QString());
+  EXPECT_EQ(MarkupFormulaText(sum), QStringLiteral("BarNumber(2004-13-31)+(2004-12-31)"));
+
   // A date that does not read is logged, fails the formula and is kept as stored.
   const QString broken[] = {
       MakeClause(ctDateTime, QStringLiteral("31.12.2004"), QStringLiteral("F")),

@@ -4,8 +4,6 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -199,36 +197,32 @@ TEST_F(MainProgramTest, EmptySettingsGiveTheDesignedWindow)
   EXPECT_FALSE(main.RequestByDays());
 }
 
-// A click whose handler raises is caught where the loop delivers it: logged,
-// shown the first time only, and the next click is handled again.
-TEST_F(MainProgramTest, AnExceptionOutOfAClickIsLoggedShownOnceAndTheLoopGoesOn)
+// An event whose handler raises is caught where the loop delivers it: logged,
+// shown the first time only, and the next event is handled again. (A timer's
+// event: Qt's mouse delivery keeps copies of the event that an exception
+// passing through it would leak.)
+TEST_F(MainProgramTest, AnExceptionOutOfAHandlerIsLoggedShownOnceAndTheLoopGoesOn)
 {
-  QPushButton button(QStringLiteral("Go"));
-  button.resize(80, 24);
-  button.show();
-  int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&clicks] {
-    if (++clicks <= 2)
-      throw std::runtime_error("chart record damaged " + std::to_string(clicks));
+  QTimer timer;
+  timer.start(3600 * 1000);
+  int ticks = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] {
+    if (++ticks <= 2)
+      throw std::runtime_error("chart record damaged " + std::to_string(ticks));
   });
   TLoopExceptionHandler handler;
-  auto click = [&] {
-    const QPointF at(10, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    handler.Deliver([&] { return QApplication::instance()->notify(&button, &press); });
-    return handler.Deliver([&] { return QApplication::instance()->notify(&button, &release); });
+  auto tick = [&] {
+    QTimerEvent event(timer.timerId());
+    return handler.Deliver([&] { return QApplication::instance()->notify(&timer, &event); });
   };
-  EXPECT_FALSE(click());
+  EXPECT_FALSE(tick());
   EXPECT_EQ(messages, QStringList{"chart record damaged 1"});
-  EXPECT_FALSE(click());
+  EXPECT_FALSE(tick());
   EXPECT_EQ(messages.size(), 1) << "shown once a run";
   EXPECT_TRUE(log.Contains("Unhandled exception: chart record damaged 1"));
   EXPECT_TRUE(log.Contains("Unhandled exception: chart record damaged 2"));
-  EXPECT_TRUE(click());
-  EXPECT_EQ(clicks, 3);
+  EXPECT_TRUE(tick());
+  EXPECT_EQ(ticks, 3);
 }
 
 // An unreadable QV.INI (here a folder of that name) and a price file with a

@@ -51,6 +51,17 @@ protected:
     SetMessageBoxResponder(previous_);
   }
 
+  // Manual primary swings of 2 % over the window's chart.
+  void DefineManualSwings(TChartChildWindow* w)
+  {
+    TSwingParams p;
+    p.MinBars = 1;
+    p.SwingPct = 2;
+    p.UpdateMinBars = 1;
+    p.UpdatePct = 2;
+    w->ChartBox()->ManualSwings()->ApplyDefinition(chartNo_, 'D', true, p);
+  }
+
   void WriteBars(int count)
   {
     std::vector<THLC> first(bars_.begin(), bars_.begin() + count);
@@ -141,12 +152,7 @@ TEST_F(ChartWindowTrainingTest, AutomaticSwingsFollowTheCutoffAndTheSteps)
 TEST_F(ChartWindowTrainingTest, ManualSwingsAreTrimmedAtTheCutoffAndExtendedByTheSteps)
 {
   TChartChildWindow* w = OpenWindow(false);
-  TSwingParams p;
-  p.MinBars = 1;
-  p.SwingPct = 2;
-  p.UpdateMinBars = 1;
-  p.UpdatePct = 2;
-  w->ChartBox()->ManualSwings()->ApplyDefinition(chartNo_, 'D', true, p);
+  DefineManualSwings(w);
   const TSwingsManager& m = *w->ChartBox()->SwingsManager();
   ASSERT_TRUE(m.HasPrimary());
   const TDateTime lastPivot = m.LastPrimarySwing().Bar->Date;
@@ -171,14 +177,8 @@ TEST_F(ChartWindowTrainingTest, AutoUpdateExtendsManualSwingsAndRecomputesAutoma
     WriteBars(200);
     TChartChildWindow* w = OpenWindow(false);
     ASSERT_EQ(w->BarCount(), 200);
-    if (manual) {
-      TSwingParams p;
-      p.MinBars = 1;
-      p.SwingPct = 2;
-      p.UpdateMinBars = 1;
-      p.UpdatePct = 2;
-      w->ChartBox()->ManualSwings()->ApplyDefinition(chartNo_, 'D', true, p);
-    }
+    if (manual)
+      DefineManualSwings(w);
     const TSwingsManager& m = *w->ChartBox()->SwingsManager();
     ASSERT_TRUE(m.HasPrimary());
     const TDateTime before = m.LastPrimarySwing().Bar->Date;

@@ -1,5 +1,6 @@
 // mkdemo: builds a demo installation (bin, user folders, settings, holidays,
-// generated price files, a portfolio of three charts and one workspace) so that
+// generated price files, a portfolio of three charts, a portfolio "Scans" of
+// 30 daily charts and one workspace) so that
 // a new user sees charts at the first start.
 //
 //   mkdemo --root DIR --pricegen PATH
@@ -151,6 +152,29 @@ int main(int argc, char** argv)
     r.File = QString::fromLatin1(c.file);
     r.Insert();
     numbers.push_back(r.Key());
+  }
+
+  // The portfolio "Scans": 30 generated daily charts for the scan windows.
+  if (!AddPortfolio(2, QStringLiteral("Scans")))
+    return 1;
+  for (int i = 1; i <= 30; ++i) {
+    const QString file = QStringLiteral("SCAN%1.csv").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList a = {QStringLiteral("--seed"), QString::number(100 + i), QStringLiteral("--interval"),
+                           QStringLiteral("D"), QStringLiteral("--bars"), QStringLiteral("1500"),
+                           QStringLiteral("--price"), QString::number(20 + 7 * i), QStringLiteral("--start"),
+                           QStringLiteral("2001-01-02"), QStringLiteral("--out"), data + file};
+    if (QProcess::execute(pricegen, a) != 0) {
+      std::fprintf(stderr, "mkdemo: %s failed for %s\n", qPrintable(pricegen), qPrintable(file));
+      return 1;
+    }
+    TChartRec r;
+    r.SetName(QStringLiteral("Scan %1").arg(i, 2, 10, QLatin1Char('0')));
+    r.Type = QChar('D');
+    r.PortfolioNo = 2;
+    r.Vendor = QStringLiteral("QVI");
+    r.Dir = data;
+    r.File = file;
+    r.Insert();
   }
 
   // One workspace: the daily chart on the left, the weekly and the intraday

@@ -13,26 +13,6 @@
 #include "drawing/tools/timetools.h"
 #include "drawing/tools/toolstart.h"
 
-namespace {
-
-// A right press on a tool button: the dialog first, the tool on OK.
-class TRightPress : public QObject {
-public:
-  TRightPress(QObject* parent, std::function<void()> run) : QObject(parent), run_(std::move(run)) {}
-  bool eventFilter(QObject*, QEvent* event) override
-  {
-    if (event->type() != QEvent::MouseButtonPress ||
-        static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
-      return false;
-    run_();
-    return true;
-  }
-
-private:
-  std::function<void()> run_;
-};
-
-}  // namespace
 
 void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                               std::function<void()> prepare, std::function<void()> cancel)
@@ -50,14 +30,14 @@ void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activ
     QWidget* button = bar->widgetForAction(action);
     if (!button)
       return;
-    button->installEventFilter(new TRightPress(button, [=] {
+    InstallRightPress(button, [=] {
       TQvChartBox* box = activeBox ? activeBox() : nullptr;
       TfrmPriceTimeCounts dialog(mode(box), bar->window());
       if (dialog.exec() == QDialog::Accepted)
         StartOnActiveBox(activeBox, prepare, make);
       else if (cancel)
         cancel();
-    }));
+    }, false);
   };
   withDialog(priceCounts, [](TQvChartBox*) { return TfrmPriceTimeCounts::kPriceCounts; }, counts);
   // The time-counts button edits the calendar-day or the bar counts by the chart.

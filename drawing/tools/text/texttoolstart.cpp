@@ -12,27 +12,6 @@
 #include "drawing/tools/text/texttools.h"
 #include "drawing/tools/toolstart.h"
 
-namespace {
-
-// Runs an action on a right-button press of a tool button.
-class TRightPress : public QObject {
-public:
-  TRightPress(QObject* owner, std::function<void()> action) : QObject(owner), action_(std::move(action)) {}
-  bool eventFilter(QObject*, QEvent* event) override
-  {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-      action_();
-      return true;
-    }
-    return event->type() == QEvent::ContextMenu;
-  }
-
-private:
-  std::function<void()> action_;
-};
-
-}  // namespace
 
 void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         std::function<void()> prepare, std::function<void()> cancel)
@@ -43,10 +22,10 @@ void AddTextToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
       AddToolButton(bar, "DateLabelsTool", "Date labels", activeBox, prepare, ToolMaker<TBarLabelsTool>());
   if (QWidget* button = bar->widgetForAction(labels)) {
     QPointer<QToolBar> owner(bar);
-    button->installEventFilter(new TRightPress(button, [activeBox, prepare, cancel, owner] {
+    InstallRightPress(button, [activeBox, prepare, cancel, owner] {
       RunBarLabelOptions(activeBox ? activeBox() : nullptr, owner ? owner->window() : nullptr,
                          prepare, cancel);
-    }));
+    });
   }
 
   QAction* cutoff = bar->addAction(QStringLiteral("Training mode - choose cutoff bar"));

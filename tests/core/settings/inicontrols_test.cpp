@@ -135,6 +135,14 @@ TEST(ControlHelpers, PanelsFieldsGridsAndIntervals)
   ClampNumericField(2.5, &real);
   EXPECT_DOUBLE_EQ(real.maximum(), 2.5);
   EXPECT_DOUBLE_EQ(real.value(), 2.5);
+  // A limit under the minimum (a chart of one bar) keeps the minimum.
+  QSpinBox length;
+  length.setRange(2, 999);
+  length.setValue(14);
+  ClampNumericField(0, &length);
+  EXPECT_EQ(length.minimum(), 2);
+  EXPECT_EQ(length.maximum(), 2);
+  EXPECT_EQ(length.value(), 2);
 
   QTableWidget grid(2, 3);
   grid.verticalHeader()->hide();
