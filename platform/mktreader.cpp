@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,20 +217,113 @@ bool SameNoCase(const char* a, const char* b)
   return *a == *b;
 }
 
+// A date by a layout's format: CCYY, YY, MM and DD in the format's order, with
+// "/" where it has one (then months and days may have one digit). Two-digit
+// years below 50 are 20yy, others 19yy.
+bool ParseDateByFormat(const char* b, const char* e, const std::string& format, int64_t& days)
+{
+  const bool separated = format.find('/') != std::string::npos;
+  int y = -1, m = -1, d = -1;
+  bool century = false;
+  const char* p = b;
+  for (size_t i = 0; i < format.size();) {
+    if (format[i] == '/') {
+      if (p >= e || *p != '/')
+        return false;
+      ++p;
+      ++i;
+      continue;
+    }
+    const std::string_view rest = std::string_view(format).substr(i);
+    int value = 0;
+    if (rest.substr(0, 4) == "CCYY") {
+      if (!ReadNumber(p, e, 4, 4, value))
+        return false;
+      y = value;
+      century = true;
+      i += 4;
+      continue;
+    }
+    const char kind = format[i];
+    if (i + 1 >= format.size() || format[i + 1] != kind || (kind != 'Y' && kind != 'M' && kind != 'D'))
+      return false;
+    if (!ReadNumber(p, e, separated && kind != 'Y' ? 1 : 2, 2, value))
+      return false;
+    (kind == 'Y' ? y : kind == 'M' ? m : d) = value;
+    i += 2;
+  }
+  if (p != e || y < 0 || m < 0 || d < 0)
+    return false;
+  if (!century)
+    y += y < 50 ? 2000 : 1900;
+  if (!ValidCivil(y, m, d))
+    return false;
+  days = CivilToUnixDays(y, m, d);
+  return true;
+}
+
+// A time by a layout's format: HHMM, HH:MM, HH:MM:SS or HHMMSS; the hour may
+// lose its leading zero.
+bool ParseTimeByFormat(const char* b, const char* e, const std::string& format, int& seconds)
+{
+  int h = 0, m = 0, sec = 0;
+  const char* p = b;
+  if (format == "HH:MM" || format == "HH:MM:SS") {
+    if (!ReadNumber(p, e, 1, 2, h) || p >= e || *p++ != ':' || !ReadNumber(p, e, 2, 2, m))
+      return false;
+    if (format.size() == 8 && (p >= e || *p++ != ':' || !ReadNumber(p, e, 2, 2, sec)))
+      return false;
+  } else if (format == "HHMM" || format == "HHMMSS") {
+    const size_t len = size_t(e - b);
+    const size_t want = format.size();
+    if (len != want && len != want - 1)
+      return false;
+    for (const char* q = b; q < e; ++q)
+      if (!IsDigit(*q))
+        return false;
+    int all = 0;
+    ReadNumber(p, e, int(len), int(len), all);
+    if (want == 6) {
+      sec = all % 100;
+      all /= 100;
+    }
+    m = all % 100;
+    h = all / 100;
+  } else {
+    return false;
+  }
+  if (p != e || h > 23 || m > 59 || sec > 59)
+    return false;
+  seconds = h * 3600 + m * 60 + sec;
+  return true;
+}
+
+std::atomic<TMktRootDirFn> gRootDirFn{nullptr};
+
 // The price-file text parser, fed whole lines in order (a chunk at a time), so
 // a file is read through a small buffer rather than held whole.
 class TMktTextParser {
 public:
-  explicit TMktTextParser(bool allowBlankSeparators) : allowBlanks_(allowBlankSeparators) {}
+  explicit TMktTextParser(bool allowBlankSeparators, const TMktTxtLayout* layout = nullptr)
+    : allowBlanks_(allowBlankSeparators), layout_(layout)
+  {
+    hasTime_ = layout && layout->time > 0;
+  }
 
   void Reserve(size_t lines) { res_.records.reserve(lines); }
   // Lines of [p, end); a last line without its line feed is taken as whole.
   // False once a bad line has ended the read.
   bool Feed(const char* p, const char* end);
   TMktParseResult Finish();
+  bool AddRecord(TMktBarRecord& rec, int64_t days, int seconds);
 
 private:
+  // One line read by the layout; false when it cannot be read.
+  bool ReadLayoutLine(const char* b, const char* e, TMktBarRecord& rec, int64_t& days, int& seconds);
+
   bool allowBlanks_;
+  const TMktTxtLayout* layout_;
+  std::vector<TField> columns_;
   TMktParseResult res_;
   bool atStart_ = true;
   bool done_ = false;
@@ -266,6 +361,21 @@ bool TMktTextParser::Feed(const char* p, const char* end)
       --e;
     while (b < e && IsBlank(*b))
       ++b;
+    if (layout_) {
+      if (lineNo_ <= size_t(layout_->skip) || b == e)
+        continue;
+      TMktBarRecord rec{};
+      int64_t days = 0;
+      int seconds = 0;
+      if (!ReadLayoutLine(b, e, rec, days, seconds)) {
+        res_.badLine = lineNo_;
+        done_ = true;
+        return false;
+      }
+      if (!AddRecord(rec, days, seconds))
+        return false;
+      continue;
+    }
     if (b == e)
       continue;
     if (!headerSeen_) {
@@ -301,29 +411,107 @@ bool TMktTextParser::Feed(const char* p, const char* end)
       done_ = true;
       return false;
     }
-    if (hasTime_) {
-      if (seconds % 60 != 0)
-        anySeconds_ = true;
-      if (seconds != 0)
-        anyNonMidnight_ = true;
-      if (days == lastDays_) {
-        repeatedDate_ = true;
-        if (seconds == lastSeconds_)
-          repeatedTime_ = true;
-      }
-      lastDays_ = days;
-      lastSeconds_ = seconds;
-    }
-    rec.date = static_cast<double>(days + 25569) + seconds / 86400.0;
-    // Dates ascend: a row dated before the one above it ends the read.
-    if (!res_.records.empty() && rec.date < res_.records.back().date) {
-      res_.badLine = lineNo_;
-      res_.backwards = true;
-      done_ = true;
+    if (!AddRecord(rec, days, seconds))
       return false;
-    }
-    res_.records.push_back(rec);
   }
+  return true;
+}
+
+bool TMktTextParser::AddRecord(TMktBarRecord& rec, int64_t days, int seconds)
+{
+  if (hasTime_) {
+    if (seconds % 60 != 0)
+      anySeconds_ = true;
+    if (seconds != 0)
+      anyNonMidnight_ = true;
+    if (days == lastDays_) {
+      repeatedDate_ = true;
+      if (seconds == lastSeconds_)
+        repeatedTime_ = true;
+    }
+    lastDays_ = days;
+    lastSeconds_ = seconds;
+  }
+  rec.date = static_cast<double>(days + 25569) + seconds / 86400.0;
+  // Dates ascend: a row dated before the one above it ends the read.
+  if (!res_.records.empty() && rec.date < res_.records.back().date) {
+    res_.badLine = lineNo_;
+    res_.backwards = true;
+    done_ = true;
+    return false;
+  }
+  res_.records.push_back(rec);
+  return true;
+}
+
+bool TMktTextParser::ReadLayoutLine(const char* b, const char* e, TMktBarRecord& rec, int64_t& days,
+                                    int& seconds)
+{
+  const TMktTxtLayout& l = *layout_;
+  columns_.clear();
+  if (l.delimiter == '_') {
+    for (const char* p = b; p < e;) {
+      while (p < e && IsBlank(*p))
+        ++p;
+      if (p >= e)
+        break;
+      const char* f = p;
+      while (p < e && !IsBlank(*p))
+        ++p;
+      columns_.push_back({f, p});
+    }
+  } else {
+    for (const char* f = b;;) {
+      const char* p = f;
+      while (p < e && *p != l.delimiter)
+        ++p;
+      const char* fb = f;
+      const char* fe = p;
+      while (fb < fe && IsBlank(*fb))
+        ++fb;
+      while (fe > fb && IsBlank(fe[-1]))
+        --fe;
+      columns_.push_back({fb, fe});
+      if (p >= e)
+        break;
+      f = p + 1;
+    }
+  }
+  auto column = [this](int n, TField& f) {
+    if (n < 1 || size_t(n) > columns_.size())
+      return false;
+    f = columns_[size_t(n - 1)];
+    return f.b < f.e;
+  };
+  TField f{};
+  if (!column(l.date, f) || !(l.dateFormat.empty() ? ParseDate(f.b, f.e, days)
+                                                     : ParseDateByFormat(f.b, f.e, l.dateFormat, days)))
+    return false;
+  seconds = 0;
+  if (l.time > 0 && (!column(l.time, f) || !(l.timeFormat.empty() ? ParseTime(f.b, f.e, seconds)
+                                                                    : ParseTimeByFormat(f.b, f.e, l.timeFormat, seconds))))
+    return false;
+  auto number = [&](int n, float& v, bool price) {
+    TField nf{};
+    if (!column(n, nf))
+      return false;
+    if (!ParseFloatSlow(nf.b, nf.e, v) || !std::isfinite(v))
+      return false;
+    if (price)
+      maxDecimals_ = std::max(maxDecimals_, Decimals(nf.b, nf.e));
+    return true;
+  };
+  if (!number(l.close, rec.close, true))
+    return false;
+  // An absent open, high or low column takes the close.
+  for (auto [n, v] : {std::pair{l.open, &rec.open}, std::pair{l.high, &rec.high}, std::pair{l.low, &rec.low}})
+    if (n == 0)
+      *v = rec.close;
+    else if (!number(n, *v, true))
+      return false;
+  for (auto [n, v] : {std::pair{l.volume, &rec.volume}, std::pair{l.openInt, &rec.openInterest}})
+    if (n != 0 && !number(n, *v, false))
+      *v = 0.0f;  // an empty or unreadable volume counts as none
   return true;
 }
 
@@ -334,7 +522,7 @@ TMktParseResult TMktTextParser::Finish()
     res.result = res.badLine ? mktFileRead : mktRecordNotFound;
     return res;
   }
-  res.priceFormat = std::min(maxDecimals_, 7);
+  res.priceFormat = layout_ && layout_->hasPriceCode ? layout_->priceCode : std::min(maxDecimals_, 7);
   if (hasTime_ && (anyNonMidnight_ || repeatedDate_))
     res.interval = anySeconds_ || repeatedTime_ ? 'T' : 'I';
   else
@@ -346,7 +534,8 @@ TMktParseResult TMktTextParser::Finish()
 // mapping it: a file cut short by another program while it is read gives the
 // rows read so far (or a failure), not a bus error. A line longer than the
 // buffer grows it, so every line is parsed whole.
-int32_t ReadMktFile(const std::string& path, bool allowBlankSeparators, TMktParseResult& out)
+int32_t ReadMktFile(const std::string& path, bool allowBlankSeparators, TMktParseResult& out,
+                    const TMktTxtLayout* layout = nullptr)
 {
   size_t fileSize = 0;
   const int fd = OpenRegularFile(path, fileSize);
@@ -360,7 +549,7 @@ int32_t ReadMktFile(const std::string& path, bool allowBlankSeparators, TMktPars
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity]);
   if (!buffer)
     return mktMemAllocFailed;
-  TMktTextParser parser(allowBlankSeparators);
+  TMktTextParser parser(allowBlankSeparators, layout);
   size_t kept = 0;   // bytes of an unfinished line at the start of the buffer
   bool reserved = false;
   for (;;) {
@@ -427,7 +616,169 @@ TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSepar
   return parser.Finish();
 }
 
+TMktParseResult ParseMktTextWithLayout(const char* data, size_t size, const TMktTxtLayout& layout)
+{
+  TMktTextParser parser(false, &layout);
+  parser.Feed(data, data + size);
+  return parser.Finish();
+}
+
+bool ParseMktTxtLayout(const char* data, size_t size, TMktTxtLayout& layout)
+{
+  static const char* const kDateFormats[] = {"YYMMDD",   "CCYYMMDD",   "MMDDYY",   "MMDDCCYY",
+                                             "DDMMYY",   "DDMMCCYY",   "YY/MM/DD", "CCYY/MM/DD",
+                                             "MM/DD/YY", "MM/DD/CCYY", "DD/MM/YY", "DD/MM/CCYY"};
+  static const char* const kTimeFormats[] = {"HHMM", "HH:MM", "HH:MM:SS", "HHMMSS"};
+  static const int kPriceCodes[] = {4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, -7, -8, 100, 1000};
+  TMktTxtLayout l;
+  auto trimmed = [](std::string_view v) {
+    while (!v.empty() && (IsBlank(v.front()) || v.front() == '\r'))
+      v.remove_prefix(1);
+    while (!v.empty() && (IsBlank(v.back()) || v.back() == '\r'))
+      v.remove_suffix(1);
+    return v;
+  };
+  auto number = [](std::string_view v, int low, int high, int& out) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n < low || n > high)
+      return false;
+    out = n;
+    return true;
+  };
+  auto listed = [](std::string value, char from, char to, const auto& list, std::string& out) {
+    std::replace(value.begin(), value.end(), from, to);
+    if (value.empty()) {
+      out.clear();
+      return true;
+    }
+    for (const char* f : list)
+      if (value == f) {
+        out = value;
+        return true;
+      }
+    return false;
+  };
+  const std::string_view text(data, size);
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos)
+      nl = text.size();
+    const std::string_view line = text.substr(at, nl - at);
+    at = nl + 1;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+      continue;
+    std::string key(trimmed(line.substr(0, eq)));
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z')
+        c = char(c - 'A' + 'a');
+    const std::string_view value = trimmed(line.substr(eq + 1));
+    bool ok = true;
+    if (key == "delimit")
+      l.delimiter = value == "," ? ',' : value == ";" ? ';' : '_';
+    else if (key == "skip")
+      ok = number(value, 0, 999, l.skip);
+    else if (key == "dtformat")
+      ok = listed(std::string(value), '_', '/', kDateFormats, l.dateFormat);
+    else if (key == "tiformat")
+      ok = listed(std::string(value), '_', ':', kTimeFormats, l.timeFormat);
+    else if (key == "cf") {
+      int code = 4;
+      if (number(value, -1000000, 1000000, code) &&
+          std::find(std::begin(kPriceCodes), std::end(kPriceCodes), code) == std::end(kPriceCodes))
+        code = 4;  // a code not in the table reads as four decimals
+      l.priceCode = code;
+      l.hasPriceCode = true;
+    } else {
+      const std::pair<const char*, int*> columns[] = {{"dt", &l.date},  {"ti", &l.time},   {"op", &l.open},
+                                                      {"hi", &l.high},  {"lo", &l.low},    {"cl", &l.close},
+                                                      {"vol", &l.volume}, {"oi", &l.openInt}};
+      for (const auto& [name, field] : columns)
+        if (key == name)
+          ok = number(value, 0, 99, *field);
+    }
+    if (!ok)
+      return false;
+  }
+  if (l.date == 0 || l.close == 0)
+    return false;
+  layout = std::move(l);
+  return true;
+}
+
+void MktSetRootDirFn(TMktRootDirFn fn) { gRootDirFn.store(fn); }
+
+std::string FindMktTxtLayout(const std::string& dir, const std::string& file)
+{
+  std::string folder = dir;
+  if (!folder.empty() && folder.back() != '/')
+    folder += '/';
+  std::string base = file;
+  if (const size_t slash = base.rfind('/'); slash != std::string::npos)
+    base.erase(0, slash + 1);
+  if (const size_t dot = base.rfind('.'); dot != std::string::npos)
+    base.erase(dot);
+  std::vector<std::string> places;
+  if (!base.empty())
+    places.push_back(folder + base + ".inf");
+  places.push_back(folder + "txtinfo.inf");
+  // The parent folder: folder names are not resolved through links.
+  if (folder.size() > 1) {
+    const size_t up = folder.rfind('/', folder.size() - 2);
+    if (up != std::string::npos)
+      places.push_back(folder.substr(0, up + 1) + "txtinfo.inf");
+  }
+  if (const TMktRootDirFn fn = gRootDirFn.load()) {
+    std::string root = fn();
+    if (!root.empty()) {
+      if (root.back() != '/')
+        root += '/';
+      places.push_back(root + "txtinfo.inf");
+    }
+  }
+  for (const std::string& p : places) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return p;
+  }
+  return {};
+}
+
 namespace {
+
+// The layout of a "TXT" file, when a readable one is found; a layout file
+// that cannot be used is logged and the columns are detected instead.
+bool TxtLayoutFor(const char* dir, const char* file, TMktTxtLayout& layout)
+{
+  const std::string path = FindMktTxtLayout(dir, file);
+  if (path.empty())
+    return false;
+  std::string text;
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0)
+    return false;
+  if (size <= 64 * 1024) {
+    text.resize(size);
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd, text.data() + got, size - got);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      got += size_t(n);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
+  if (size > 64 * 1024 || !ParseMktTxtLayout(text.data(), text.size(), layout)) {
+    qWarning("Layout file %s cannot be used; the columns are found from the price file", path.c_str());
+    return false;
+  }
+  return true;
+}
 
 enum TVendorKind { vendorNone, vendorText, vendorMetaStock, vendorGenTick };
 
@@ -597,7 +948,10 @@ int32_t MktFileOpen(const char* vendor, const char* dir, const char* file,
 
   TMktParseResult parsed;
   try {
-    const int32_t rc = ReadMktFile(path, SameNoCase(vendor, "TXT"), parsed);
+    const bool txt = SameNoCase(vendor, "TXT");
+    TMktTxtLayout layout;
+    const bool byLayout = txt && TxtLayoutFor(dir, file, layout);
+    const int32_t rc = ReadMktFile(path, txt, parsed, byLayout ? &layout : nullptr);
     if (rc != mktSuccessful)
       return rc;
   } catch (const std::bad_alloc&) {

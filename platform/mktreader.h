@@ -103,6 +103,34 @@ struct TMktParseResult {
 // dated before the row above it, ends the read; the rows before it are kept.
 TMktParseResult ParseMktText(const char* data, size_t size, bool allowBlankSeparators);
 
+// A layout file of plain-text price files ("TXT"): lines "key = value" naming the
+// delimiter ("_" blanks, "," or ";"), lines to skip, the columns from 1 (0: none)
+// of dt, ti, op, hi, lo, cl, vol and oi, the date and time formats (dtformat
+// such as MM_DD_CCYY, tiformat such as HH_MM; empty: the usual forms) and the
+// price code cf.
+struct TMktTxtLayout {
+  char delimiter = ',';
+  int skip = 0;
+  int date = 0, time = 0, open = 0, high = 0, low = 0, close = 0, volume = 0, openInt = 0;
+  std::string dateFormat;  // with "/" for "_", e.g. "MM/DD/CCYY"
+  std::string timeFormat;  // with ":" for "_", e.g. "HH:MM"
+  int priceCode = 0;
+  bool hasPriceCode = false;
+};
+// Reads layout text; false when it names no date or close column, or a
+// column, skip or format the reader cannot use.
+bool ParseMktTxtLayout(const char* data, size_t size, TMktTxtLayout& layout);
+// The layout a "TXT" file is read by, first found: <dir>/<file's base>.inf,
+// <dir>/txtinfo.inf, <dir>/../txtinfo.inf, <root>/txtinfo.inf; empty for none.
+std::string FindMktTxtLayout(const std::string& dir, const std::string& file);
+// Parses price text by a layout. The first row that cannot be read, or is dated
+// before the row above it, ends the read.
+TMktParseResult ParseMktTextWithLayout(const char* data, size_t size, const TMktTxtLayout& layout);
+// The installation root for the last place of the layout lookup; the core
+// installs it (none: that place is not searched).
+using TMktRootDirFn = std::string (*)();
+void MktSetRootDirFn(TMktRootDirFn fn);
+
 // The file a vendor code serves for folder and file; empty for an unknown vendor.
 std::string MktFilePath(const char* vendor, const char* dir, const char* file);
 

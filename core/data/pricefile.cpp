@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/data/barlist.h"
+#include "core/files/directories.h"
 
 namespace {
 
@@ -144,6 +145,12 @@ int32_t OpenMktFile(const QString& vendor, const QString& dir, const QString& fi
   if (!CopyToBuffer(vendor, vendorBuf, sizeof vendorBuf) ||
       !CopyToBuffer(dir, dirBuf, sizeof dirBuf) || !CopyToBuffer(file, fileBuf, sizeof fileBuf))
     return mktInvalidParam;
+  // The reader looks in the installation root for a text file's layout last.
+  static const bool rootKnown = [] {
+    MktSetRootDirFn([] { return GetRootDir().toStdString(); });
+    return true;
+  }();
+  (void)rootKnown;
   return ReaderCalls().fileOpen(vendorBuf, dirBuf, fileBuf, &request);
 }
 

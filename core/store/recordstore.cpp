@@ -24,7 +24,7 @@ std::vector<TTableDef> KnownTables()
           {{"SwingsNo", F::Integer}, {"BarNo", F::Integer, 0, true}, {"Date", F::DateTime}, {"Price", F::Float},
            {"Type", F::Text, 1}, {"PriceType", F::Text, 1}, {"High", F::Float}, {"Low", F::Float},
            {"Open", F::Float}, {"Close", F::Float}}};
-  t[3] = {kPortfoliosTable, {{"PortfolioNo", F::Integer}, {"Name", F::Text}}};
+  t[3] = {kPortfoliosTable, {{"PortfolioNo", F::Integer}, {"Name", F::Text, 24}}};
   t[4] = {kHistogramsTable,
           {{"HistogramNumber", F::Integer}, {"Name", F::Text, 24}, {"ChartNo", F::Integer},
            {"ReportType", F::Integer}, {"CPPBinWidth", F::Double}}};

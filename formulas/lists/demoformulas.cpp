@@ -50,6 +50,20 @@ bool WriteDemoFormulas()
             "An inside bar with the narrowest range of four bars");
     ok = alerts.Save() && ok;
   }
+  // The portfolio scanner's alert lists.
+  for (const char* file : {"DailyScan.xml", "WeeklyScan.xml"}) {
+    TFormulaList scan(QString::fromLatin1(file));
+    if (scan.Count() > 0)
+      continue;
+    AddItem(scan, "Up day", "Demo", MakeFixedStringClause(QStringLiteral("UpDay"), QStringLiteral("an up day")),
+            "The close is above the open");
+    AddItem(scan, "In trend", "Demo", MakeFixedStringClause(QStringLiteral("Trend"), QStringLiteral("in trend")),
+            "Above the 50-bar average, RSI below 70");
+    AddItem(scan, "RSI below 30", "Oscillators",
+            MakeFixedStringClause(QStringLiteral("RSI(14,0) < 30"), QStringLiteral("RSI(14) below 30")),
+            "Oversold by RSI");
+    ok = scan.Save() && ok;
+  }
   TFormulaList formulas(QStringLiteral("formulas.xml"));
   if (formulas.Count() == 0) {
     AddItem(formulas, "Up day", "",

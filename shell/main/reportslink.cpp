@@ -1,5 +1,10 @@
 #include "shell/main/reportslink.h"
 
+#include <utility>
+
+#include "portfolio/portfoliolauncher.h"
+#include "shell/main/commandstates.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -197,5 +202,15 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
         host.Builder();  // the builder takes the custom report tools' hand-off
       RunReportsMenuItem(type, *host.Manager());
     });
+  }
+  // The scanners of the portfolio manager, started as their own program.
+  for (const auto& [name, mode] : {std::pair{cmd::TradeSetupScanner, int(pmSetupScanner)},
+                                   std::pair{cmd::AlertScanner, int(pmAlertScanner)}}) {
+    QAction* a = main.Command(name);
+    if (!a)
+      a = new QAction(name, menu);
+    menu->addAction(a);
+    const int m = mode;  // clang does not capture structured bindings
+    QObject::connect(a, &QAction::triggered, menu, [m] { LaunchPortfolioManager(0, m); });
   }
 }

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -413,3 +414,135 @@ TEST_F(MktFileTest, GeneratedFilesAreDeterministicAndReadBack)
 #endif
 
 }  // namespace
+
+namespace {
+
+TMktTxtLayout Layout(const std::string& text)
+{
+  TMktTxtLayout l;
+  EXPECT_TRUE(ParseMktTxtLayout(text.data(), text.size(), l)) << text;
+  return l;
+}
+
+std::vector<TMktBarRecord> ReadTxt(const std::string& dir, const char* file, int32_t& opened, TMktRequest& req)
+{
+  req = TMktRequest{};
+  opened = MktFileOpen("TXT", dir.c_str(), file, &req);
+  std::vector<TMktBarRecord> bars;
+  TMktBarRecord r{};
+  while (opened > 0 && MktReadBar(&r))
+    bars.push_back(r);
+  MktFileClose();
+  return bars;
+}
+
+}  // namespace
+
+TEST(MktTxtLayoutTest, RowsReadByEveryDateAndTimeFormat)
+{
+  const struct {
+    const char* dateFormat;
+    const char* date;
+  } dates[] = {
+      {"YYMMDD", "240307"},         {"CCYYMMDD", "20240307"},     {"MMDDYY", "030724"},
+      {"MMDDCCYY", "03072024"},     {"DDMMYY", "070324"},         {"DDMMCCYY", "07032024"},
+      {"YY_MM_DD", "24/03/07"},     {"CCYY_MM_DD", "2024/3/7"},   {"MM_DD_YY", "3/7/24"},
+      {"MM_DD_CCYY", "03/07/2024"}, {"DD_MM_YY", "07/03/24"},     {"DD_MM_CCYY", "7/03/2024"},
+  };
+  for (const auto& d : dates) {
+    // Close first, date third: the columns are the layout's, counted from 1.
+    const TMktTxtLayout l =
+        Layout(std::string("delimit = ;\nskip = 1\ndt = 3\ncl = 1\nhi = 2\nlo = 4\nop = 0\ndtformat = ") +
+               d.dateFormat + "\ncf = -5\n");
+    const std::string text = std::string("header;line\n10.5;11;") + d.date + ";9.25\n";
+    const TMktParseResult r = ParseMktTextWithLayout(text.data(), text.size(), l);
+    ASSERT_EQ(r.records.size(), 1u) << d.dateFormat;
+    EXPECT_EQ(r.records[0].date, EncodeDate(2024, 3, 7)) << d.dateFormat;
+    EXPECT_EQ(r.records[0].open, 10.5f);  // no open column: the close
+    EXPECT_EQ(r.records[0].high, 11.0f);
+    EXPECT_EQ(r.records[0].low, 9.25f);
+    EXPECT_EQ(r.priceFormat, -5);
+  }
+  const struct {
+    const char* timeFormat;
+    const char* first;
+    const char* second;
+  } times[] = {
+      {"HHMM", "930", "0945"}, {"HH_MM", "9:30", "09:45"}, {"HH_MM_SS", "09:30:00", "09:45:00"},
+      {"HHMMSS", "093000", "094500"},
+  };
+  for (const auto& t : times) {
+    const TMktTxtLayout l = Layout(std::string("delimit = _\ndt = 1\nti = 2\ncl = 3\nvol = 4\ntiformat = ") +
+                                   t.timeFormat + "\n");
+    const std::string text = std::string("2024-03-07  ") + t.first + "  10  500\n2024-03-07 " + t.second + " 11\n";
+    const TMktParseResult r = ParseMktTextWithLayout(text.data(), text.size(), l);
+    ASSERT_EQ(r.records.size(), 2u) << t.timeFormat;
+    EXPECT_EQ(r.interval, 'I') << t.timeFormat;
+    EXPECT_NEAR(r.records[1].date - r.records[0].date, 15.0 / 1440, 1e-9) << t.timeFormat;
+    EXPECT_EQ(r.records[0].volume, 500.0f);
+    EXPECT_EQ(r.records[1].volume, 0.0f);  // absent at the end of the row
+  }
+  // A date the format cannot read ends the read there.
+  const TMktTxtLayout l = Layout("delimit = ,\ndt = 1\ncl = 2\ndtformat = MM_DD_CCYY\n");
+  const std::string text = "03/07/2024,1\n2024-03-08,2\n03/09/2024,3\n";
+  const TMktParseResult r = ParseMktTextWithLayout(text.data(), text.size(), l);
+  EXPECT_EQ(r.records.size(), 1u);
+  EXPECT_EQ(r.badLine, 2u);
+}
+
+TEST(MktTxtLayoutTest, LayoutTextThatCannotBeUsed)
+{
+  // Keys are found with any blanks around "="; unknown price codes read as 4.
+  const TMktTxtLayout l = Layout("delimit=;\r\n  dt   =   2 \r\ncl= 5\r\ncf = 77\r\n");
+  EXPECT_EQ(l.delimiter, ';');
+  EXPECT_EQ(l.date, 2);
+  EXPECT_EQ(l.close, 5);
+  EXPECT_EQ(l.priceCode, 4);
+  for (const char* bad : {"", "dt = 1\n", "cl = 1\n", "dt = 1\ncl = 100\n", "dt = -1\ncl = 2\n",
+                          "dt = x\ncl = 2\n", "dt = 1\ncl = 2\nskip = 1000\n", "dt = 1\ncl = 2\ndtformat = YYYY\n",
+                          "dt = 1\ncl = 2\ntiformat = HH\n"}) {
+    TMktTxtLayout out;
+    EXPECT_FALSE(ParseMktTxtLayout(bad, std::strlen(bad), out)) << bad;
+  }
+}
+
+TEST_F(MktFileTest, TextFilesAreReadThroughTheFirstLayoutFound)
+{
+  // Semicolons and day-first dates: without a layout the columns are not found.
+  root_.WriteFile("Data/Sub/ES.asc", "07/03/2024;12;10;11;9\n08/03/2024;13;11;12;10\n");
+  const std::string sub = root_.FilePath("Data/Sub").toStdString();
+  int32_t opened = 0;
+  TMktRequest req{};
+  ReadTxt(sub, "ES.asc", opened, req);
+  EXPECT_LE(opened, 0);
+
+  const std::string good = "delimit = ;\ndt = 1\nhi = 2\nlo = 3\ncl = 4\nop = 5\ndtformat = DD_MM_CCYY\n";
+  MktSetRootDirFn([] { return qEnvironmentVariable("TESSALINE_ROOT").toStdString(); });
+  // Each place in turn: the root, the parent, the folder, the file's own; then a
+  // layout that cannot be used, which leaves the columns to be found.
+  const struct {
+    const char* rel;
+    const char* text;
+    size_t bars;
+  } steps[] = {
+      {"txtinfo.inf", good.c_str(), 2},
+      {"Data/txtinfo.inf", "dt = 1\ncl = 4\nskip = 1\ndtformat = DD_MM_CCYY\ndelimit = ;\n", 1},
+      {"Data/Sub/txtinfo.inf", "dt = 1\ncl = 4\nskip = 2\ndtformat = DD_MM_CCYY\ndelimit = ;\n", 0},
+      {"Data/Sub/ES.inf", good.c_str(), 2},
+  };
+  for (const auto& s : steps) {
+    root_.WriteFile(s.rel, s.text);
+    EXPECT_EQ(FindMktTxtLayout(sub, "ES.asc"), root_.FilePath(s.rel).toStdString());
+    const std::vector<TMktBarRecord> bars = ReadTxt(sub, "ES.asc", opened, req);
+    EXPECT_EQ(bars.size(), s.bars) << s.rel;
+    if (!bars.empty()) {
+      EXPECT_EQ(bars.back().date, EncodeDate(2024, 3, 8)) << s.rel;
+      EXPECT_EQ(bars.back().close, 12.0f) << s.rel;
+    }
+  }
+  EXPECT_EQ(ReadTxt(sub, "ES.asc", opened, req)[0].open, 9.0f);
+  root_.WriteFile("Data/Sub/ES.inf", "dt = 1\n");  // no close column
+  ReadTxt(sub, "ES.asc", opened, req);
+  EXPECT_LE(opened, 0);
+  MktSetRootDirFn(nullptr);
+}
