@@ -489,6 +489,7 @@ void TChartChildWindow::RepaintChart()
 
 void TChartChildWindow::Recompute()
 {
+  chartBox_->LoadColors();
   chartBox_->RefreshAnalyses();
   chartBox_->RunStudy();
   if (paneArea_)
