@@ -1,5 +1,6 @@
 // The chart window's workspace element "chart" and the elements inside it:
-// "chartbox" (with its "swings", "gentick" and "lineSet"), "indicators",
+// "chartbox" (with its "swings", "gentick", "lineSet" and "chartOverlays",
+// whose overlays are painted with the chart), "indicators",
 // "timeStudies", "update" and "state". The input is an XML file; a "chart"
 // document element is loaded as it is, any other element is put in its place
 // in a "chart" element over the fixture chart. Loading never crashes and a
@@ -118,7 +119,7 @@ pugi::xml_node ChartElement(const pugi::xml_document& input, pugi::xml_document&
   }
   pugi::xml_node box = chart.append_child("chartbox");
   XmlSetAttrInt(box, "chartNumber", gChartNo);
-  if (name == "swings" || name == "gentick" || name == "lineSet")
+  if (name == "swings" || name == "gentick" || name == "lineSet" || name == "chartOverlays")
     box.append_copy(e);
   else
     chart.append_copy(e);

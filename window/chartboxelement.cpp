@@ -76,6 +76,7 @@ void SaveChartBoxElement(const TQvChartBox& box, pugi::xml_node& parent)
   box.MainLineSet()->WriteElement(e);
   if (const TWaveBands* bands = box.WaveBands())
     bands->WriteXml(e);
+  box.ChartOverlays()->SaveToXml(e);
 }
 
 bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFeedConnected,
@@ -187,6 +188,10 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
   }
   if (const pugi::xml_node bands = e.child("waveBands"); bands && box.WaveBands())
     box.WaveBands()->ReadXml(bands);
+  box.ChartOverlays()->Clear();
+  box.ChartOverlays()->SetMainChart(box.Chart());
+  if (const pugi::xml_node overlays = e.child("chartOverlays"))
+    box.ChartOverlays()->LoadFromXml(overlays);
   box.Invalidate();
   return true;
 }

@@ -1,4 +1,5 @@
 #include "window/chartchildwindow.h"
+#include "window/chartoverlaysform.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -279,6 +280,7 @@ void TChartChildWindow::CreateTopPanel()
   addBarsButton_->setText(QStringLiteral("+50"));
   addBarsButton_->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
   connect(addBarsButton_, &QToolButton::clicked, this, [this] { AddBars(50); });
+  connect(overlaysButton_, &QToolButton::clicked, this, &TChartChildWindow::EditOverlays);
 }
 
 void TChartChildWindow::CreateChartMenu()
@@ -489,6 +491,7 @@ void TChartChildWindow::RepaintChart()
 
 void TChartChildWindow::Recompute()
 {
+  chartBox_->LoadColors();
   chartBox_->RefreshAnalyses();
   chartBox_->RunStudy();
   if (paneArea_)
@@ -1347,10 +1350,36 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   if (autoUpdate)
     SetAutoUpdate(true);
   UpdateNotesLabel();
+  UpdateOverlaysButton();
   RefreshAll();
   modified_ = false;
   chartBox_->setFocus();
   return true;
+}
+
+// ---- overlays
+
+void TChartChildWindow::EditOverlays()
+{
+  TChartOverlayList* list = chartBox_->ChartOverlays();
+  list->SetMainChart(chartBox_->Chart());
+  TEditChartOverlays dialog(this);
+  dialog.SetList(list, [this] {
+    if (!chartBox_->Busy())
+      RepaintChart();
+    modified_ = true;
+  });
+  const QPoint topRight = overlaysButton_->mapToGlobal(QPoint(overlaysButton_->width(), 0));
+  dialog.move(topRight.x() - dialog.width(), topRight.y());
+  dialog.exec();
+  UpdateOverlaysButton();
+}
+
+void TChartChildWindow::UpdateOverlaysButton()
+{
+  QPalette pal = overlaysButton_->palette();
+  pal.setColor(QPalette::ButtonText, chartBox_->ChartOverlays()->Count() > 0 ? Qt::darkGreen : Qt::black);
+  overlaysButton_->setPalette(pal);
 }
 
 // ---- templates

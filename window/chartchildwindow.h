@@ -129,6 +129,11 @@ public:
   void EditNotes();
   void UpdateNotesLabel();
   QLabel* NotesLabel() const { return hasNotesLabel_; }
+  // The "Overlays" dialog of the "+" button, its top right at the button's;
+  // the button is green while the chart has overlays.
+  void EditOverlays();
+  void UpdateOverlaysButton();
+  QToolButton* OverlaysButton() const { return overlaysButton_; }
   // The "Bars" window of the visible bars ("&View Bars").
   void ShowBarList();
   // All real bars as CSV (the chart menu's "Export bars as CSV...").

@@ -30,6 +30,7 @@ QString FactorText(double factor)
 
 TQvChartBox::TQvChartBox(QWidget* owner) : TQvGraphBox(owner)
 {
+  chartOverlays_ = std::make_unique<TChartOverlayList>();
   barDateFont_ = font();
   state_.Reset(false);
   hotBar_ = std::make_unique<THotBar>(this);
@@ -57,6 +58,7 @@ TQvChartBox::~TQvChartBox()
   mainLines_.reset();
   waveBands_.reset();
   swings_.reset();
+  chartOverlays_.reset();
   chart_.reset();
   view_.reset();
 }
@@ -342,6 +344,7 @@ void TQvChartBox::SetChart(std::unique_ptr<TChart> chart)
   if (swings_)
     swings_->DetachChart();
   chart_ = std::move(chart);
+  chartOverlays_->SetMainChart(chart_.get());
   AttachChart();
   Invalidate();
 }
@@ -361,6 +364,7 @@ void TQvChartBox::CloseChart()
 {
   if (swings_)
     swings_->DetachChart();
+  chartOverlays_->SetMainChart(nullptr);
   chart_.reset();
   Invalidate();
 }

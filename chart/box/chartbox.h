@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "chart/box/boxlayers.h"
+#include "chart/box/chartoverlay.h"
 #include "chart/box/graphbox.h"
 #include "chart/view/qvstate.h"
 #include "core/data/barlist.h"
@@ -39,7 +40,6 @@ class TBoxSwings;
 // Built elsewhere; the box holds no instance of them yet.
 class TMatrixCycleManager;
 class TWaveBands;
-class TChartOverlayList;
 class TQvPriceBox;
 class TQvPriceLabelBox;
 class TQvPriceStudyBox;
@@ -208,7 +208,8 @@ public:
   T* WaveBands() const { return static_cast<T*>(waveBands_.get()); }
   TBoxWaveBands* WaveBandsLayer() const { return waveBands_.get(); }
   void SetWaveBands(std::unique_ptr<TBoxWaveBands> bands) { waveBands_ = std::move(bands); }
-  TChartOverlayList* ChartOverlays() const { return chartOverlays_; }
+  // Follows the box's chart: SetChart and CloseChart point it at the chart shown.
+  TChartOverlayList* ChartOverlays() const { return chartOverlays_.get(); }
   THotBar* HotBar() const { return hotBar_.get(); }
   TMarkee* Marker() const { return marker_.get(); }
   // Bar numbers of the hot bar and of the marker line; 0 when there is none.
@@ -369,7 +370,7 @@ private:
   std::unique_ptr<TBoxSwings> swings_;
   TMatrixCycleManager* matrixCycles_ = nullptr;
   std::unique_ptr<TBoxWaveBands> waveBands_;
-  TChartOverlayList* chartOverlays_ = nullptr;
+  std::unique_ptr<TChartOverlayList> chartOverlays_;
   std::unique_ptr<THotBar> hotBar_;
   std::unique_ptr<TMarkee> marker_;
   TQvPriceBox* priceBox_ = nullptr;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "chart/box/chartbox.h"
+#include "chart/box/chartoverlay.h"
 #include "chart/view/chartview.h"
 #include "chart/box/columnreduce.h"
 #include "chart/box/hotbar.h"
@@ -575,6 +576,116 @@ void DrawBars(TQvChartBox& box, TPaintContext& canvas, TBarDrawPath path)
   p.setBrush(oldBrush);
 }
 
+void DrawOverlayBars(TQvChartBox& box, TPaintContext& canvas, TChartOverlay& overlay)
+{
+  const TChart* chart = box.Chart();
+  const TChart* bars = overlay.OverlayChart();
+  const TChartScaleContext& sc = overlay.ScaleContext();
+  if (!chart || !bars || chart->BarCount() == 0)
+    return;
+  QPainter& p = canvas.Painter();
+  const QPen oldPen = p.pen();
+  const QBrush oldBrush = p.brush();
+  box.SetCurrentPeriodColor(box.Colors().Period1);
+  const TChartColors& colours = box.Colors();
+  const int32_t s1 = canvas.ScaleToCanvas(1);
+  const int32_t s2 = canvas.ScaleToCanvas(2);
+  const int32_t s3 = canvas.ScaleToCanvas(3);
+  const bool calendar = box.State().CalendarDays();
+  const int32_t lastReal = chart->BarCount();
+  const float shift = overlay.PriceShift();
+  const int type = overlay.BarType();
+  TPeriodOf periodOf(chart->Interval());
+  const auto row = [&](float price) { return RoundToInt(sc.PriceToPixelF(price + shift)); };
+  p.setPen(SolidPen(box.ForegroundColor(), s1));
+  bool havePrev = false;
+  QPoint prev;
+  for (int32_t i = overlay.FirstVisibleBar(); i <= overlay.LastVisibleBar(); ++i) {
+    try {
+      const TBar& b = bars->Bar(i);
+      const int32_t n = chart->BarOfDate(b.Date) + overlay.TimeShift();
+      if (n < 1 || n > lastReal) {
+        havePrev = false;
+        continue;
+      }
+      const double column = sc.XToPixelF(calendar ? float(chart->Bar(n).Date) : float(n));
+      if (!(column >= -32000 && column <= 32000)) {
+        havePrev = false;
+        continue;
+      }
+      const int32_t x = RoundToInt(column);
+      const int32_t open = row(b.Open), high = row(b.High), low = row(b.Low), close = row(b.Close);
+      switch (type) {
+        case 0:
+          p.setPen(SolidPen(clBlack, s1));
+          p.setBrush(ColorToQColor(b.Close >= b.Open ? colours.CandleUp : colours.CandleDown));
+          p.drawLine(x, high, x, low);
+          if (open == close)
+            p.drawLine(x - s3, open, x + s3, open);
+          else
+            p.drawRect(QRect(QPoint(x - s3, std::min(open, close)), QPoint(x + s3, std::max(open, close))));
+          break;
+        case 1:
+          p.setPen(SolidPen(box.ForegroundColor(), s1));
+          if (havePrev)
+            p.drawLine(prev, QPoint(x, close));
+          break;
+        case 3:
+          p.setPen(SolidPen(colours.ColorBarBackground, s2));
+          p.drawLine(x, high, x, low);
+          p.setPen(SolidPen(b.Close > b.Open ? colours.ColorBarIncreasing : colours.ColorBarDecreasing, s2));
+          p.drawLine(x - s3, open, x, open);
+          p.drawLine(x, close, x + s3, close);
+          p.drawLine(x, open, x, close);
+          break;
+        default: {
+          TColor pen = box.ForegroundColor();
+          if (type == 4) {
+            const int k = periodOf(b.Date);
+            pen = k == 0 ? colours.Period1 : k == 1 ? colours.Period2 : clBlack;
+          }
+          p.setPen(SolidPen(pen, s1));
+          p.drawLine(x, high, x, low);
+          p.drawLine(x - s3, open, x, open);
+          p.drawLine(x, close, x + s3, close);
+          break;
+        }
+      }
+      prev = QPoint(x, close);
+      havePrev = true;
+    } catch (const std::exception& e) {
+      LogDebug(QString::fromUtf8(e.what()));
+    }
+  }
+  p.setPen(oldPen);
+  p.setBrush(oldBrush);
+}
+
+void PaintOverlays(TQvChartBox& box, TPaintContext& canvas)
+{
+  TChartOverlayList* list = box.ChartOverlays();
+  const TChartView* view = box.View();
+  if (!list || !box.Chart())
+    return;
+  const int32_t top = view->TopMarginPixels();
+  const int32_t bottom = view->BottomMarginPixels();
+  TChartScaleContext area;
+  area.Init(box.PaintWidth(), box.PaintHeight() - top - bottom, box.PaintLeft(),
+            box.PaintTop() + top, box.XSpan(), 0, box.XOrigin(), 0, false, 0, 0);
+  for (int i = 0; i < list->Count(); ++i) {
+    TChartOverlay* overlay = list->Items(i);
+    if (!overlay->Visible())
+      continue;
+    overlay->SetVisibleRange(view->FirstVisibleBar(), view->LastVisibleBar());
+    float high = 0, low = 0;
+    overlay->GetHighLow(high, low);
+    if (high < low)
+      continue;
+    overlay->SetScale(area, high, low, box.LogScale());
+    DrawOverlayBars(box, canvas, *overlay);
+  }
+}
+
 std::vector<TOverlayItem> RedrawBar(TQvChartBox& box, int32_t n, TColor pen)
 {
   std::vector<TOverlayItem> items;
@@ -773,6 +884,7 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
 
   if (box.State().BarsShown())
     DrawBars(box, canvas);
+  PaintOverlays(box, canvas);
 
   if (box.Grid())
     DrawGrid(box, canvas);

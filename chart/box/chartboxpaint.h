@@ -9,6 +9,7 @@
 #include "chart/box/overlays.h"
 #include "core/text/colors.h"
 
+class TChartOverlay;
 class TPaintContext;
 class TQvChartBox;
 
@@ -27,6 +28,14 @@ enum class TBarDrawPath { Auto, EveryBar, Columns };
 
 // Every visible bar in the display state's bar type, then the hit markers.
 void DrawBars(TQvChartBox& box, TPaintContext& canvas, TBarDrawPath path = TBarDrawPath::Auto);
+
+// The overlay's bars from its visible range in its own bar type, through its
+// scale context, each at the chart's bar of its date plus the time shift and
+// raised by the price shift; none after the chart's last real bar.
+void DrawOverlayBars(TQvChartBox& box, TPaintContext& canvas, TChartOverlay& overlay);
+// Each visible overlay narrowed to the visible dates, scaled to its own high
+// and low inside the view's margins and drawn.
+void PaintOverlays(TQvChartBox& box, TPaintContext& canvas);
 
 // Bar n drawn again in the pen colour, as overlay items at the current scale
 // (the hot-bar highlight); empty for a close line or a bar outside the real
