@@ -138,8 +138,8 @@ TCompareTwoSwingsForm::TCompareTwoSwingsForm(QWidget* parent) : TDateToolForm(mm
   grid_->setObjectName(QStringLiteral("Grid"));
   grid_->setColumnWidth(0, 55);
   for (int c = 1; c < 8; ++c)
-    grid_->setColumnWidth(c, c <= 2 ? 80 : 62);
-  grid_->setFixedSize(55 + 2 * 80 + 5 * 62 + 4, 4 * 20 + 4);
+    grid_->setColumnWidth(c, c <= 2 ? 80 : c == 3 ? 50 : 72);
+  grid_->setFixedSize(55 + 2 * 80 + 50 + 4 * 72 + 4, 4 * 20 + 4);
   layout->addWidget(grid_);
   QPushButton* clear = nullptr;
   layout->addLayout(ButtonRow(this, clear));
@@ -241,6 +241,7 @@ TTimeBetweenDatesForm::TTimeBetweenDatesForm(QWidget* parent) : TDateToolForm(mm
   setObjectName(QStringLiteral("TTimeBetweenDatesForm"));
   setWindowTitle(QStringLiteral("Time Between Dates"));
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(5, 5, 5, 5);
   prompt_ = new QLabel(this);
   prompt_->setObjectName(QStringLiteral("Prompt"));
   layout->addWidget(prompt_);
@@ -260,7 +261,9 @@ void TTimeBetweenDatesForm::Prepare()
   const bool intraday = box_ && box_->IsIntraday();
   const int cols = days ? 6 : 3;
   grid_->setColumnCount(cols);
-  const int widths[6] = {110, 110, 50, 50, 60, 60};
+  // Bar mode fits 238 pixels, calendar-day mode 466.
+  const int dateWidth = days ? 110 : 92;
+  const int widths[6] = {dateWidth, dateWidth, days ? 50 : 40, 50, 60, 60};
   int total = 0;
   for (int c = 0; c < cols; ++c) {
     grid_->setColumnWidth(c, widths[c]);
@@ -276,6 +279,7 @@ void TTimeBetweenDatesForm::Prepare()
   for (int c = 0; c < cols; ++c)
     grid_->SetCell(0, c, captions[c]);
   setFixedWidth(days ? 466 : 238);
+  setFixedHeight(sizeHint().height());
   Clear();
 }
 
