@@ -246,6 +246,8 @@ public:
   // A press on the chart in swing edit or swing-update pick mode; true when
   // the mode took it.
   bool SwingMouseDown(Qt::MouseButton button, int32_t x, int32_t y);
+  // A left click in a date tool's mode hands the bar to that tool.
+  bool DateToolMouseDown(Qt::MouseButton button, int32_t x, int32_t y);
   // The cursor of swing editing at the hot bar (mode 7); true when the mode took it.
   bool SwingMouseMove(int32_t x, int32_t y);
   // Answers "no" to the unsaved-swings question; false stops the command.

@@ -8,6 +8,7 @@
 #include "chart/box/toolhooks.h"
 #include "shell/mdi/mdihost.h"
 #include "timing/dialogs/autoswingssetupform.h"
+#include "timing/dialogs/datetools.h"
 #include "timing/dialogs/newswingsform.h"
 #include "timing/dialogs/openswingsform.h"
 #include "timing/dialogs/swingupdateform.h"
@@ -122,7 +123,9 @@ void TChartChildWindow::LoadReferenceSwings()
 
 void TChartChildWindow::HideSwingForms()
 {
-  // Nothing to hide: the window has no swing palettes yet.
+  // Its swings are going: a comparison of them ends.
+  if (TCompareTwoSwingsForm* f = TCompareTwoSwingsForm::Existing(); f && f->isVisible())
+    f->close();
 }
 
 void TChartChildWindow::ClosePrimarySwings()
@@ -179,6 +182,8 @@ void TChartChildWindow::LeaveSwingEdit()
 bool TChartChildWindow::SwingMouseDown(Qt::MouseButton button, int32_t x, int32_t y)
 {
   const uint8_t mode = chartBox_->State().MouseMode();
+  if (mode >= mmPickCompareSwings && mode <= mmPickFuturePastDates)
+    return DateToolMouseDown(button, x, y);
   if (mode != mmEditSwings && mode != mmPickSwingUpdate)
     return false;
   if (!chartBox_->Chart())
@@ -196,6 +201,30 @@ bool TChartChildWindow::SwingMouseDown(Qt::MouseButton button, int32_t x, int32_
   chartBox_->TogglePivotAtHotBar(Host().EditPrimarySwings(), chartBox_->PixelToPrice(y));
   SetModified(true);
   chartBox_->update();
+  return true;
+}
+
+bool TChartChildWindow::DateToolMouseDown(Qt::MouseButton button, int32_t x, int32_t y)
+{
+  if (button != Qt::LeftButton || !chartBox_->Chart())
+    return true;
+  chartBox_->HotBar()->Track(x, y, chartBox_->SnapsToPivots());
+  const int32_t bar = chartBox_->HotBarNumber();
+  // The open tool of this chart's mode takes the bar.
+  switch (chartBox_->State().MouseMode()) {
+  case mmPickCompareSwings:
+    if (TCompareTwoSwingsForm* f = TCompareTwoSwingsForm::Existing(); f && f->Box() == chartBox_)
+      f->BarClicked(bar);
+    break;
+  case mmPickTimeBetweenDates:
+    if (TTimeBetweenDatesForm* f = TTimeBetweenDatesForm::Existing(); f && f->Box() == chartBox_)
+      f->BarClicked(bar);
+    break;
+  default:
+    if (TfrmFuturePastDates* f = TfrmFuturePastDates::Existing(); f && f->Box() == chartBox_)
+      f->SetReferenceBar(bar);
+    break;
+  }
   return true;
 }
 

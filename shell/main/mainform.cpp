@@ -48,6 +48,7 @@
 #include "feeds/feedconnect.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
+#include "shell/main/datetoolslink.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
@@ -415,6 +416,8 @@ void TTessalineMainForm::BuildMenus()
 
   QMenu* tools = bar->addMenu(cmd::ToolsMenu);
   Command(cmd::ToolsMenu)->setMenu(tools);
+  AddDateToolCommands(tools, *this);
+  tools->addSeparator();
   auto* history = tools->addAction(QStringLiteral("Edit Symbol History..."));
   connect(history, &QAction::triggered, this, &TTessalineMainForm::EditSymbolHistory);
   auto* tpl = tools->addAction(QStringLiteral("Default Template..."));

@@ -7,6 +7,7 @@
 #include "drawing/dialogs/fibpricecommands.h"
 #include "drawing/dialogs/fibpriceform.h"
 #include "drawing/tools/text/textpalettes.h"
+#include "shell/main/datetoolslink.h"
 #include "shell/main/mainform.h"
 #include "shell/main/reportslink.h"
 #include "timing/dialogs/swingupdateform.h"
@@ -40,17 +41,21 @@ const std::vector<TToolWindowEntry>& StartupToolWindows()
       {"TfrmReportManager", "Report  Manager", ReportManager},
       {"TfrmRunReport", "Time Projection Report", RunReport},
       {"TfrmCTPbuild", "Custom Time Projection Builder", CtpBuild},
-      {"TCompareTwoSwingsForm", "Compare Two Swings"},
-      {"TTimeBetweenDatesForm", "Time Between Dates"},
-      {"TfrmFuturePastDates", "Future and Past Dates"},
-      {"TCalendarForm", "Calendar"},
+      {"TCompareTwoSwingsForm", "Compare Two Swings", CompareTwoSwingsWindow},
+      {"TTimeBetweenDatesForm", "Time Between Dates", TimeBetweenDatesWindow},
+      {"TfrmFuturePastDates", "Future and Past Dates", FuturePastDatesWindow},
+      {"TCalendarForm", "Calendar", CalendarWindow},
       {"TfrmAddText", "Add Text", AddText},
       {"TTradeBnd", "Time Bands"},
   };
   return list;
 }
 
-void FreeStartupToolWindowInstances() { TfrmSwingUpdate::FreeInstance(); }
+void FreeStartupToolWindowInstances()
+{
+  TfrmSwingUpdate::FreeInstance();
+  FreeDateToolWindows();
+}
 
 TStartupToolWindow::TStartupToolWindow(const QString& className, const QString& caption, QWidget* owner)
     : QWidget(owner, Qt::Tool), className_(className)

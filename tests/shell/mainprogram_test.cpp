@@ -78,7 +78,8 @@ TEST_F(MainProgramTest, StartsWithToolWindowsAndReopensTheLastWorkspace)
       EXPECT_STREQ(t->metaObject()->className(), entries[i].className);
   }
   for (const char* real : {"TfrmSwingUpdate", "TfrmFibPrice", "TfrmPivotLabels", "TfrmReportManager",
-                           "TfrmRunReport", "TfrmCTPbuild", "TfrmAddText"})
+                           "TfrmRunReport", "TfrmCTPbuild", "TfrmAddText", "TCompareTwoSwingsForm",
+                           "TTimeBetweenDatesForm", "TfrmFuturePastDates", "TCalendarForm"})
     EXPECT_EQ(qobject_cast<TStartupToolWindow*>(tool(real)), nullptr) << real;
   ASSERT_NE(LogForm(), nullptr);
   EXPECT_EQ(ToolSnapWeight(), 9);

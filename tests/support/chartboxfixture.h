@@ -15,10 +15,10 @@ class TChartBoxFixture : public ::testing::Test {
 protected:
   // Opens a chart of the given bars into a box of the given size; the view
   // shows every real bar.
-  void Open(const std::vector<TFixtureBar>& bars, int width = 400, int height = 200)
+  void Open(const std::vector<TFixtureBar>& bars, int width = 400, int height = 200, QChar type = QChar('D'))
   {
-    root_.WriteFile(QStringLiteral("p.csv"), PriceFileText(bars, false));
-    chartNo_ = AddChartRecord(root_, QStringLiteral("Test Chart"), QStringLiteral("p.csv"));
+    root_.WriteFile(QStringLiteral("p.csv"), PriceFileText(bars, type == QChar('I')));
+    chartNo_ = AddChartRecord(root_, QStringLiteral("Test Chart"), QStringLiteral("p.csv"), type);
     box_ = std::make_unique<TQvChartBox>();
     box_->resize(width, height);
     if (withoutSwings_)
