@@ -101,6 +101,11 @@ public:
   void ResetMargins();
   void RepaintChart();
   void RefreshAll();
+  // RefreshAll, then the chart box takes the focus.
+  void RefreshAndFocus();
+  // Appends a provisional bar (or reuses the pending one) and runs "Set
+  // What-If Bar Prices" on it; "Remove Bar" drops it again.
+  void WhatIfBar();
   void RefreshCommands();
   void LayoutBoxes();
   void SetTopPanelVisible(bool visible);

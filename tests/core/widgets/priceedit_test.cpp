@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/widgets/priceedit.h"
 #include "core/text/priceformat.h"
@@ -80,4 +82,129 @@ TEST(SimplePriceEdit, ChangeSignalCarriesTheFilteredText)
   for (const QString& t : seen)
     EXPECT_FALSE(t.contains(QLatin1Char('q'))) << t.toStdString();
   EXPECT_EQ(edit.text(), QStringLiteral("7"));
+}
+
+TEST(PriceEditValue, ValueAndDenominator)
+{
+  struct Case { double value; int32_t denominator; const char* whole; const char* fraction; double back; };
+  const Case cases[] = {
+      {1.2, 100, "1", "20", 1.2},
+      {2.9999998, 100, "3", "00", 3.0},   // a fraction that rounds up carries
+      {-1.25, 100, "-1", "25", -1.25},
+      {-0.001, 100, "0", "00", 0.0},       // rounds to nothing: no sign
+      {5.05, 100, "5", "05", 5.05},
+      {3.625, 8, "3", "5", 3.625},
+      {101.515625, 64, "101", "33", 101.515625},
+      {-7.999, 64, "-8", "0", -8.0},
+      {7.4, 1, "7", "0", 7.0},
+      {12.3456, 1000, "12", "346", 12.346},
+  };
+  for (const auto& c : cases) {
+    TPriceEditValue v;
+    v.SetDenominator(c.denominator);
+    v.SetValue(c.value);
+    EXPECT_EQ(v.WholeText(), QString::fromLatin1(c.whole)) << c.value << " " << c.denominator;
+    EXPECT_EQ(v.FractionText(), QString::fromLatin1(c.fraction)) << c.value << " " << c.denominator;
+    EXPECT_NEAR(v.Value(), c.back, 1e-9) << c.value << " " << c.denominator;
+  }
+}
+
+TEST(PriceEditValue, DenominatorChangeKeepsTheValue)
+{
+  TPriceEditValue v;
+  v.SetValue(1.2);
+  v.SetDenominator(32);
+  EXPECT_EQ(v.WholeValue(), 1);
+  EXPECT_EQ(v.FractionValue(), 6);   // 6/32 = 0.1875
+  EXPECT_FALSE(v.DecimalStyle());
+  v.SetDenominator(0);
+  EXPECT_EQ(v.Value(), 0.0);
+}
+
+TEST(PriceEditValue, Spins)
+{
+  enum Op { WholeUp, WholeDown, FractionUp, FractionDown };
+  struct Case { int32_t whole, fraction, maxWhole; bool carry; Op op; int32_t wantWhole, wantFraction; };
+  const Case cases[] = {
+      {2, 99, 0, true, FractionUp, 3, 0},
+      {2, 99, 0, false, FractionUp, 2, 0},
+      {2, 0, 0, true, FractionDown, 1, 99},
+      {2, 0, 0, false, FractionDown, 2, 99},
+      {0, 0, 0, true, FractionDown, 0, 99},
+      {2, 40, 0, true, FractionUp, 2, 41},
+      {5, 0, 5, true, WholeUp, 0, 0},      // wraps at MaxWhole
+      {4, 0, 5, true, WholeUp, 5, 0},
+      {9, 0, 0, true, WholeUp, 10, 0},
+      {0, 10, 0, true, WholeDown, 0, 10},  // never below 0
+  };
+  for (const auto& c : cases) {
+    TPriceEditValue v;
+    v.SetMaxWhole(c.maxWhole);
+    v.SetWholeValue(c.whole);
+    v.SetFractionValue(c.fraction);
+    v.SpinWithCarry = c.carry;
+    int changes = 0;
+    v.OnChange = [&] { ++changes; };
+    switch (c.op) {
+    case WholeUp: v.SpinWhole(true); break;
+    case WholeDown: v.SpinWhole(false); break;
+    case FractionUp: v.SpinFraction(true); break;
+    case FractionDown: v.SpinFraction(false); break;
+    }
+    EXPECT_EQ(v.WholeValue(), c.wantWhole) << int(&c - cases);
+    EXPECT_EQ(v.FractionValue(), c.wantFraction) << int(&c - cases);
+    EXPECT_GT(changes, 0) << int(&c - cases);
+  }
+}
+
+TEST(PriceEditValue, Limits)
+{
+  TPriceEditValue v;
+  v.SetWholeValue(-3);
+  EXPECT_EQ(v.WholeValue(), 0);
+  v.SetWholeValue(40);
+  v.SetMaxWhole(12);
+  EXPECT_EQ(v.WholeValue(), 12);
+  v.SetFractionValue(250);
+  EXPECT_EQ(v.FractionValue(), 99);
+  v.SetFractionValue(-1);
+  EXPECT_EQ(v.FractionValue(), 0);
+}
+
+TEST(PriceEdit, StartsAtOnePointTwoInDecimalStyle)
+{
+  TPriceEdit edit;
+  EXPECT_EQ(edit.height(), 22);
+  EXPECT_EQ(edit.WholeEdit()->text(), QStringLiteral("1"));
+  EXPECT_EQ(edit.FractionEdit()->text(), QStringLiteral("20"));
+  EXPECT_EQ(edit.Separator()->text(), QStringLiteral("."));
+  EXPECT_TRUE(edit.toolTip().isEmpty());
+  edit.SetDenominator(32);
+  EXPECT_EQ(edit.FractionEdit()->text(), QStringLiteral("6"));
+  EXPECT_EQ(edit.Separator()->text(), QStringLiteral("'"));
+  EXPECT_EQ(edit.toolTip(), QStringLiteral("1/32"));
+}
+
+TEST(PriceEdit, TypingKeepsDigitsAndALeadingMinus)
+{
+  TPriceEdit edit;
+  QSignalSpy changed(&edit, &TPriceEdit::Changed);
+  edit.FractionEdit()->clear();
+  QTest::keyClicks(edit.FractionEdit(), QStringLiteral("1a2"));
+  EXPECT_EQ(edit.FractionEdit()->text(), QStringLiteral("12"));
+  EXPECT_EQ(edit.Model().FractionValue(), 20);   // taken when the edit is left
+  edit.TakeTypedFraction();
+  EXPECT_EQ(edit.Model().FractionValue(), 12);
+
+  edit.WholeEdit()->clear();
+  QTest::keyClicks(edit.WholeEdit(), QStringLiteral("-4x-2"));
+  EXPECT_EQ(edit.WholeEdit()->text(), QStringLiteral("-42"));
+  EXPECT_NEAR(edit.Value(), -42.12, 1e-9);
+  EXPECT_GT(changed.count(), 0);
+
+  // A spin takes the typed fraction first.
+  edit.FractionEdit()->setText(QStringLiteral("99"));
+  edit.FractionUp()->click();
+  EXPECT_EQ(edit.WholeEdit()->text(), QStringLiteral("-43"));
+  EXPECT_EQ(edit.FractionEdit()->text(), QStringLiteral("00"));
 }
