@@ -42,7 +42,7 @@ bool ChartWindowCanSaveTemplate(const TChartChildWindow* window);
 void RepaintChartWindow(TChartChildWindow* window);
 void LayoutChartWindow(TChartChildWindow* window);
 void SetChartWindowTopPanel(TChartChildWindow* window, bool visible);
-// Paints the chart into the page rectangle of a started print job.
+// Prints the chart's boxes again into the page rectangle of a started print job.
 bool PrintChartWindow(TChartChildWindow* window, QPainter& painter, const QRect& page);
 // Saves a chart window into a workspace element; marks it unmodified.
 void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition);
