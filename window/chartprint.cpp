@@ -136,6 +136,20 @@ bool PrintChart(TChartChildWindow& window, QPainter& painter, const QRect& page)
   if (layout.chart.isEmpty())
     return false;
 
+  // The chart box paints a strip itself when the strip has a print rectangle;
+  // here each strip paints in its turn, so they have none while the chart paints.
+  struct TClearStrips {
+    TChartChildWindow& w;
+    void operator()() const
+    {
+      for (TQvGraphBox* strip : std::initializer_list<TQvGraphBox*>{w.PriceLabelBox(), w.PriceBox(), w.PrzBox(),
+                                                                   w.CppBox(), w.TimeBox()})
+        if (strip)
+          strip->SetPrintRect(0, 0, 0, 0);
+    }
+    ~TClearStrips() { (*this)(); }
+  } clearStrips{window};
+  clearStrips();
   PrintBox(*box, painter, screenDpi, layout.chart);
   if (!layout.label.isEmpty())
     PrintBox(*window.PriceLabelBox(), painter, screenDpi, layout.label);
