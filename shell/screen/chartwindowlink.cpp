@@ -108,6 +108,18 @@ bool PrintChartWindow(TChartChildWindow* window, QPainter& painter, const QRect&
   return window && PrintChart(*window, painter, page);
 }
 
+void CaptureChartWindow(TChartChildWindow* window)
+{
+  if (window)
+    CaptureChart(*window);
+}
+
+void EmailChartWindow(TChartChildWindow* window)
+{
+  if (window)
+    EmailChart(*window);
+}
+
 void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition)
 {
   if (window)

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "core/log/messages.h"
 #include "core/settings/qvinifile.h"
 #include "feeds/capture/snapshotsetupform.h"
+#include "feeds/mail/setupemailform.h"
 #include "support/chartfixtures.h"
 #include "support/printrecorder.h"
 #include "window/chartchildwindow.h"
@@ -330,6 +332,22 @@ TEST_F(ChartPrintTest, BitmapCaptureWritesABmpAndCancelWritesNothing)
   AnswerNext<TsnapshotSetupForm>([](TsnapshotSetupForm* form) { form->reject(); });
   CaptureChart(*w);
   EXPECT_FALSE(QFile::exists(bmp));
+}
+
+TEST_F(ChartPrintTest, EmailOfAChartWithASlashInItsNameAttachesASafeName)
+{
+  root_.WriteFile(QStringLiteral("eurusd.csv"), PriceFileText(DailyBars(Weekdays(40000.0, 120)), false));
+  chartNo_ = AddChartRecord(root_, QStringLiteral("EUR/USD"), QStringLiteral("eurusd.csv"));
+  TChartChildWindow* w = Open();
+  ASSERT_EQ(w->DefaultCaption(), QStringLiteral("EUR/USD-D"));
+  QString fileName;
+  AnswerNext<TSetupEmailForm>([&](TSetupEmailForm* form) {
+    fileName = form->findChild<QLineEdit*>(QStringLiteral("FileName"))->text();
+    form->reject();
+  });
+  EmailChart(*w);
+  EXPECT_TRUE(fileName.startsWith(QStringLiteral("Qv5_EUR_USD-D "))) << fileName.toStdString();
+  EXPECT_FALSE(fileName.contains(QLatin1Char('/')));
 }
 
 }  // namespace
