@@ -103,15 +103,30 @@ void TsnapshotSetupForm::FormatChanged()
   credits_->setVisible(row == 1);
 }
 
+namespace {
+
+// Letters, digits, '-', '_' and '.' (and blanks when allowed) stay; anything
+// else, a path separator among them, becomes '_'.
+QString NamePart(QString text, bool blanks)
+{
+  for (QChar& ch : text)
+    if (!(ch.isLetterOrNumber() || ch == QLatin1Char('-') || ch == QLatin1Char('_') || ch == QLatin1Char('.') ||
+          (blanks && ch == QLatin1Char(' '))))
+      ch = QLatin1Char('_');
+  return text;
+}
+
+}  // namespace
+
 QString ChartEmailName(const QString& defaultCaption, double date)
 {
-  return QStringLiteral("Qv5_") + defaultCaption + QLatin1Char(' ') +
+  return QStringLiteral("Qv5_") + NamePart(defaultCaption, true) + QLatin1Char(' ') +
          FormatDateTime(QStringLiteral("mmm dd yyyy"), date);
 }
 
 QString ChartUploadName(const QString& defaultCaption, double date, int kind)
 {
-  return QStringLiteral("Qv5_") + defaultCaption + QLatin1Char('_') +
+  return QStringLiteral("Qv5_") + NamePart(defaultCaption, false) + QLatin1Char('_') +
          FormatDateTime(QStringLiteral("mmm_dd_yy"), date) +
          (kind == 2 ? QStringLiteral(".bmp") : QStringLiteral(".gif"));
 }

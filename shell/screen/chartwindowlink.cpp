@@ -6,6 +6,7 @@
 #include "chart/box/chartbox.h"
 #include "window/panes/panearea.h"
 #include "window/chartchildwindow.h"
+#include "window/chartprint.h"
 #include "window/openchartform.h"
 #include "core/log/logform.h"
 #include "shell/screen/screenmanager.h"
@@ -104,18 +105,19 @@ void SetChartWindowTopPanel(TChartChildWindow* window, bool visible) { window->S
 
 bool PrintChartWindow(TChartChildWindow* window, QPainter& painter, const QRect& page)
 {
-  QWidget* client = window->Client();
-  if (!client || !painter.isActive() || page.width() <= 0 || page.height() <= 0 ||
-      client->width() <= 0 || client->height() <= 0)
-    return false;
-  // The window's client drawn through the painter, scaled to fill the page.
-  const double scale = qMin(double(page.width()) / client->width(), double(page.height()) / client->height());
-  painter.save();
-  painter.translate(page.topLeft());
-  painter.scale(scale, scale);
-  client->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-  painter.restore();
-  return true;
+  return window && PrintChart(*window, painter, page);
+}
+
+void CaptureChartWindow(TChartChildWindow* window)
+{
+  if (window)
+    CaptureChart(*window);
+}
+
+void EmailChartWindow(TChartChildWindow* window)
+{
+  if (window)
+    EmailChart(*window);
 }
 
 void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition)

@@ -42,8 +42,11 @@ bool ChartWindowCanSaveTemplate(const TChartChildWindow* window);
 void RepaintChartWindow(TChartChildWindow* window);
 void LayoutChartWindow(TChartChildWindow* window);
 void SetChartWindowTopPanel(TChartChildWindow* window, bool visible);
-// Paints the chart into the page rectangle of a started print job.
+// Prints the chart's boxes again into the page rectangle of a started print job.
 bool PrintChartWindow(TChartChildWindow* window, QPainter& painter, const QRect& page);
+// "Capture or Print" and the e-mail of the window's picture.
+void CaptureChartWindow(TChartChildWindow* window);
+void EmailChartWindow(TChartChildWindow* window);
 // Saves a chart window into a workspace element; marks it unmodified.
 void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition);
 

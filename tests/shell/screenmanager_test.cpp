@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QTabBar>
 #include <QTimer>
@@ -420,6 +421,42 @@ TEST_F(ScreenManagerTest, FailedPrintAbortsAndSays)
   good.setOutputFileName(root.FilePath("chart.pdf"));
   EXPECT_TRUE(sm.PrintActiveChart(good));
   EXPECT_GT(QFileInfo(root.FilePath("chart.pdf")).size(), 1000);
+}
+
+TEST_F(ScreenManagerTest, PrintToPdfPaintsTheChartBoxesOnThePage)
+{
+  TScreenManager& sm = Screen();
+  ASSERT_TRUE(sm.OpenChartNumber(daily, QChar('D')));
+  Settle();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(root.FilePath("chart.pdf"));
+  ASSERT_TRUE(sm.PrintActiveChart(printer));
+  QFile pdf(root.FilePath("chart.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+  const QString keep = qEnvironmentVariable("TESS_PRINT_PDF");
+  if (!keep.isEmpty())
+    QFile::copy(root.FilePath("chart.pdf"), keep);
+
+  // The same page drawn into an image of the printer's size and resolution:
+  // the chart's ink lies inside the page rectangle.
+  QImage page(printer.width(), printer.height(), QImage::Format_RGB32);
+  page.setDotsPerMeterX(int(printer.logicalDpiX() / 0.0254 + 0.5));
+  page.setDotsPerMeterY(int(printer.logicalDpiY() / 0.0254 + 0.5));
+  page.fill(Qt::magenta);
+  const QRect inside(page.width() / 10, page.height() / 10, page.width() * 8 / 10, page.height() * 8 / 10);
+  {
+    QPainter painter(&page);
+    ASSERT_TRUE(PrintChartWindow(sm.ChartWindows().front(), painter, inside));
+  }
+  if (!keep.isEmpty())
+    page.save(keep + QStringLiteral(".png"));
+  EXPECT_NE(page.pixel(inside.center()), QColor(Qt::magenta).rgb());
+  EXPECT_EQ(page.pixel(inside.right() + 5, inside.center().y()), QColor(Qt::magenta).rgb());
+  EXPECT_EQ(page.pixel(inside.center().x(), inside.bottom() + page.height() / 20), QColor(Qt::magenta).rgb());
 }
 
 TEST_F(ScreenManagerTest, StatusPanelShowsABar)

@@ -260,10 +260,25 @@ TEST(SnapshotSetup, ChoicesAndNames)
   EXPECT_EQ(form.Kind(), 2);
   EXPECT_TRUE(form.IsFTP());
 
+}
+
+TEST(ChartPictureNames, CaptionKeepsOnlySafeCharactersInTheDatedPattern)
+{
   const double march5 = EncodeDate(2007, 3, 5);
-  EXPECT_EQ(ChartUploadName("ES Daily", march5, 2), QStringLiteral("Qv5_ES Daily_Mar_05_07.bmp"));
-  EXPECT_EQ(ChartUploadName("ES Daily", march5, 1), QStringLiteral("Qv5_ES Daily_Mar_05_07.gif"));
-  EXPECT_EQ(ChartEmailName("ES Daily", march5), QStringLiteral("Qv5_ES Daily Mar 05 2007"));
+  struct Case {
+    const char* caption;
+    int kind;
+    const char* upload;
+    const char* email;
+  } cases[] = {
+      {"EUR/USD-D", 1, "Qv5_EUR_USD-D_Mar_05_07.gif", "Qv5_EUR_USD-D Mar 05 2007"},
+      {"ES Daily", 2, "Qv5_ES_Daily_Mar_05_07.bmp", "Qv5_ES Daily Mar 05 2007"},
+      {"..\\up/../x:1?*.v_2", 1, "Qv5_.._up_.._x_1__.v_2_Mar_05_07.gif", "Qv5_.._up_.._x_1__.v_2 Mar 05 2007"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChartUploadName(QString::fromUtf8(c.caption), march5, c.kind), QString::fromUtf8(c.upload)) << c.caption;
+    EXPECT_EQ(ChartEmailName(QString::fromUtf8(c.caption), march5), QString::fromUtf8(c.email)) << c.caption;
+  }
 }
 
 }  // namespace
