@@ -1,7 +1,15 @@
 #include "window/chartchildwindow.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QMenu>
 #include <QFrame>
 #include <QLabel>
@@ -25,10 +33,15 @@
 #include "window/chartboxelement.h"
 #include "core/data/chart.h"
 #include "core/data/pricefile.h"
+#include "core/files/directories.h"
+#include "core/files/filedialogs.h"
 #include "core/files/xmlattr.h"
+#include "core/store/chartrec.h"
+#include "window/gentickform.h"
 #include "core/log/log.h"
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
+#include "core/widgets/optiondialog.h"
 #include "core/widgets/postedmessage.h"
 #include "drawing/lineset.h"
 #include "shell/mdi/mdihost.h"
@@ -163,7 +176,12 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
   retryUpdateTimer_->setInterval(1000);
   computationsTimer_ = new QTimer(this);
   computationsTimer_->setInterval(QvGlobals.ComputationUpdateInterval);
-  connect(autoUpdateTimer_, &QTimer::timeout, this, [this] { AutoUpdateTick(); });
+  connect(autoUpdateTimer_, &QTimer::timeout, this, [this] { AutoUpdateTick(autoUpdateTimer_); });
+  connect(retryUpdateTimer_, &QTimer::timeout, this, [this] { AutoUpdateTick(retryUpdateTimer_); });
+  connect(computationsTimer_, &QTimer::timeout, this, [this] {
+    if (recomputePending_)
+      UpdateComputations();
+  });
 
   chartBox_ = new TQvChartBox(client_);
   chartBox_->SetWindowHost(std::make_unique<TChartChildWindowHost>(this));
@@ -215,7 +233,11 @@ void TChartChildWindow::CreateTopPanel()
 
   autoUpdateButton_ = FlatButton(topPanel_, QStringLiteral("\u2022"), Qt::red, QString());
   autoUpdateButton_->setCheckable(true);
-  connect(autoUpdateButton_, &QToolButton::toggled, this, [this](bool on) { SetAutoUpdate(on); });
+  autoUpdateButton_->setObjectName(QStringLiteral("UpdateTimerAction"));
+  autoUpdateButton_->setVisible(ReadGlobalBool(QStringLiteral("options"), QStringLiteral("TimerVisible"), true));
+  connect(autoUpdateButton_, &QToolButton::clicked, this, [this](bool down) { AutoUpdateButtonClicked(down); });
+  autoUpdateButton_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(autoUpdateButton_, &QWidget::customContextMenuRequested, this, [this] { ShowAutoUpdateOptions(); });
   freezeScaleButton_ =
       FlatButton(topPanel_, QStringLiteral(" F"), QColor(128, 0, 0), QStringLiteral("Freeze Scale [F]"));
   freezeScaleButton_->setCheckable(true);
@@ -250,8 +272,9 @@ void TChartChildWindow::CreateTopPanel()
   quoteComPanel_->hide();
   barCountLabel_ = new QLabel(QStringLiteral("? bars"), quoteComPanel_);
   addBarsButton_ = new QToolButton(quoteComPanel_);
-  addBarsButton_->setText(QStringLiteral("Add 50"));
+  addBarsButton_->setText(QStringLiteral("+50"));
   addBarsButton_->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
+  connect(addBarsButton_, &QToolButton::clicked, this, [this] { AddBars(50); });
 }
 
 void TChartChildWindow::CreateChartMenu()
@@ -381,10 +404,12 @@ bool TChartChildWindow::OpenChart(const TOpenChartRequest& request)
     autoUpdateButton_->hide();
     quoteComPanel_->show();
   }
-  if (request.Vendor == QLatin1String("GT") && !live_) {
-    // The tick-data settings dialog is not built; its stored settings apply.
-    LogDebug(QStringLiteral("Tick-data chart opened with its stored settings"));
-  }
+  QString vendor = request.Vendor;
+  if (vendor.isEmpty() && chartRecord_)
+    vendor = chartRecord_->Vendor;
+  if (!live_ && vendor.trimmed().compare(QLatin1String("GT"), Qt::CaseInsensitive) == 0 &&
+      !RunGenTickSetup(*this))
+    return false;
   Host().SetActiveChartBox(nullptr);
   int result = -1;
   if (live_) {
@@ -405,12 +430,18 @@ void TChartChildWindow::FinishOpen()
   Host().SetActiveChartBox(chartBox_);
   if (BarCount() == 0)
     return;
-  addBarsButton_->setText(QStringLiteral("Add 50"));
-  if (!templateName_.isEmpty())
-    LogDebug(QStringLiteral("Template not applied: ") + templateName_);
+  UpdateAddBarsCaption();
   modified_ = true;
   chartBox_->setFocus();
   chartBox_->State().Reset(chartBox_->IsIntraday());
+  if (!templateName_.isEmpty()) {
+    QString path = templateName_;
+    if (QFileInfo(path).isRelative())
+      path = GetTemplatesDir() + QLatin1Char('/') + path;
+    if (QFileInfo(path).suffix().isEmpty())
+      path += QStringLiteral(".tpl");
+    ApplyTemplate(path);
+  }
   Host().ApplyLastBarDisplay();
   DefaultView();
   RefreshAll();
@@ -474,6 +505,11 @@ void TChartChildWindow::RefreshAll()
     freezeScaleButton_->setChecked(chartBox_->FreezeScale());
   }
   RepaintChart();
+  recomputePending_ = false;
+  computationsTimer_->start();
+  // A bar that waits is not the last one yet.
+  if (parked_.empty())
+    CheckAlerts();
 }
 
 void TChartChildWindow::RefreshCommands() { Host().RefreshCommands(); }
@@ -688,28 +724,143 @@ void TChartChildWindow::ToggleFreezeScale()
 void TChartChildWindow::SetAutoUpdate(bool on)
 {
   autoUpdate_ = on;
-  if (autoUpdateButton_->isChecked() != on) {
-    const QSignalBlocker block(autoUpdateButton_);
+  if (autoUpdateButton_->isChecked() != on)
     autoUpdateButton_->setChecked(on);
-  }
+  SetAutoUpdateColor(on ? QColor(Qt::green) : QColor(Qt::red));
+  retryCount_ = 0;
+  SetUpdateFrequency(frequency_, interval_);
   if (on)
-    autoUpdateTimer_->start(int(std::clamp<int64_t>(int64_t(frequency_) * interval_ * 1000, 1000,
-                                                    int64_t(kMaxUpdateFrequency) * kMaxUpdateInterval * 1000)));
-  else
+    autoUpdateTimer_->start();
+  else {
     autoUpdateTimer_->stop();
+    retryUpdateTimer_->stop();
+  }
 }
 
-void TChartChildWindow::AutoUpdateTick()
+void TChartChildWindow::SetUpdateFrequency(int32_t frequency, int32_t interval)
 {
-  if (chartBox_->Busy())
+  frequency_ = std::clamp(frequency, 1, kMaxUpdateFrequency);
+  interval_ = std::clamp(interval, 1, kMaxUpdateInterval);
+  autoUpdateTimer_->setInterval(int(int64_t(frequency_) * interval_ * 1000));
+}
+
+void TChartChildWindow::AutoUpdateButtonClicked(bool down)
+{
+  if (down && InTrainingMode()) {
+    ShowMessageBox(QStringLiteral("Please exit from Training Mode before using Auto Update."));
+    const QSignalBlocker block(autoUpdateButton_);
+    autoUpdateButton_->setChecked(false);
     return;
-  if (!chartBox_->Reload()) {
-    // The chart keeps its bars; the next tick tries again. The log gets one
-    // line for each new reason, the status every failed tick.
-    const TChart* chart = Chart();
-    const QString why = chart && chart->Bars()
-                            ? ReadFailureText(chart->Bars()->LoadResult(), chart->GetVendor())
-                            : QStringLiteral("no chart is open");
+  }
+  SetAutoUpdate(down);
+  modified_ = true;
+  RefreshCommands();
+}
+
+void TChartChildWindow::SetAutoUpdateColor(const QColor& color)
+{
+  autoUpdateColor_ = color;
+  QPalette pal = autoUpdateButton_->palette();
+  pal.setColor(QPalette::ButtonText, color);
+  autoUpdateButton_->setPalette(pal);
+}
+
+void TChartChildWindow::AutoUpdateTick(QTimer* timer)
+{
+  timer->stop();
+  AutoUpdate();
+  SetAutoUpdateColor(Qt::green);
+  if (timer == autoUpdateTimer_ && autoUpdate_)
+    autoUpdateTimer_->start();
+}
+
+namespace {
+
+struct TFileStamp {
+  bool exists = false;
+  qint64 size = -1;
+  QDateTime modified;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const QString& path)
+{
+  const QFileInfo info(path);
+  TFileStamp s;
+  s.exists = info.exists();
+  if (s.exists) {
+    s.size = info.size();
+    s.modified = info.lastModified();
+  }
+  return s;
+}
+
+}  // namespace
+
+void TChartChildWindow::AutoUpdate()
+{
+  TChart* chart = Chart();
+  if (!chart || chartBox_->Busy())
+    return;
+  const QColor before = autoUpdateColor_;
+  const QString vendor = chart->GetVendor().trimmed().toUpper();
+  QString path;
+  if (vendor == QLatin1String("QLK"))
+    path = QDir::cleanPath(chart->DataDir() + QLatin1Char('/') + chart->DataFile() + QStringLiteral(".csv"));
+  else if (vendor == QLatin1String("QVI"))
+    path = QDir::cleanPath(chart->DataDir() + QLatin1Char('/') + chart->DataFile());
+
+  const auto inUse = [this] {
+    if (retryCount_ < 5) {
+      ++retryCount_;
+      SetAutoUpdateColor(Qt::white);
+      if (autoUpdateTimer_->interval() > 1000)
+        retryUpdateTimer_->start();
+      return;
+    }
+    retryCount_ = 0;
+    LogError(QStringLiteral("Cannot update. File is in use by another application."));
+  };
+
+  TFileStamp stamp;
+  if (!path.isEmpty()) {
+    stamp = StampOf(path);
+    if (!stamp.exists) {
+      // Nothing writes a file that is not there: no retries.
+      retryCount_ = 0;
+      const QString text = QStringLiteral("Cannot update %1: the data file %2 is missing").arg(SymbolText(), path);
+      if (text != updateFailure_)
+        LogError(text);
+      updateFailure_ = text;
+      Host().ShowStatusText(text);
+      return;
+    }
+    int handle = -1;
+    LockDataFile(chart->GetVendor(), chart->DataDir(), chart->DataFile(), handle, 1, 0);
+    if (handle == -1) {
+      inUse();
+      return;
+    }
+    UnlockDataFile(handle);
+  }
+  retryCount_ = 0;
+  SetAutoUpdateColor(Qt::yellow);
+  // Writers need not lock: a file that changed while it was read is read again
+  // later, and the bars read meanwhile are dropped.
+  bool changedMeanwhile = false;
+  const bool ok = chart->Bars() && chart->Bars()->ReloadStoredIf([&] {
+    changedMeanwhile = !path.isEmpty() && !(StampOf(path) == stamp);
+    return !changedMeanwhile;
+  });
+  if (changedMeanwhile) {
+    inUse();
+    return;
+  }
+  if (!ok) {
+    // The chart keeps its bars; the log gets one line for each new reason,
+    // the status every failed pass.
+    const QString why = chart->Bars() ? ReadFailureText(chart->Bars()->LoadResult(), chart->GetVendor())
+                                      : QStringLiteral("no chart is open");
     const QString text = QStringLiteral("Cannot update %1: %2").arg(SymbolText(), why);
     if (text != updateFailure_)
       LogError(text);
@@ -718,8 +869,286 @@ void TChartChildWindow::AutoUpdateTick()
     return;
   }
   updateFailure_.clear();
-  chartBox_->View()->ShowLastBar();
+  if (!UserBusy())
+    chartBox_->View()->ShowLastBar();
   RefreshAll();
+  SetAutoUpdateColor(before);
+}
+
+namespace {
+
+// "Auto Update Options": the frequency and its unit.
+class TAutoUpdateOptionsForm : public TOptionDialog {
+public:
+  TAutoUpdateOptionsForm(QWidget* parent, int32_t frequency, int32_t interval)
+      : TOptionDialog(parent, QStringLiteral("Auto Update Options"))
+  {
+    setObjectName(QStringLiteral("TAutoUpdateOptionsForm"));
+    SetDialogHelpContext(3017);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Update bars every"), this));
+    FrequencySpinEdit = new QSpinBox(this);
+    FrequencySpinEdit->setObjectName(QStringLiteral("FrequencySpinEdit"));
+    FrequencySpinEdit->setRange(1, 9999);
+    FrequencySpinEdit->setValue(frequency);
+    row->addWidget(FrequencySpinEdit);
+    UnitsComboBox = new QComboBox(this);
+    UnitsComboBox->setObjectName(QStringLiteral("UnitsComboBox"));
+    UnitsComboBox->addItems({QStringLiteral("Seconds"), QStringLiteral("Minutes")});
+    UnitsComboBox->setCurrentIndex(interval == 60 ? 1 : 0);
+    row->addWidget(UnitsComboBox);
+    Body()->addLayout(row);
+    interval_ = interval;
+  }
+  int32_t Frequency() const { return FrequencySpinEdit->value(); }
+  int32_t Interval() const { return interval_; }
+
+  QSpinBox* FrequencySpinEdit;
+  QComboBox* UnitsComboBox;
+
+protected:
+  void SaveSettings() override
+  {
+    if (UnitsComboBox->currentIndex() < 0)
+      UnitsComboBox->setCurrentIndex(1);
+    else
+      interval_ = UnitsComboBox->currentIndex() == 1 ? 60 : 1;
+    WriteGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Interval"), interval_);
+    WriteGlobalInt(QStringLiteral("AutoUpdate"), QStringLiteral("Frequency"), Frequency());
+  }
+
+private:
+  int32_t interval_;
+};
+
+}  // namespace
+
+void TChartChildWindow::ShowAutoUpdateOptions()
+{
+  TAutoUpdateOptionsForm form(this, frequency_, interval_);
+  if (form.exec() != QDialog::Accepted)
+    return;
+  SetUpdateFrequency(form.Frequency(), form.Interval());
+  modified_ = true;
+}
+
+// ---- live bars
+
+void TChartChildWindow::PostRedelivery()
+{
+  if (redeliveryPosted_)
+    return;
+  redeliveryPosted_ = PostMessageTo(this, kMsgRedeliverBar);
+}
+
+bool TChartChildWindow::TakeLiveBar(const QString& key, const TBar& bar, bool inProgress, bool newBarMode)
+{
+  TChart* chart = Chart();
+  // Another chart's bar is never parked; while bars wait, a new one queues
+  // behind them so that they all arrive in order.
+  if (chart && !chart->MatchesText(key))
+    return false;
+  if (!chart || chartBox_->Busy() || (!parked_.empty() && !redelivering_)) {
+    if (int(parked_.size()) >= kMaxParkedBars) {
+      LogWarning(QStringLiteral("Live bar of %1 dropped: too many bars wait").arg(parked_.front().key));
+      parked_.pop_front();
+    }
+    parked_.push_back({key, bar, inProgress, newBarMode});
+    PostRedelivery();
+    return false;
+  }
+  constexpr double kTolerance = 1.0 / 86400.0 / 10.0;
+  const TDateTime last = chart->LastBar().Date;
+  if (bar.Date + kTolerance < last)
+    return false;
+  const bool newer = bar.Date - kTolerance > last;
+  if (newBarMode) {
+    if (newer || mergeNext_) {
+      mergeNext_ = false;
+      AppendLiveBar(bar);
+      return true;
+    }
+    if (!inProgress)
+      mergeNext_ = true;
+  } else if (newer && !inProgress) {
+    AppendLiveBar(bar);
+    return true;
+  }
+  chart->UpdateLastBar(bar);
+  if (bar.Close == lastSeenClose_ && bar.Open == lastSeenOpen_)
+    return true;
+  lastSeenClose_ = bar.Close;
+  lastSeenOpen_ = bar.Open;
+  MarkForRecompute();
+  priceBox_->Invalidate();
+  CheckAlerts();
+  return true;
+}
+
+void TChartChildWindow::AppendLiveBar(const TBar& bar)
+{
+  TChart* chart = Chart();
+  if (!chart)
+    return;
+  if (chart->BarCount() > 0 && chart->LastBar().Date >= bar.Date) {
+    LogDebug(QStringLiteral("rejecting new bar out of sequence"));
+    return;
+  }
+  chart->AddLiveBar(bar.Date, bar.OpenInterest, bar.Volume, bar.Close, bar.Low, bar.High, bar.Open);
+  if (!UserBusy())
+    chartBox_->View()->ShowLastBar();
+  MarkForRecompute();
+  UpdateComputations();
+  RepaintChart();
+  CheckAlerts();
+}
+
+void TChartChildWindow::Redeliver()
+{
+  if (!Chart() || chartBox_->Busy())
+    return;   // the end of the busy spell (or the open) posts again
+  redelivering_ = true;
+  while (!parked_.empty() && Chart() && !chartBox_->Busy()) {
+    const TParkedBar p = parked_.front();
+    parked_.pop_front();
+    TakeLiveBar(p.key, p.bar, p.inProgress, p.newBarMode);
+  }
+  redelivering_ = false;
+  if (!parked_.empty())
+    PostRedelivery();
+}
+
+void TChartChildWindow::ReloadKeepingRange()
+{
+  chartBox_->SetBusy(false);
+  TChart* chart = Chart();
+  if (!chart)
+    return;
+  TChartView* view = chartBox_->View();
+  const TDateTime firstDate = chart->Bar(view->FirstVisibleBar()).Date;
+  const TDateTime lastDate = chart->Bar(view->LastVisibleBar()).Date;
+  chart->Reload();
+  if (chart->Bar(view->FirstVisibleBar()).Date >= firstDate) {
+    if (!UserBusy())
+      view->ShowLastBar();
+  } else {
+    view->SetRange(chart->BarOfDate(firstDate), chart->BarOfDate(lastDate));
+  }
+  MarkForRecompute();
+  UpdateComputations();
+  RepaintChart();
+  CheckAlerts();
+  if (!parked_.empty())
+    PostRedelivery();
+}
+
+void TChartChildWindow::UpdateLastRecord()
+{
+  if (!Chart())
+    return;
+  chartBox_->ReloadBars(1);
+  MarkForRecompute();
+  RepaintChart();
+  CheckAlerts();
+}
+
+void TChartChildWindow::AddBars(int32_t n)
+{
+  TChart* chart = Chart();
+  if (!chart || chartBox_->Busy())
+    return;
+  TChartView* view = chartBox_->View();
+  const TDateTime firstDate = chart->Bar(view->FirstVisibleBar()).Date;
+  const TDateTime lastDate = chart->Bar(std::min(view->LastVisibleBar(), chart->BarCount())).Date;
+  chartBox_->SetBusy(true);
+  priceBox_->Invalidate();
+  try {
+    chart->ExtendHistory(n);
+  } catch (const std::exception& e) {
+    LogError(QStringLiteral("Unable to add bars: ") + QString::fromUtf8(e.what()));
+  }
+  chartBox_->SetBusy(false);
+  RefreshAll();
+  const int32_t first = std::max(1, chart->BarOfDate(firstDate));
+  const int32_t last = std::min(chart->BarOfDate(lastDate), chart->BarCount());
+  chartBox_->RefreshAnalyses();
+  if (first < last)
+    view->SetRange(first, last);
+  UpdateAddBarsCaption();
+  RepaintChart();
+  if (!parked_.empty())
+    PostRedelivery();
+}
+
+void TChartChildWindow::UpdateAddBarsCaption()
+{
+  const bool byDays = chartBox_->Settings().RequestByDays;
+  addBarsButton_->setText(byDays ? QStringLiteral("+5 Dy") : QStringLiteral("+50"));
+  QPalette pal = addBarsButton_->palette();
+  pal.setColor(QPalette::ButtonText, byDays ? QColor(0, 0, 128) : QColor(0, 128, 0));
+  addBarsButton_->setPalette(pal);
+  barCountLabel_->setText(QString::number(BarCount()) + QStringLiteral(" bars"));
+}
+
+void TChartChildWindow::MarkForRecompute()
+{
+  if (chartBox_->Busy())
+    return;
+  RefreshLastBarFigures();
+  recomputePending_ = true;
+}
+
+void TChartChildWindow::UpdateComputations()
+{
+  computationsTimer_->stop();
+  const auto restart = qScopeGuard([this] { computationsTimer_->start(); });
+  if (QMdiArea* area = mdiArea()) {
+    QMdiSubWindow* active = area->activeSubWindow();
+    if (active && active != this && active->isMaximized())
+      return;
+  }
+  if (chartBox_->Busy() || !Chart())
+    return;
+  chartBox_->RefreshAnalyses();
+  chartBox_->RunStudy();
+  if (paneArea_)
+    paneArea_->Recompute();
+  recomputePending_ = false;
+  try {
+    RepaintChart();
+  } catch (const std::exception& e) {
+    LogDebug(QStringLiteral("exception in UpdateComputations. ") + QString::fromUtf8(e.what()));
+  }
+}
+
+namespace {
+TLiveBarAlertSink& AlertSink()
+{
+  static TLiveBarAlertSink sink;
+  return sink;
+}
+}  // namespace
+
+void SetLiveBarAlertSink(TLiveBarAlertSink sink) { AlertSink() = std::move(sink); }
+
+void TChartChildWindow::CheckAlerts()
+{
+  const TChart* chart = Chart();
+  if (!chart || chart->BarCount() == 0 || !AlertSink())
+    return;
+  TBar bar = chart->LastBar();
+  const TDateTime tick = chart->TickDate(bar);
+  if (bar.Date > tick)
+    bar.Date = tick;
+  AlertSink()(bar, SymbolText(), IntervalText(), chartBox_);
+}
+
+bool TChartChildWindow::UserBusy() const
+{
+  if (Host().ActiveChartBox() != chartBox_)
+    return false;
+  const int mode = chartBox_->State().MouseMode();
+  return mode == mmCrosshair || mode == mmDrawingTool || mode == mmZoom;
 }
 
 // ---- base operations
@@ -880,6 +1309,66 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   return true;
 }
 
+// ---- templates
+
+namespace {
+const QString kTemplateFilter = QStringLiteral("template files|*.tpl");
+}
+
+bool TChartChildWindow::SaveTemplate(const QString& fileName)
+{
+  std::unique_ptr<pugi::xml_document> doc = NewXmlDocument();
+  pugi::xml_node root = doc->append_child("template");
+  if (paneArea_)
+    paneArea_->SaveToXml(root);
+  else
+    root.append_child("timeStudies");
+  SaveIndicators(root);
+  chartBox_->State().SaveToXml(root);
+  return XmlSaveFile(*doc, fileName);
+}
+
+bool TChartChildWindow::ApplyTemplate(const QString& fileName)
+{
+  pugi::xml_document doc;
+  if (!XmlLoadFile(fileName, doc) || !doc.document_element()) {
+    LogError(QStringLiteral("Unable to open \"%1\"").arg(fileName));
+    return false;
+  }
+  const pugi::xml_node root = doc.document_element();
+  if (const pugi::xml_node panes = root.child("timeStudies"); panes && paneArea_)
+    paneArea_->LoadFromXml(panes);
+  if (const pugi::xml_node state = root.child("state")) {
+    chartBox_->State().LoadFromXml(state);
+    if (paneArea_)
+      paneArea_->SetTabbed(chartBox_->State().PanesTabbed());
+  }
+  if (const pugi::xml_node indicators = root.child("indicators"))
+    LoadIndicators(indicators);
+  modified_ = true;
+  LayoutBoxes();
+  if (Chart())
+    Recompute();
+  RepaintChart();
+  return true;
+}
+
+void TChartChildWindow::SaveTemplateAsDialog()
+{
+  const QString file = ExecuteSaveDialog(this, GetTemplatesDir(), kTemplateFilter, QString(), QStringLiteral("tpl"));
+  if (!file.isEmpty())
+    SaveTemplate(file);
+}
+
+void TChartChildWindow::LoadTemplateDialog()
+{
+  const QString file = ExecuteOpenDialog(this, GetTemplatesDir(), kTemplateFilter, QString(), QStringLiteral("tpl"));
+  if (file.isEmpty())
+    return;
+  ApplyTemplate(file);
+  RefreshCommands();
+}
+
 // ---- training
 
 void TChartChildWindow::SetTrainingMode(bool on)
@@ -953,10 +1442,14 @@ bool TChartChildWindow::event(QEvent* event)
       FinishOpen();
       return true;
     case kMsgQuoteComAdded:
+      ReloadKeepingRange();
+      return true;
     case kMsgQuoteComLast:
+      UpdateLastRecord();
+      return true;
     case kMsgRedeliverBar:
-      LogDebug(QStringLiteral("Live bar message %1 ignored: no live intake").arg(
-          PostedMessageNumber(event)));
+      redeliveryPosted_ = false;
+      Redeliver();
       return true;
     default:
       break;

@@ -4,8 +4,10 @@
 // training mode, the window's messages and its workspace element "chart".
 
 #include <QChar>
+#include <QColor>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
@@ -160,12 +162,53 @@ public:
   void SetCrosshair(bool on);
   void MoveCrosshair(int32_t x, int32_t y);
 
-  // Auto-update settings ("update" element).
-  bool AutoUpdate() const { return autoUpdate_; }
+  // Live bars. The key names the chart (TChart::MatchesText); true when the
+  // bar was this chart's and not too old. While the box is busy or before the
+  // chart exists, bars wait in arrival order and one posted message hands
+  // them in again.
+  bool TakeLiveBar(const QString& key, const TBar& bar, bool inProgress, bool newBarMode);
+  void AppendLiveBar(const TBar& bar);
+  int ParkedBarCount() const { return int(parked_.size()); }
+  // Most bars that wait; the oldest goes (with a log line) when one more comes.
+  static constexpr int kMaxParkedBars = 4096;
+  // QuoteCom notifications: records added, last record changed.
+  void ReloadKeepingRange();
+  void UpdateLastRecord();
+  // More history (the top panel's add-bars button passes 50).
+  void AddBars(int32_t n);
+  void MarkForRecompute();
+  void UpdateComputations();
+  bool RecomputePending() const { return recomputePending_; }
+  void CheckAlerts();
+  // The user works in this chart (crosshair, drawing tool or zoom tool).
+  bool UserBusy() const;
+  QTimer* ComputationsTimer() const { return computationsTimer_; }
+  QToolButton* AddBarsButton() const { return addBarsButton_; }
+  QLabel* BarCountLabel() const { return barCountLabel_; }
+
+  // Chart templates ("*.tpl" in the templates folder): panes, in-chart
+  // indicators and display state. Applying adds the template's panes after
+  // the window's own, up to nine; an unreadable file is logged and changes
+  // nothing. The dialogs start in the templates folder.
+  bool SaveTemplate(const QString& fileName);
+  bool ApplyTemplate(const QString& fileName);
+  void SaveTemplateAsDialog();
+  void LoadTemplateDialog();
+
+  // Auto-update settings ("update" element) and the reload of the data file.
+  bool AutoUpdateOn() const { return autoUpdate_; }
   int32_t UpdateFrequency() const { return frequency_; }
   int32_t UpdateInterval() const { return interval_; }
   void SetAutoUpdate(bool on);
+  // frequency x interval seconds; the timer keeps running or not.
+  void SetUpdateFrequency(int32_t frequency, int32_t interval);
+  void AutoUpdate();
+  int32_t RetryCount() const { return retryCount_; }
   QTimer* AutoUpdateTimer() const { return autoUpdateTimer_; }
+  QTimer* RetryUpdateTimer() const { return retryUpdateTimer_; }
+  QToolButton* AutoUpdateButton() const { return autoUpdateButton_; }
+  // The "Auto Update Options" dialog (a right press on the button).
+  void ShowAutoUpdateOptions();
 
   // Training mode; the cutoff stays within the bars the chart loaded.
   void SetTrainingMode(bool on);
@@ -228,7 +271,12 @@ private:
   void CreateChartMenu();
   void RefreshLastBarFigures();
   void AfterPaint(TQvChartBox* box);
-  void AutoUpdateTick();
+  void AutoUpdateTick(QTimer* timer);
+  void AutoUpdateButtonClicked(bool down);
+  void SetAutoUpdateColor(const QColor& color);
+  void PostRedelivery();
+  void Redeliver();
+  void UpdateAddBarsCaption();
 
   QString windowId_;
   bool ready_ = false;
@@ -265,6 +313,20 @@ private:
   bool modified_ = true;
   bool live_ = false;
   bool mergeNext_ = false;
+  struct TParkedBar {
+    QString key;
+    TBar bar;
+    bool inProgress;
+    bool newBarMode;
+  };
+  std::deque<TParkedBar> parked_;
+  bool redeliveryPosted_ = false;
+  bool redelivering_ = false;
+  float lastSeenClose_ = -1.0f;
+  float lastSeenOpen_ = -1.0f;
+  bool recomputePending_ = false;
+  int32_t retryCount_ = 0;
+  QColor autoUpdateColor_;
   std::unique_ptr<TChartPaneArea> paneArea_;
   QMenu* chartMenu_ = nullptr;
   QAction* showPanesAction_ = nullptr;
@@ -278,6 +340,11 @@ private:
 using TChartIndicatorFactory =
     std::function<std::unique_ptr<TQvAnalysis>(TChartView* view, const pugi::xml_node& element)>;
 void RegisterChartIndicatorKind(const QString& key, TChartIndicatorFactory factory);
+// Where CheckAlerts hands the last bar: the bar (dated at its tick date), the
+// chart's symbol and interval texts and the box. Unset: nowhere.
+using TLiveBarAlertSink =
+    std::function<void(const TBar& bar, const QString& symbol, const QString& interval, TQvChartBox* box)>;
+void SetLiveBarAlertSink(TLiveBarAlertSink sink);
 // The chart window that holds a widget (a chart box, a strip), or null.
 TChartChildWindow* ChartWindowOf(QObject* widget);
 // The slot of an indicator key; -1 for any other name.

@@ -176,7 +176,8 @@ bool TBarList::Load(int32_t mode, int32_t count, TDateTime startDate)
   return true;
 }
 
-bool TBarList::Reload(int32_t mode, int32_t count, TDateTime startDate)
+bool TBarList::Reload(int32_t mode, int32_t count, TDateTime startDate,
+                      const std::function<bool()>& accept)
 {
   if (!chart_)
     return false;
@@ -190,7 +191,7 @@ bool TBarList::Reload(int32_t mode, int32_t count, TDateTime startDate)
   const bool keptGenTick = isGenTick_;
   const TDateTime keptStart = request_.startDate;
   ClearBars();
-  if (Load(mode, count, startDate))
+  if (Load(mode, count, startDate) && (!accept || accept()))
     return true;
   bars_ = std::move(keptBars);
   template_ = std::move(keptTemplate);
@@ -207,6 +208,11 @@ bool TBarList::Reload(int32_t mode, int32_t count, TDateTime startDate)
 bool TBarList::ReloadStored()
 {
   return Reload(request_.loadMode, request_.loadCount, request_.startDate);
+}
+
+bool TBarList::ReloadStoredIf(const std::function<bool()>& accept)
+{
+  return Reload(request_.loadMode, request_.loadCount, request_.startDate, accept);
 }
 
 bool TBarList::ReloadCount(int32_t n)

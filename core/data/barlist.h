@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -106,7 +107,11 @@ public:
 
   bool Load(int32_t mode, int32_t count, TDateTime startDate);
   // Load on a cleared list; when it fails the list keeps the bars it had.
-  bool Reload(int32_t mode, int32_t count, TDateTime startDate);
+  // With accept: a load that accept refuses is dropped like a failed one.
+  bool Reload(int32_t mode, int32_t count, TDateTime startDate,
+              const std::function<bool()>& accept = nullptr);
+  // ReloadStored whose bars stay only when accept agrees after the read.
+  bool ReloadStoredIf(const std::function<bool()>& accept);
   // The read result of the last load (ReadDataFile's codes; 0 also for a spread
   // without a common date).
   int32_t LoadResult() const { return loadResult_; }

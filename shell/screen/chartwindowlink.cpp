@@ -85,7 +85,7 @@ QString ChartWindowId(const TChartChildWindow* window) { return window->WindowId
 QString ChartWindowSymbol(const TChartChildWindow* window) { return window->SymbolText(); }
 QString ChartWindowInterval(const TChartChildWindow* window) { return window->IntervalText(); }
 bool ChartWindowTraining(const TChartChildWindow* window) { return window->InTrainingMode(); }
-bool ChartWindowAutoUpdating(const TChartChildWindow* window) { return window->AutoUpdate(); }
+bool ChartWindowAutoUpdating(const TChartChildWindow* window) { return window->AutoUpdateOn(); }
 
 bool ChartWindowCanSaveTemplate(const TChartChildWindow* window)
 {
@@ -123,3 +123,10 @@ void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition)
   if (window)
     window->UseAutoSwingsFrom(swingDefinition);
 }
+
+bool ChartWindowTakeLiveBar(TChartChildWindow* window, const QString& key, const TBar& bar, bool inProgress)
+{
+  return window->TakeLiveBar(key, bar, inProgress, false);
+}
+
+void ChartWindowAutoUpdate(TChartChildWindow* window) { window->AutoUpdate(); }

@@ -11,6 +11,7 @@ class QPainter;
 class QPrinter;
 class QRect;
 class QWidget;
+class TBar;
 class TChart;
 class TChartChildWindow;
 class TQvChartBox;
@@ -45,3 +46,8 @@ void SetChartWindowTopPanel(TChartChildWindow* window, bool visible);
 bool PrintChartWindow(TChartChildWindow* window, QPainter& painter, const QRect& page);
 // Saves a chart window into a workspace element; marks it unmodified.
 void UseAutoSwings(TChartChildWindow* window, int32_t swingDefinition);
+
+// Live bars and reloads: a shared bar handed to the window (new-bar mode off),
+// one auto-update pass.
+bool ChartWindowTakeLiveBar(TChartChildWindow* window, const QString& key, const TBar& bar, bool inProgress);
+void ChartWindowAutoUpdate(TChartChildWindow* window);

@@ -21,6 +21,7 @@ class QPrinter;
 class QTabBar;
 class QTimer;
 class QWidget;
+class TBar;
 class TChart;
 class TChartChildWindow;
 class TQvChartBox;
@@ -137,6 +138,10 @@ public:
   void ToggleTrainingMode();
   void DetachActiveChartPopup();
   void RecomputeAllCharts();
+  // One auto-update pass of every chart window.
+  void AutoUpdateAllCharts();
+  // A shared bar to every chart window that the key names; true when one took it.
+  bool RouteLiveBar(const QString& key, const TBar& bar, bool inProgress);
   bool LastBarDisplay() const { return lastBarDisplay_; }
   void ToggleLastBarDisplay();
 

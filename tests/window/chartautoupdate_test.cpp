@@ -76,10 +76,12 @@ TEST_F(ChartAutoUpdateTest, FailedUpdateKeepsTheBarsSaysWhyAndTriesAgain)
   TLogCapture log;
 
   // Gone, then cut to a header: the bars stay, the log says why once per reason,
-  // the status on every tick.
+  // the status on every tick; a missing file is no lock and is not retried.
   ASSERT_TRUE(QFile::remove(root_.FilePath(file)));
   Tick(w);
   Tick(w);
+  EXPECT_EQ(w->RetryCount(), 0);
+  EXPECT_FALSE(w->RetryUpdateTimer()->isActive());
   root_.WriteFile(file, "Date,Open,High,Low,Close\n");
   Tick(w);
   EXPECT_EQ(w->Chart()->BarCount(), 120);
@@ -90,7 +92,7 @@ TEST_F(ChartAutoUpdateTest, FailedUpdateKeepsTheBarsSaysWhyAndTriesAgain)
     if (line.level == llError)
       errors << line.text;
   EXPECT_EQ(errors, (QStringList{
-                        "Cannot update Corn: the data file is missing or in use by another application",
+                        "Cannot update Corn: the data file " + root_.FilePath(file) + " is missing",
                         "Cannot update Corn: Record Not Found"}));
   ASSERT_EQ(host_.status.size(), 3);
   EXPECT_EQ(host_.status[1], errors[0]);

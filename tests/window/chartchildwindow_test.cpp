@@ -202,7 +202,7 @@ TEST_F(ChartWindowTest, WorkspaceElementWrittenAndReadBackGivesTheSameWindow)
   EXPECT_EQ(back->windowTitle(), QStringLiteral("Corn study"));
   EXPECT_EQ(back->Notes(), QStringLiteral("watch the lows"));
   EXPECT_EQ(back->WindowId(), w->WindowId());
-  EXPECT_TRUE(back->AutoUpdate());
+  EXPECT_TRUE(back->AutoUpdateOn());
   EXPECT_EQ(back->AutoUpdateTimer()->interval(), 10 * 1 * 1000);
   EXPECT_TRUE(back->AutoUpdateTimer()->isActive());
   EXPECT_FALSE(back->IsModified());
