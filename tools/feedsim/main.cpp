@@ -43,6 +43,7 @@ struct TOptions {
   std::map<int32_t, int32_t> refuse;       // kind -> code
   std::map<std::string, int32_t> errors;   // symbol -> server error
   bool noAnswer = false;
+  bool exitWhenIdle = false;
   bool shuffle = false;
   long exitAfter = 0;                      // frames; 0 = never
   QString user, password;                  // checked when set
@@ -281,7 +282,7 @@ void Usage()
   std::fputs(
       "usage: feedsim --socket NAME [--seed N | --ticks FILE] [--time-limit SECONDS]\n"
       "               [--refuse KIND=CODE] [--error SYMBOL=CODE] [--no-answer] [--shuffle]\n"
-      "               [--exit-after FRAMES] [--user NAME --password TEXT]\n",
+      "               [--exit-after FRAMES] [--exit-when-idle] [--user NAME --password TEXT]\n",
       stderr);
 }
 
@@ -307,6 +308,7 @@ int main(int argc, char** argv)
     else if (k == "--password") gOpt.password = v, ++i;
     else if (k == "--no-answer") gOpt.noAnswer = true;
     else if (k == "--shuffle") gOpt.shuffle = true;
+    else if (k == "--exit-when-idle") gOpt.exitWhenIdle = true;
     else if (k == "--refuse" || k == "--error") {
       QString left;
       int32_t code = 0;
@@ -341,7 +343,10 @@ int main(int argc, char** argv)
   }
   const double started = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
   std::vector<std::unique_ptr<TClient>> clients;
+  bool served = false;
   for (;;) {
+    if (gOpt.exitWhenIdle && served && clients.empty())
+      break;
     if (gOpt.timeLimit > 0 && double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - started > gOpt.timeLimit)
       break;
     std::vector<pollfd> fds{{server, POLLIN, 0}};
@@ -354,6 +359,7 @@ int main(int argc, char** argv)
         auto c = std::make_unique<TClient>();
         c->fd = fd;
         clients.push_back(std::move(c));
+        served = true;
       }
     }
     for (size_t i = 1; i < fds.size(); ++i) {
