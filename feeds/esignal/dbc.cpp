@@ -289,6 +289,9 @@ bool TDBC::StartDataManager()
   if (!socket.isEmpty())
     DbcSetEndpoint(socket);
   QStringList args{QStringLiteral("--socket"), DbcEndpointPath(), QStringLiteral("--exit-when-idle")};
+  // Extra simulator options (refusals, errors, answer limits) for trials.
+  args << ReadIniString(QvIniName(), QStringLiteral("Simulator"), QStringLiteral("Arguments"), QString())
+              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
   const QString tickFile =
       ReadIniString(QvIniName(), QStringLiteral("Simulator"), QStringLiteral("TickFile"), QString()).trimmed();
   if (!tickFile.isEmpty())

@@ -59,7 +59,11 @@ bool TESignal::Connect()
   SetWaitSeconds(wait);
   const int32_t offset = LocalFeedOffsetMinutes();
   SetGlobalOffsetMinutes(offset);
-  return manager_->Connect(offset);
+  if (!manager_->Connect(offset))
+    return false;
+  if (ManualClockActive())
+    DbcSetClock(std::llround((NowOffsetTime() - kUnixEpochDate) * kSecondsPerDay));
+  return true;
 }
 
 int32_t TESignal::RequestSeries(const TSeriesRequest& request, esignal::TTemporaryBars& list)

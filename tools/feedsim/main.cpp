@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ struct TOptions {
   std::map<std::string, int32_t> errors;   // symbol -> server error
   bool noAnswer = false;
   bool exitWhenIdle = false;
+  long answerLimit = -1;                   // history requests answered; -1 = all
   bool shuffle = false;
   long exitAfter = 0;                      // frames; 0 = never
   QString user, password;                  // checked when set
@@ -54,6 +56,7 @@ std::unique_ptr<TFeedSource> gSource;
 double gManualClock = 0;   // Unix seconds; 0 = wall clock
 long gFramesSent = 0;
 std::mt19937 gRandom(7);
+ino_t gSocketInode = 0;
 
 double Now()
 {
@@ -200,6 +203,10 @@ void Handle(TClient& c, const uint8_t* body, size_t size)
     const std::string symbol = r.GetStr();
     if (!r.ok || gOpt.noAnswer)
       break;
+    if (op != opTicRequest && gOpt.answerLimit >= 0 && gOpt.answerLimit-- == 0) {
+      gOpt.answerLimit = 0;
+      break;
+    }
     const int32_t type = op == opBarRequest ? kMsgBars : op == opTicRequest ? kMsgTicks : kMsgHistory2;
     int64_t start = 0, end = 0;
     int32_t period = 0, request = 0;
@@ -219,7 +226,10 @@ void Handle(TClient& c, const uint8_t* body, size_t size)
       break;
     }
     std::vector<TSimTrade> trades;
-    gSource->Trades(symbol, double(start) - 0.5, std::min(double(end), now), trades);
+    // Lists such as "$TSDAYS" are answered empty; no answer reaches back more than three years.
+    if (symbol.empty() || symbol[0] != '$')
+      gSource->Trades(symbol, std::max(double(start), now - 3 * 366 * 86400.0) - 0.5, std::min(double(end), now),
+                      trades);
     if (op == opTicRequest) {
       std::vector<TTickRecord> ticks;
       for (const TSimTrade& t : trades)
@@ -274,6 +284,9 @@ int Listen(const QString& name)
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0)
     return -1;
+  struct stat st {};
+  if (::stat(p.constData(), &st) == 0)
+    gSocketInode = st.st_ino;
   return fd;
 }
 
@@ -282,7 +295,8 @@ void Usage()
   std::fputs(
       "usage: feedsim --socket NAME [--seed N | --ticks FILE] [--time-limit SECONDS]\n"
       "               [--refuse KIND=CODE] [--error SYMBOL=CODE] [--no-answer] [--shuffle]\n"
-      "               [--exit-after FRAMES] [--exit-when-idle] [--user NAME --password TEXT]\n",
+      "               [--exit-after FRAMES] [--exit-when-idle] [--answer-limit N]\n"
+      "               [--user NAME --password TEXT]\n",
       stderr);
 }
 
@@ -309,6 +323,7 @@ int main(int argc, char** argv)
     else if (k == "--no-answer") gOpt.noAnswer = true;
     else if (k == "--shuffle") gOpt.shuffle = true;
     else if (k == "--exit-when-idle") gOpt.exitWhenIdle = true;
+    else if (k == "--answer-limit") gOpt.answerLimit = v.toLong(), ++i;
     else if (k == "--refuse" || k == "--error") {
       QString left;
       int32_t code = 0;
@@ -398,7 +413,10 @@ int main(int argc, char** argv)
       if (c->hello && c->kind == 1)
         EmitQuotes(*c, now);
   }
+  // The name is ours to remove only while no later simulator took it over.
   const QString path = gOpt.socket.startsWith('/') ? gOpt.socket : QDir::tempPath() + '/' + gOpt.socket;
-  ::unlink(path.toLocal8Bit().constData());
+  struct stat now {};
+  if (::stat(path.toLocal8Bit().constData(), &now) == 0 && now.st_ino == gSocketInode)
+    ::unlink(path.toLocal8Bit().constData());
   return 0;
 }
