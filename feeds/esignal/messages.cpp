@@ -144,7 +144,7 @@ void TranslateTicData(const uint8_t* data, size_t length, TPriceRecord& rec)
   for (uint16_t i = 0; i < h.count; ++i) {
     dbcwire::TTickRecord t;
     std::memcpy(&t, data + sizeof h + i * sizeof t, sizeof t);
-    if (!t.trade || !std::isfinite(t.price) || !std::isfinite(t.time))
+    if (!t.trade || !std::isfinite(t.price) || std::fabs(t.price) > 3e38 || !std::isfinite(t.time))
       continue;
     const float p = float(t.price);
     if (first) {
