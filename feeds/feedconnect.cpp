@@ -20,19 +20,6 @@ FeedKind FeedKindFromInt(int32_t value)
   }
 }
 
-// No eSignal facade can be created yet, so none ever exists.
-bool EnsureESignalConnected()
-{
-  LogWarning(kESignalNotAvailable);
-  return false;
-}
-
-bool ConnectESignal()
-{
-  LogWarning(kESignalNotAvailable);
-  return false;
-}
-
 // The client cannot be created: the user is told, the error is logged, and the
 // program carries on without the feed (unsaved work stays open).
 bool ConnectQuoteCom()

@@ -1,5 +1,7 @@
 #include "window/chartboxlayers.h"
 
+#include "feeds/esignal/chartliveesignal.h"
+
 #include <memory>
 
 #include "chart/box/boxlayers.h"
@@ -67,4 +69,5 @@ void InstallChartBoxLayers()
 {
   if (!ChartBoxLayers())
     SetChartBoxLayers(std::make_unique<TProgramLayers>());
+  RegisterESignalLiveCharts();
 }

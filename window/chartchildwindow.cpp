@@ -1,6 +1,8 @@
 #include "window/chartchildwindow.h"
 #include "window/chartoverlaysform.h"
 
+#include "feeds/esignal/chartliveesignal.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
@@ -141,7 +143,7 @@ int ChartIndicatorSlot(const QString& key)
 namespace {
 
 // The window as its chart box's host.
-class TChartChildWindowHost : public TChartWindowHost {
+class TChartChildWindowHost : public TChartWindowHost, public TLiveChartWindow {
 public:
   explicit TChartChildWindowHost(TChartChildWindow* window) : window_(window) {}
   void SetModified(bool on) override { window_->SetModified(on); }
@@ -155,6 +157,10 @@ public:
   void DetachPopup() override { window_->DetachPopup(); }
   bool InTrainingMode() const override { return window_->InTrainingMode(); }
   bool TakeTrainingCutoff(int32_t bar) override { return window_->TakeTrainingCutoff(bar); }
+  bool TakeLiveBar(const QString& key, const TBar& bar, bool inProgress, bool newBarMode) override
+  {
+    return window_->TakeLiveBar(key, bar, inProgress, newBarMode);
+  }
 
 private:
   TChartChildWindow* window_;

@@ -1,5 +1,9 @@
 #include "chart/box/chartbox.h"
 
+#include <map>
+
+#include "chart/box/livechartfactory.h"
+
 #include <exception>
 
 #include "chart/box/chartboxpaint.h"
@@ -332,11 +336,47 @@ int TQvChartBox::CreateLiveChart(const QString& symbol, const QString& interval,
 {
   settings_.RequestByDays = requestByDays;
   settings_.NumberOfDays = numberOfDays;
-  // No live feed reaches the chart box yet: every kind answers "not connected".
-  LogWarning(QStringLiteral("Live feed %1 not connected; %2 %3 not opened")
-                 .arg(feedKind)
-                 .arg(symbol, interval));
-  return -1;
+  const TLiveChartFactory* factory = LiveChartFactory(feedKind);
+  if (!factory || !*factory) {
+    LogWarning(QStringLiteral("Live feed %1 not connected; %2 %3 not opened")
+                   .arg(feedKind)
+                   .arg(symbol, interval));
+    return -1;
+  }
+  TLiveChartArgs args;
+  args.Symbol = symbol;
+  args.Interval = interval;
+  args.AllSessions = allSessions;
+  args.RequestByDays = requestByDays;
+  args.NumberOfDays = numberOfDays;
+  args.Count = count;
+  const QChar letter = chartType.toUpper();
+  args.IntervalLetter = letter == 'D' || letter == 'W' || letter == 'M' ? letter : QChar('I');
+  int status = -1;
+  std::unique_ptr<TChart> chart = (*factory)(*this, args, status);
+  if (status != 0 || !chart)
+    return status != 0 ? status : -1;
+  SetChart(std::move(chart));
+  return 0;
+}
+
+namespace {
+std::map<int32_t, TLiveChartFactory>& LiveFactories()
+{
+  static std::map<int32_t, TLiveChartFactory> factories;
+  return factories;
+}
+}  // namespace
+
+void RegisterLiveChartFactory(int32_t feedKind, TLiveChartFactory factory)
+{
+  LiveFactories()[feedKind] = std::move(factory);
+}
+
+const TLiveChartFactory* LiveChartFactory(int32_t feedKind)
+{
+  auto it = LiveFactories().find(feedKind);
+  return it == LiveFactories().end() ? nullptr : &it->second;
 }
 
 void TQvChartBox::SetChart(std::unique_ptr<TChart> chart)

@@ -1,5 +1,7 @@
 #include "core/time/datetime.h"
 
+#include <atomic>
+
 #include <cmath>
 
 namespace {
@@ -166,12 +168,29 @@ TDateTime QDateTimeToDateTime(const QDateTime& dt)
          EncodeTime(tm.hour(), tm.minute(), tm.second(), tm.msec());
 }
 
+namespace {
+std::atomic<double> gManualClock{0.0};
+}
+
+void SetManualClock(TDateTime localNow)
+{
+  gManualClock.store(localNow);
+}
+
+bool ManualClockActive()
+{
+  return gManualClock.load() != 0.0;
+}
+
 TDateTime NowDateTime()
 {
+  const double manual = gManualClock.load();
+  if (manual != 0.0)
+    return manual;
   return QDateTimeToDateTime(QDateTime::currentDateTime());
 }
 
 TDateTime TodayDate()
 {
-  return QDateToDateTime(QDate::currentDate());
+  return DateOf(NowDateTime());
 }

@@ -53,5 +53,10 @@ QDateTime DateTimeToQDateTime(TDateTime t);
 TDateTime QDateToDateTime(const QDate& d);
 TDateTime QDateTimeToDateTime(const QDateTime& dt);
 
-TDateTime NowDateTime();   // local wall clock
+// Every "now" of the program: the local wall clock, or the manual clock while
+// one is set (tests drive the live feeds with it).
+TDateTime NowDateTime();
 TDateTime TodayDate();
+// localNow 0 returns to the wall clock.
+void SetManualClock(TDateTime localNow);
+bool ManualClockActive();

@@ -46,6 +46,7 @@
 #include "drawing/tools/toolstart.h"
 #include "drawing/tools/lines/linebuttons.h"
 #include "feeds/feedconnect.h"
+#include "feeds/esignal/esignal.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/datetoolslink.h"
@@ -141,6 +142,7 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
 
 TTessalineMainForm::~TTessalineMainForm()
 {
+  FreeESignalFacade();   // the feed's threads stop before what they report to goes
   FormDestroy();
   if (gMainForm == this)
     gMainForm = nullptr;

@@ -8,8 +8,6 @@ TEST(FeedConnect, AbsentFeedsAnswerNotConnectedAndLog)
 {
   struct Case { bool (*connect)(); const QString& text; int level; };
   const Case cases[] = {
-      {EnsureESignalConnected, kESignalNotAvailable, llWarning},
-      {ConnectESignal, kESignalNotAvailable, llWarning},
       {ConnectQuoteCom, kQuoteComClientError, llError},
       {ConnectInteractiveBrokers, kInteractiveBrokersNotAvailable, llWarning},
   };
@@ -32,6 +30,19 @@ TEST(FeedConnect, AbsentFeedsAnswerNotConnectedAndLog)
   EXPECT_EQ(shown[0].text, kQuoteComClientError);
   EXPECT_TRUE(kQuoteComClientError.startsWith("Error connecting to Quote Com."));
   EXPECT_FALSE(kQuoteComClientError.contains("terminate"));
+}
+
+TEST(FeedConnect, ESignalAsksFirstAndNoLeavesItUnconnected)
+{
+  std::vector<QString> asked;
+  const auto previous = SetMessageBoxResponder([&asked](const TMessageRequest& r) {
+    asked.push_back(r.text);
+    return mrNo;
+  });
+  EXPECT_FALSE(EnsureESignalConnected());
+  SetMessageBoxResponder(previous);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Connect to eSignal?");
 }
 
 TEST(FeedConnect, FeedKindFromStoredValue)

@@ -146,7 +146,9 @@ TEST_F(MainProgramTest, FeedThatCannotConnect)
     QString logged;
     int messages;
   };
-  for (const TCase& c : {TCase{2, kESignalNotAvailable, 0}, TCase{3, kInteractiveBrokersNotAvailable, 0},
+  // eSignal asks first; Yes finds no data manager in this installation.
+  answer = mrYes;
+  for (const TCase& c : {TCase{2, kESignalNotAvailable, 1}, TCase{3, kInteractiveBrokersNotAvailable, 0},
                          TCase{1, kQuoteComClientError, 1}}) {
     WriteStartWorkspace();
     WriteGlobalInt("Livedata", "FeedKind", c.kind);
@@ -162,7 +164,12 @@ TEST_F(MainProgramTest, FeedThatCannotConnect)
     EXPECT_EQ(messages.size(), c.messages) << c.kind;
     EXPECT_EQ(m.ScreenManager()->TabCount(), 2) << c.kind;
     EXPECT_TRUE(m.isVisible());
+    if (c.kind == 2) {
+      EXPECT_EQ(messages.value(0), "Connect to eSignal?");
+      EXPECT_TRUE(log.Contains("Could not find feedsim"));
+    }
   }
+  answer = mrNo;
 }
 
 TEST_F(MainProgramTest, CancelledCloseKeepsRunningAndWritesNothing)

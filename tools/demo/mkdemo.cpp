@@ -21,6 +21,7 @@
 #include "formulas/lists/demoformulas.h"
 #include "platform/dataset.h"
 #include "timing/reports/shippedsets.h"
+#include "tools/demo/demofeed.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
   // The generated parts are made anew; bin and whatever else lies there stay.
   for (const char* sub : {"db", "Groups", "Data"})
     QDir(root + QLatin1String(sub)).removeRecursively();
-  for (const char* f : {"QV.INI", "VuZezo.Ini", "Holidays.Qv"})
+  for (const char* f : {"QV.INI", "VuZezo.Ini", "Holidays.Qv", "WinRos.Ini"})
     QFile::remove(root + QLatin1String(f));
   for (const char* sub : {"bin", "bin/SOUNDS", "db", "sets", "QvSets", "templates", "Groups/Demo",
                           "Dates", "alerts", "Export", "MatrixCycles", "Formulas", "Data"})
@@ -125,10 +126,12 @@ int main(int argc, char** argv)
       "[Open]\r\nOpenLast=1\r\nDefaultWorkspace=" + workspace.toLocal8Bit() +
       "\r\n\r\n[Workspace]\r\nLast bar display=1\r\nAutoFlipInterval=7\r\n"
       "Flipping=0\r\n\r\n[options]\r\nsnap weight=5\r\nBarsToShow=263\r\nRequestByDays=0\r\n\r\n"
-      "[intervals]\r\nlast=15\r\n";
+      "[intervals]\r\nlast=15\r\n\r\n[Livedata]\r\nFeedKind=2\r\n\r\n[Simulator]\r\nSeed=7\r\n";
   if (!WriteText(root + QStringLiteral("QV.INI"), ini) ||
       !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n\r\n" + DemoToolSettingsText()) ||
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
+    return 1;
+  if (!WriteDemoFeed(root))
     return 1;
   if (!WriteShippedSets(root + QStringLiteral("sets/"))) {
     std::fputs("mkdemo: the report sets could not be written\n", stderr);
