@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/indicators/atralertform.h"
 #include "analysis/calc/indicatorcalcs.h"
 #include "analysis/indicators/indicatorattrs.h"
 #include "chart/box/chartbox.h"
@@ -658,6 +659,13 @@ TTIMonotonicATRAnalysis::TTIMonotonicATRAnalysis(TChartView* view,
 }
 
 TTIMonotonicATRAnalysis::~TTIMonotonicATRAnalysis() = default;
+
+QWidget* TTIMonotonicATRAnalysis::CreateAlertSetupForm()
+{
+  auto* form = new TfrmTIMonotonicATR;
+  form->Bind(ChartBox());
+  return form;
+}
 
 std::unique_ptr<TQvAnalysis> TTIMonotonicATRAnalysis::CreateForXML(TChartView* view,
                                                                    const pugi::xml_node& e)

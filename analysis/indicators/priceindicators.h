@@ -231,6 +231,8 @@ public:
   QString GetAlertGroupName() const override { return QStringLiteral("Trailing ATR "); }
   QString GetAlertName() const override;
   QString GetAlertDescription() const override;
+  // The "ATR Alert" dialog bound to this line's chart box.
+  QWidget* CreateAlertSetupForm() override;
 
   // Stores the record, takes its alert-active flag, recomputes and refreshes
   // the alert's description.

@@ -1,27 +1,11 @@
 #include "core/widgets/optiondialog.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "core/log/log.h"
-#include "core/log/messagebox.h"
-
-QString PictureMaskPattern(const QString& mask)
-{
-  if (mask == QLatin1String("#.#"))
-    return QStringLiteral("\\s*(\\d(?:[.,]\\d?)?|[.,]\\d)\\s*");
-  QString pattern = QStringLiteral("\\s*");
-  const int digits = int(mask.count(QLatin1Char('9')));
-  pattern += QStringLiteral("\\d{1,%1}").arg(std::max(digits, 1));
-  if (mask.contains(QLatin1Char('%')))
-    pattern += QStringLiteral("\\s*%?");
-  pattern += QStringLiteral("\\s*");
-  return pattern;
-}
+#include "core/log/messages.h"
 
 TOptionDialog::TOptionDialog(QWidget* parent, const QString& caption) : QDialog(parent)
 {
@@ -47,34 +31,8 @@ TOptionDialog::TOptionDialog(QWidget* parent, const QString& caption) : QDialog(
   });
 }
 
-QLineEdit* TOptionDialog::AddMaskedField(const QString& mask, QWidget* parent)
-{
-  auto* field = new QLineEdit(parent ? parent : this);
-  const QRegularExpression re(QStringLiteral("^(?:%1)$").arg(PictureMaskPattern(mask)));
-  field->setValidator(new QRegularExpressionValidator(re, field));
-  field->setMaxLength(int(mask.size()) + 2);
-  masked_.emplace_back(field, mask);
-  return field;
-}
-
-bool TOptionDialog::ValidateFields()
-{
-  for (const auto& [field, mask] : masked_) {
-    QString text = field->text();
-    int pos = 0;
-    if (field->isEnabled() && field->validator()->validate(text, pos) != QValidator::Acceptable) {
-      field->setFocus();
-      ShowMessageBox(QStringLiteral("Invalid input value. Enter a value matching \"%1\".").arg(mask));
-      return false;
-    }
-  }
-  return true;
-}
-
 void TOptionDialog::accept()
 {
-  if (!ValidateFields())
-    return;
   SaveSettings();
   done(mrOk);
 }

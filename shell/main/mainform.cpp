@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/studies/setupoptionforms.h"
 #include "chart/box/chartbox.h"
 #include "window/panes/panearea.h"
 #include "window/panes/timewindowdialogs.h"
@@ -155,6 +156,7 @@ void TTessalineMainForm::FormCreate()
   SetAnalysisMainWindow(this);
   RegisterChartIndicatorKinds();
   RegisterTimeWindowIndicatorDialogs();
+  RegisterSetupStudyForms();
   toolWindowOpen_ = false;
   keyCommandBusy_ = false;
   auto* idle = new QTimer(this);

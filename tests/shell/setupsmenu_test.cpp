@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
+#include "analysis/studies/setupoptionforms.h"
 #include "analysis/hits.h"
 #include "analysis/study.h"
 #include "chart/box/chartbox.h"
@@ -53,9 +56,18 @@ TEST_F(SetupsMenuTest, ItemsRunTheirStudyOnTheActiveChartAndEraseClearsIt)
   ASSERT_NE(box->Study(), nullptr);
   EXPECT_EQ(box->StudyName(), "Hammer");
 
+  // WRR asks for its options first; OK runs it.
   QAction* wrr = Item(5);
   ASSERT_NE(wrr, nullptr);
+  QString asked;
+  QTimer::singleShot(0, [&asked] {
+    if (auto* form = qobject_cast<TSetupOptionsForm*>(QApplication::activeModalWidget())) {
+      asked = form->windowTitle();
+      form->OkButton()->click();
+    }
+  });
   wrr->trigger();
+  EXPECT_EQ(asked, "Wide Range Reversal Options");
   EXPECT_EQ(box->StudyName(), "WRR");
 
   Item(0, "Erase current item")->trigger();

@@ -13,6 +13,7 @@
 
 #include "analysis/analysisregistry.h"
 #include "analysis/histograms/histogramanalysis.h"
+#include "analysis/indicators/priceindicatordialogs.h"
 #include "analysis/qvanalysis.h"
 #include "analysis/tianalysis.h"
 #include "chart/box/chartbox.h"
@@ -88,6 +89,12 @@ TTimeStudyManager::TTimeStudyManager(QWidget* window, QMenu* paneMenu, QTabBar* 
   if (tabs_)
     connect(tabs_, &QTabBar::currentChanged, this, [this] { TabChanged(); });
   SetTabsVisible();
+  OnChartIndicator = [this](const QString& element) {
+    if (OnEndCrosshair)
+      OnEndCrosshair();
+    if (ShowPriceWindowIndicatorDialog(chartBox_, element, window_) == mrOk)
+      Modified();
+  };
 }
 
 TTimeStudyManager::~TTimeStudyManager()

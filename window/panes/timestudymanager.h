@@ -115,6 +115,7 @@ public:
   std::function<void()> OnModified;
   // "Tabbed" of the pane menu; unset, the manager switches itself.
   std::function<void()> OnToggleTabbed;
+  // Set to open the element's price-window dialog on the chart box.
   std::function<void(const QString&)> OnChartIndicator;
   // Ends the crosshair before an indicator's dialog opens.
   std::function<void()> OnEndCrosshair;
