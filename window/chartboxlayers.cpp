@@ -9,6 +9,7 @@
 #include "drawing/lineset.h"
 #include "drawing/tools/text/texttools.h"
 #include "drawing/linetool.h"
+#include "drawing/objects/daylines.h"
 #include "drawing/wavebands/wavebands.h"
 #include "timing/dialogs/swingdialogs.h"
 #include "timing/swings/boxswingcommands.h"
@@ -52,6 +53,27 @@ public:
   }
 
   void LabelSwings(TQvChartBox& box, bool lows, bool highs) override { LabelSwingPivots(&box, lows, highs); }
+
+  void BuildDayProjection(TQvChartBox& box) override
+  {
+    if (TLineSet* set = box.MainLineSet<TLineSet>(); set && box.Chart())
+      ::BuildDayProjection(*set, *box.Chart(), box.View());
+  }
+  void BuildDailyPivots(TQvChartBox& box) override
+  {
+    if (TLineSet* set = box.MainLineSet<TLineSet>(); set && box.Chart())
+      ::BuildDailyPivots(*set, *box.Chart(), box.View());
+  }
+  void RemoveDayProjection(TQvChartBox& box) override
+  {
+    if (TLineSet* set = box.MainLineSet<TLineSet>())
+      set->RemoveLastDayProjections();
+  }
+  void RemoveDailyPivots(TQvChartBox& box) override
+  {
+    if (TLineSet* set = box.MainLineSet<TLineSet>())
+      set->RemovePreviousDayLevels();
+  }
 
 private:
   // The conversion question: the "Swing updates" dialog unless a box asker is set.

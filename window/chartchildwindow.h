@@ -144,6 +144,10 @@ public:
   // All real bars as CSV (the chart menu's "Export bars as CSV...").
   void ExportAllBars();
   void ToggleFreezeScale();
+  // The "PDL" and "DPL" buttons: the old lines go and the state's flag clears;
+  // when down, the lines are built again and the flag is set. Repaints.
+  void ApplyDayProjection(bool down);
+  void ApplyDailyPivots(bool down);
 
   // Strips and panel parts.
   TQvPriceStudyBox* PrzBox() const { return przBox_; }

@@ -121,6 +121,11 @@ public:
   virtual void EditSwingKey(TQvChartBox& box, QChar key, bool primary) = 0;
   // Bar labels at the visible primary swing lows and/or highs.
   virtual void LabelSwings(TQvChartBox& box, bool lows, bool highs) = 0;
+  // The previous-day lines of the box's main line set (see TQvChartBox).
+  virtual void BuildDayProjection(TQvChartBox& box) { (void)box; }
+  virtual void BuildDailyPivots(TQvChartBox& box) { (void)box; }
+  virtual void RemoveDayProjection(TQvChartBox& box) { (void)box; }
+  virtual void RemoveDailyPivots(TQvChartBox& box) { (void)box; }
 };
 
 // The installed layers; nullptr before the program installs them (a box then

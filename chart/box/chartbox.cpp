@@ -500,6 +500,30 @@ void TQvChartBox::UseManualSwings()
     layers->UseManualSwings(*this);
 }
 
+void TQvChartBox::AddDayProjection()
+{
+  if (TChartBoxLayers* layers = ChartBoxLayers(); layers && chart_ && IsIntraday())
+    layers->BuildDayProjection(*this);
+}
+
+void TQvChartBox::AddDailyPivots()
+{
+  if (TChartBoxLayers* layers = ChartBoxLayers(); layers && chart_ && IsIntraday())
+    layers->BuildDailyPivots(*this);
+}
+
+void TQvChartBox::RemoveDayProjection()
+{
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->RemoveDayProjection(*this);
+}
+
+void TQvChartBox::RemoveDailyPivots()
+{
+  if (TChartBoxLayers* layers = ChartBoxLayers())
+    layers->RemoveDailyPivots(*this);
+}
+
 bool TQvChartBox::HasAutoSwings() const
 {
   return swings_ && swings_->Kind() != TBoxSwings::kManualKind;
@@ -690,6 +714,8 @@ void TQvChartBox::RefreshAnalyses()
   }
   if (mainLines_)
     mainLines_->UpdateOnNewBars();
+  if (state_.DayProjectionShown())
+    AddDayProjection();
   hotBar_->Assign(&chart_->LastBar());
   for (auto& indicator : indicators_) {
     if (!indicator)

@@ -348,8 +348,15 @@ public:
   bool StepTraining(int32_t delta);
 
   // After new bars: swings brought up to the bars and trimmed to their dates,
-  // line set, indicators.
+  // line set, the previous-day projection while it is shown, indicators.
   void RefreshAnalyses();
+
+  // Previous-day lines of intraday charts in the main line set: the add forms
+  // replace the old lines (nothing on other charts), the remove forms free them.
+  void AddDayProjection();
+  void AddDailyPivots();
+  void RemoveDayProjection();
+  void RemoveDailyPivots();
 
 protected:
   // Paints, then calls the after-paint event once the chart has real bars.
