@@ -32,6 +32,16 @@ void ConnectPlainLoginBox(QCheckBox* box)
   });
 }
 
+QLabel* NewServerSettingsNote(QWidget* parent)
+{
+  auto* note = new QLabel(QStringLiteral("Quorvane cannot support configuring your email server. \n"
+                                         "These settings are typically the same as for your email "
+                                         "client (such as Outlook)."),
+                          parent);
+  note->setWordWrap(true);
+  return note;
+}
+
 TEMailConfigurationForm::TEMailConfigurationForm(QWidget* parent) : QDialog(parent)
 {
   setWindowTitle(QStringLiteral("Email Configuration"));
@@ -54,11 +64,7 @@ TEMailConfigurationForm::TEMailConfigurationForm(QWidget* parent) : QDialog(pare
   storeNote_->setWordWrap(true);
   plainLogin_ = new QCheckBox(QStringLiteral("Allow login without encryption to this server"), this);
   ConnectPlainLoginBox(plainLogin_);
-  auto* note = new QLabel(QStringLiteral("Quorvane cannot support configuring your email server. \n"
-                                         "These settings are typically the same as for your email "
-                                         "client (such as Outlook)."),
-                          this);
-  note->setWordWrap(true);
+  QLabel* note = NewServerSettingsNote(this);
   auto* buttons = new QDialogButtonBox(this);
   ok_ = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);

@@ -12,6 +12,8 @@ class QPushButton;
 // The box "Allow login without encryption to this server": ticking it asks
 // first, with a warning.
 void ConnectPlainLoginBox(QCheckBox* box);
+// The note under the server fields of both mail dialogs.
+QLabel* NewServerSettingsNote(QWidget* parent);
 
 class TEMailConfigurationForm : public QDialog {
   Q_OBJECT

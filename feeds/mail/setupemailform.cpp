@@ -56,11 +56,7 @@ TSetupEmailForm::TSetupEmailForm(const QImage& picture, const QString& name, QWi
   storeNote_->setWordWrap(true);
   plainLogin_ = new QCheckBox(QStringLiteral("Allow login without encryption to this server"), serverPanel_);
   ConnectPlainLoginBox(plainLogin_);
-  auto* note = new QLabel(QStringLiteral("Quorvane cannot support configuring your email server. \n"
-                                         "These settings are typically the same as for your email "
-                                         "client (such as Outlook)."),
-                          serverPanel_);
-  note->setWordWrap(true);
+  QLabel* note = NewServerSettingsNote(serverPanel_);
   auto* serverForm = new QFormLayout(serverPanel_);
   serverForm->addRow(QStringLiteral("Server Name"), server_);
   serverForm->addRow(QStringLiteral("User Name"), userName_);
