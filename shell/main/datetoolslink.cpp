@@ -73,9 +73,10 @@ void AddDateToolCommands(QMenu* tools, TTessalineMainForm& main)
       {cmd::TimeBetweenDates, TimeBetweenDatesWindow},
       {cmd::FuturePastDates, FuturePastDatesWindow},
   };
-  for (const auto& [name, window] : rows) {
-    QAction* a = main.Command(name);
+  for (const auto& row : rows) {
+    QAction* a = main.Command(row.first);
     tools->addAction(a);
+    QWidget* (*window)(TTessalineMainForm&) = row.second;
     QObject::connect(a, &QAction::triggered, &main, [&main, window] { ShowTool(main, window(main)); });
   }
   QAction* calendar = tools->addAction(QStringLiteral("Calendar"));
