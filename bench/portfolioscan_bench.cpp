@@ -24,7 +24,7 @@ struct TScanSetup {
   TBenchRoot root;
   std::vector<int32_t> charts;
   QDate date;
-  std::vector<TScanItemSpec> studies, formulas;
+  std::vector<TScanItemPlan> studies, formulas;
   bool ok = false;
 };
 
@@ -45,7 +45,7 @@ TScanSetup& Setup()
     x.date = DateTimeToQDate(first->Bar(first->BarCount()).Date);
     for (const TScanListLine& line : BuildStudyScanLines(nullptr))
       if (!line.Header)
-        x.studies.push_back(line.Spec);
+        x.studies.push_back(line.Plan);
     const QString dir = GetFormulasDir();
     // One formula a file, named as its file.
     for (int f = 0; f < 10; ++f) {
@@ -66,7 +66,7 @@ TScanSetup& Setup()
       return x;
     for (const TScanListLine& line : BuildAlertScanLines(QStringLiteral("DailyScan.xml")))
       if (!line.Header)
-        x.formulas.push_back(line.Spec);
+        x.formulas.push_back(line.Plan);
     x.ok = x.studies.size() == 25 && x.formulas.size() == 10;
     return x;
   }();

@@ -13,7 +13,7 @@
 
 TPriceWindowIndicatorForm::TPriceWindowIndicatorForm(const TPriceWindowDialogDef& def,
                                                      QWidget* parent)
-  : TOptionSpecDialog(def.Spec, parent), def_(def)
+  : TOptionPlanDialog(def.Plan, parent), def_(def)
 {
   auto* line = new QHBoxLayout;
   Body()->addLayout(line);
@@ -132,9 +132,9 @@ TOptionField Combo(const QString& key, const QString& label, int def, QStringLis
   return f;
 }
 
-TOptionDialogSpec Spec(const char* name, const char* caption, int help, const char* section)
+TOptionDialogPlan Plan(const char* name, const char* caption, int help, const char* section)
 {
-  TOptionDialogSpec s;
+  TOptionDialogPlan s;
   s.Name = QString::fromLatin1(name);
   s.Caption = QString::fromLatin1(caption);
   s.Help = help;
@@ -142,9 +142,9 @@ TOptionDialogSpec Spec(const char* name, const char* caption, int help, const ch
   return s;
 }
 
-int Int(const TOptionSpecDialog& d, const QString& key) { return d.Value(key).toInt(); }
-float Float(const TOptionSpecDialog& d, const QString& key) { return d.Value(key).toFloat(); }
-bool On(const TOptionSpecDialog& d, const QString& key) { return d.Value(key) == QLatin1String("1"); }
+int Int(const TOptionPlanDialog& d, const QString& key) { return d.Value(key).toInt(); }
+float Float(const TOptionPlanDialog& d, const QString& key) { return d.Value(key).toFloat(); }
+bool On(const TOptionPlanDialog& d, const QString& key) { return d.Value(key) == QLatin1String("1"); }
 
 template <class T>
 typename T::TParams ParamsOf(const TQvAnalysis& a)
@@ -177,23 +177,23 @@ int BandPriceIndex(int code) { return code == 6 ? 1 : code == 7 ? 2 : 0; }
 TPriceWindowDialogDef Keltner()
 {
   TPriceWindowDialogDef d;
-  d.Spec = Spec("TfrmTIatrbands", "Keltner  Average True Range Bands", 1150, "KeltnerAverage");
+  d.Plan = Plan("TfrmTIatrbands", "Keltner  Average True Range Bands", 1150, "KeltnerAverage");
   d.Slot = ciTrueRangeMovingAverage;
   d.Element = TTITrueRangeMovingAverageAnalysis::ClassElementName();
   const double factor[] = {2.5, 1.5};
   for (int i = 0; i < 2; ++i) {
     const QString n = QString::number(i + 1);
     const QString g = QStringLiteral("Band ") + n;
-    d.Spec.Fields.push_back(Draw(Num(n, "DrawBand"), QStringLiteral("Band &") + n, i == 0, g));
-    d.Spec.Fields.push_back(Draw(Num(n, "DrawMiddleLine"), QStringLiteral("Middle line"), false, g));
-    d.Spec.Fields.push_back(Masked(Num(n, "ATR"), QStringLiteral("ATR"), 20, "999", g, 1, true));
-    d.Spec.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), 20, "999", g, 1, true));
-    d.Spec.Fields.push_back(Masked(Num(n, "UpperFactor"), QStringLiteral("Upper"), factor[i], "#.##", g));
-    d.Spec.Fields.push_back(Masked(Num(n, "LowerFactor"), QStringLiteral("Lower"), factor[i], "#.##", g));
-    d.Spec.Fields.push_back(Combo(Num(n, "MovingAverageType"), QString(), 1, kMaTypes, g));
+    d.Plan.Fields.push_back(Draw(Num(n, "DrawBand"), QStringLiteral("Band &") + n, i == 0, g));
+    d.Plan.Fields.push_back(Draw(Num(n, "DrawMiddleLine"), QStringLiteral("Middle line"), false, g));
+    d.Plan.Fields.push_back(Masked(Num(n, "ATR"), QStringLiteral("ATR"), 20, "999", g, 1, true));
+    d.Plan.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), 20, "999", g, 1, true));
+    d.Plan.Fields.push_back(Masked(Num(n, "UpperFactor"), QStringLiteral("Upper"), factor[i], "#.##", g));
+    d.Plan.Fields.push_back(Masked(Num(n, "LowerFactor"), QStringLiteral("Lower"), factor[i], "#.##", g));
+    d.Plan.Fields.push_back(Combo(Num(n, "MovingAverageType"), QString(), 1, kMaTypes, g));
     d.DrawKeys << Num(n, "DrawBand") << Num(n, "DrawMiddleLine");
   }
-  d.Fill = [](TOptionSpecDialog& dlg, const TQvAnalysis& a) {
+  d.Fill = [](TOptionPlanDialog& dlg, const TQvAnalysis& a) {
     const auto p = ParamsOf<TTITrueRangeMovingAverageAnalysis>(a);
     for (int i = 0; i < 2; ++i) {
       const QString n = QString::number(i + 1);
@@ -207,7 +207,7 @@ TPriceWindowDialogDef Keltner()
       dlg.SetValue(Num(n, "MovingAverageType"), QString::number(b.maType));
     }
   };
-  d.Build = [](const TOptionSpecDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
+  d.Build = [](const TOptionPlanDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
     TTITrueRangeMovingAverageAnalysis::TParams p;
     const TColor colour[] = {8421376, 32768};
     for (int i = 0; i < 2; ++i) {
@@ -232,22 +232,22 @@ TPriceWindowDialogDef Keltner()
 TPriceWindowDialogDef Vma()
 {
   TPriceWindowDialogDef d;
-  d.Spec = Spec("TfrmTIvma", "Vantic Moving Average Bands", 1160, "VanticMovingAverageLines");
+  d.Plan = Plan("TfrmTIvma", "Vantic Moving Average Bands", 1160, "VanticMovingAverageLines");
   d.Slot = ciVanticMovingAverage;
   d.Element = TTIVanticMovingAverageAnalysis::ClassElementName();
   const int length[] = {13, 8};
   for (int i = 0; i < 2; ++i) {
     const QString n = QString::number(i + 1);
     const QString g = QStringLiteral("Band ") + n;
-    d.Spec.Fields.push_back(Draw(Num(n, "DrawBand"), QStringLiteral("Band &") + n, i == 0, g));
-    d.Spec.Fields.push_back(Draw(Num(n, "DrawMiddleLine"), QStringLiteral("Middle line"), false, g));
-    d.Spec.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), length[i], "999", g, 1, true));
-    d.Spec.Fields.push_back(Masked(Num(n, "Scaler"), QStringLiteral("Scaler"), 0.2, "#.#", g));
-    d.Spec.Fields.push_back(Masked(Num(n, "UpperFactor"), QStringLiteral("Upper"), 1, "#.##%", g));
-    d.Spec.Fields.push_back(Masked(Num(n, "LowerFactor"), QStringLiteral("Lower"), 1, "#.##%", g));
+    d.Plan.Fields.push_back(Draw(Num(n, "DrawBand"), QStringLiteral("Band &") + n, i == 0, g));
+    d.Plan.Fields.push_back(Draw(Num(n, "DrawMiddleLine"), QStringLiteral("Middle line"), false, g));
+    d.Plan.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), length[i], "999", g, 1, true));
+    d.Plan.Fields.push_back(Masked(Num(n, "Scaler"), QStringLiteral("Scaler"), 0.2, "#.#", g));
+    d.Plan.Fields.push_back(Masked(Num(n, "UpperFactor"), QStringLiteral("Upper"), 1, "#.##%", g));
+    d.Plan.Fields.push_back(Masked(Num(n, "LowerFactor"), QStringLiteral("Lower"), 1, "#.##%", g));
     d.DrawKeys << Num(n, "DrawBand") << Num(n, "DrawMiddleLine");
   }
-  d.Fill = [](TOptionSpecDialog& dlg, const TQvAnalysis& a) {
+  d.Fill = [](TOptionPlanDialog& dlg, const TQvAnalysis& a) {
     const auto p = ParamsOf<TTIVanticMovingAverageAnalysis>(a);
     for (int i = 0; i < 2; ++i) {
       const QString n = QString::number(i + 1);
@@ -260,7 +260,7 @@ TPriceWindowDialogDef Vma()
       dlg.SetValue(Num(n, "LowerFactor"), Real(b.lowerPercent));
     }
   };
-  d.Build = [](const TOptionSpecDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
+  d.Build = [](const TOptionPlanDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
     TTIVanticMovingAverageAnalysis::TParams p;
     const TColor colour[] = {16711680, 255};
     for (int i = 0; i < 2; ++i) {
@@ -284,7 +284,7 @@ TPriceWindowDialogDef Vma()
 TPriceWindowDialogDef Lines()
 {
   TPriceWindowDialogDef d;
-  d.Spec = Spec("TfrmTImalin", "Moving Average Lines", 1170, "MovingAverageLines");
+  d.Plan = Plan("TfrmTImalin", "Moving Average Lines", 1170, "MovingAverageLines");
   d.Slot = ciMovingAverageLines;
   d.Element = TTIMovingAverageLineAnalysis::ClassElementName();
   const int length[] = {34, 21, 13, 5};
@@ -292,14 +292,14 @@ TPriceWindowDialogDef Lines()
   for (int i = 0; i < 4; ++i) {
     const QString n = QString::number(i + 1);
     const QString g = QStringLiteral("Line ") + n;
-    d.Spec.Fields.push_back(Draw(Num(n, "DrawLine"), QStringLiteral("Line &") + n, true, g));
-    d.Spec.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), length[i], "999", g, 1, true));
-    d.Spec.Fields.push_back(Shift(Num(n, "Offset"), g));
-    d.Spec.Fields.push_back(Combo(Num(n, "PriceType"), QStringLiteral("PriceType"), 0, prices, g));
-    d.Spec.Fields.push_back(Combo(Num(n, "MovingAverageType"), QStringLiteral("MA Type"), 0, kMaTypes, g));
+    d.Plan.Fields.push_back(Draw(Num(n, "DrawLine"), QStringLiteral("Line &") + n, true, g));
+    d.Plan.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), length[i], "999", g, 1, true));
+    d.Plan.Fields.push_back(Shift(Num(n, "Offset"), g));
+    d.Plan.Fields.push_back(Combo(Num(n, "PriceType"), QStringLiteral("PriceType"), 0, prices, g));
+    d.Plan.Fields.push_back(Combo(Num(n, "MovingAverageType"), QStringLiteral("MA Type"), 0, kMaTypes, g));
     d.DrawKeys << Num(n, "DrawLine");
   }
-  d.Fill = [](TOptionSpecDialog& dlg, const TQvAnalysis& a) {
+  d.Fill = [](TOptionPlanDialog& dlg, const TQvAnalysis& a) {
     const auto p = ParamsOf<TTIMovingAverageLineAnalysis>(a);
     for (int i = 0; i < 4; ++i) {
       const QString n = QString::number(i + 1);
@@ -311,7 +311,7 @@ TPriceWindowDialogDef Lines()
       dlg.SetValue(Num(n, "MovingAverageType"), QString::number(l.maType));
     }
   };
-  d.Build = [](const TOptionSpecDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
+  d.Build = [](const TOptionPlanDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
     TTIMovingAverageLineAnalysis::TParams p;
     const TColor colour[] = {16711680, 255, 32768, 16711935};
     for (int i = 0; i < 4; ++i) {
@@ -333,7 +333,7 @@ TPriceWindowDialogDef Lines()
 TPriceWindowDialogDef Percent()
 {
   TPriceWindowDialogDef d;
-  d.Spec = Spec("TfrmTImapct", "Moving Average Bands", 1180, "MovingAveragePercent");
+  d.Plan = Plan("TfrmTImapct", "Moving Average Bands", 1180, "MovingAveragePercent");
   d.Slot = ciMovingAveragePercent;
   d.Element = TTIMovingAveragePercentAnalysis::ClassElementName();
   const int length[] = {21, 13};
@@ -342,19 +342,19 @@ TPriceWindowDialogDef Percent()
   for (int i = 0; i < 2; ++i) {
     const QString n = QString::number(i + 1);
     const QString g = QStringLiteral("Band ") + n;
-    d.Spec.Fields.push_back(Draw(Num(n, "DrawBand"), QStringLiteral("Band &") + n, i == 0, g));
-    d.Spec.Fields.push_back(Draw(Num(n, "DrawMiddleLine"), QStringLiteral("Middle line"), false, g));
-    d.Spec.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), length[i], "999", g, 1, true));
-    d.Spec.Fields.push_back(Shift(Num(n, "Offset"), g));
-    d.Spec.Fields.push_back(Combo(Num(n, "PriceType"), QStringLiteral("PriceType"), 0, prices, g));
-    d.Spec.Fields.push_back(Combo(Num(n, "MovingAverageType"), QStringLiteral("MA Type"), 0, kMaTypes, g));
-    d.Spec.Fields.push_back(Masked(Num(n, "UpperFactor"), QStringLiteral("Upper"), 1, "##.##%", g));
-    d.Spec.Fields.push_back(Masked(Num(n, "LowerFactor"), QStringLiteral("Lower"), 1, "##.##%", g));
-    d.Spec.Fields.push_back(Combo(Num(n, "BandType"), QString(), 0, types[i], g));
+    d.Plan.Fields.push_back(Draw(Num(n, "DrawBand"), QStringLiteral("Band &") + n, i == 0, g));
+    d.Plan.Fields.push_back(Draw(Num(n, "DrawMiddleLine"), QStringLiteral("Middle line"), false, g));
+    d.Plan.Fields.push_back(Masked(Num(n, "Length"), QStringLiteral("Length"), length[i], "999", g, 1, true));
+    d.Plan.Fields.push_back(Shift(Num(n, "Offset"), g));
+    d.Plan.Fields.push_back(Combo(Num(n, "PriceType"), QStringLiteral("PriceType"), 0, prices, g));
+    d.Plan.Fields.push_back(Combo(Num(n, "MovingAverageType"), QStringLiteral("MA Type"), 0, kMaTypes, g));
+    d.Plan.Fields.push_back(Masked(Num(n, "UpperFactor"), QStringLiteral("Upper"), 1, "##.##%", g));
+    d.Plan.Fields.push_back(Masked(Num(n, "LowerFactor"), QStringLiteral("Lower"), 1, "##.##%", g));
+    d.Plan.Fields.push_back(Combo(Num(n, "BandType"), QString(), 0, types[i], g));
     d.DrawKeys << Num(n, "DrawBand") << Num(n, "DrawMiddleLine");
   }
   // Points show plain, percents with "%".
-  d.Extra = [](TOptionSpecDialog& dlg) {
+  d.Extra = [](TOptionPlanDialog& dlg) {
     auto previous = dlg.OnChange;
     dlg.OnChange = [&dlg, previous] {
       for (int i = 1; i <= 2; ++i) {
@@ -368,7 +368,7 @@ TPriceWindowDialogDef Percent()
         previous();
     };
   };
-  d.Fill = [](TOptionSpecDialog& dlg, const TQvAnalysis& a) {
+  d.Fill = [](TOptionPlanDialog& dlg, const TQvAnalysis& a) {
     const auto p = ParamsOf<TTIMovingAveragePercentAnalysis>(a);
     for (int i = 0; i < 2; ++i) {
       const QString n = QString::number(i + 1);
@@ -384,7 +384,7 @@ TPriceWindowDialogDef Percent()
       dlg.SetValue(Num(n, "BandType"), QString::number(b.bandType == 1 ? 1 : 0));
     }
   };
-  d.Build = [](const TOptionSpecDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
+  d.Build = [](const TOptionPlanDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
     TTIMovingAveragePercentAnalysis::TParams p;
     const TColor colour[] = {16711680, 255};
     for (int i = 0; i < 2; ++i) {
@@ -413,7 +413,7 @@ QString BollSuffix(int i) { return i == 0 ? QString() : QString::number(i + 1); 
 TPriceWindowDialogDef Bollinger()
 {
   TPriceWindowDialogDef d;
-  d.Spec = Spec("TfrmTIboll", "Standard Deviation (Bollinger) Bands", 1190, "Bollinger");
+  d.Plan = Plan("TfrmTIboll", "Standard Deviation (Bollinger) Bands", 1190, "Bollinger");
   d.Slot = ciBollinger;
   d.Element = TTIBollingerAnalysis::ClassElementName();
   const QStringList prices{"Close", "H and L", "HLC Avg"};
@@ -433,12 +433,12 @@ TPriceWindowDialogDef Bollinger()
     TOptionField type = Combo(Num(s, "MovingAverageType"), QString(), 0, kMaTypes, g);
     type.Strip = g;
     for (TOptionField* f : {&band, &middle, &length, &std, &price, &type})
-      d.Spec.Fields.push_back(std::move(*f));
+      d.Plan.Fields.push_back(std::move(*f));
     d.DrawKeys << Num(s, "DrawBand") << Num(s, "DrawMiddleLine");
   }
   static constexpr TColor kColours[] = {255, 16711680, 32768, 16711935, 16776960, 128, 0, 710394};
   // Each band's check boxes in its colour.
-  d.Extra = [](TOptionSpecDialog& dlg) {
+  d.Extra = [](TOptionPlanDialog& dlg) {
     for (int i = 0; i < 8; ++i) {
       const TColor c = kColours[i];
       const QColor colour(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
@@ -451,7 +451,7 @@ TPriceWindowDialogDef Bollinger()
         }
     }
   };
-  d.Fill = [](TOptionSpecDialog& dlg, const TQvAnalysis& a) {
+  d.Fill = [](TOptionPlanDialog& dlg, const TQvAnalysis& a) {
     const auto p = ParamsOf<TTIBollingerAnalysis>(a);
     for (int i = 0; i < 8; ++i) {
       const QString s = BollSuffix(i);
@@ -464,7 +464,7 @@ TPriceWindowDialogDef Bollinger()
       dlg.SetValue(Num(s, "MovingAverageType"), QString::number(b.maType));
     }
   };
-  d.Build = [](const TOptionSpecDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
+  d.Build = [](const TOptionPlanDialog& dlg, TChartView* view) -> std::unique_ptr<TQvAnalysis> {
     TTIBollingerAnalysis::TParams p;
     for (int i = 0; i < 8; ++i) {
       const QString s = BollSuffix(i);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/widgets/optiondialogspec.h"
+#include "core/widgets/optiondialogplan.h"
 
 class QPushButton;
 class TChartView;
@@ -16,19 +16,19 @@ class TQvAnalysis;
 class TQvChartBox;
 
 struct TPriceWindowDialogDef {
-  TOptionDialogSpec Spec;
+  TOptionDialogPlan Plan;
   int Slot = 0;
   QString Element;
   // The draw check boxes that Remove (or "None") clears.
   QStringList DrawKeys;
   // Shows an analysis of the slot's class in the fields.
-  std::function<void(TOptionSpecDialog&, const TQvAnalysis&)> Fill;
-  std::function<std::unique_ptr<TQvAnalysis>(const TOptionSpecDialog&, TChartView*)> Build;
+  std::function<void(TOptionPlanDialog&, const TQvAnalysis&)> Fill;
+  std::function<std::unique_ptr<TQvAnalysis>(const TOptionPlanDialog&, TChartView*)> Build;
   // Wires what the table cannot say (band-type suffixes, check box colours).
-  std::function<void(TOptionSpecDialog&)> Extra;
+  std::function<void(TOptionPlanDialog&)> Extra;
 };
 
-class TPriceWindowIndicatorForm : public TOptionSpecDialog {
+class TPriceWindowIndicatorForm : public TOptionPlanDialog {
   Q_OBJECT
 public:
   explicit TPriceWindowIndicatorForm(const TPriceWindowDialogDef& def, QWidget* parent = nullptr);

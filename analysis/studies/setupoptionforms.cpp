@@ -60,7 +60,7 @@ TSetupOptionsForm::TSetupOptionsForm(const TSetupFormDef& def, QWidget* owner)
 
 TSetupOptionsForm::TSetupOptionsForm(const TSetupFormDef& def, QWidget* owner,
                                      std::shared_ptr<TOptionRecBinding> binding)
-  : TOptionSpecDialog(def.Spec, owner, binding), def_(def), binding_(std::move(binding))
+  : TOptionPlanDialog(def.Plan, owner, binding), def_(def), binding_(std::move(binding))
 {
   for (const auto& [caption, lengths] : def_.Presets) {
     AddPreset(caption, [this, lengths = lengths] {
@@ -134,10 +134,10 @@ TSetupFormDef Def(int tag, const char* name, const char* caption, std::vector<TO
 {
   TSetupFormDef d;
   d.Tag = tag;
-  d.Spec.Name = QString::fromLatin1(name);
-  d.Spec.Caption = QString::fromLatin1(caption);
-  d.Spec.Section = QStringLiteral("StudyOptions");
-  d.Spec.Fields = std::move(fields);
+  d.Plan.Name = QString::fromLatin1(name);
+  d.Plan.Caption = QString::fromLatin1(caption);
+  d.Plan.Section = QStringLiteral("StudyOptions");
+  d.Plan.Fields = std::move(fields);
   return d;
 }
 

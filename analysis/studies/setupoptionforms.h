@@ -1,5 +1,5 @@
 #pragma once
-// The option dialogs of the set-up studies, built from one table of specs and
+// The option dialogs of the set-up studies, built from one table of plans and
 // bound to the study's settings object: section "StudyOptions" of VuZezo.Ini
 // or the section of a scan page. Each field's key names its option record,
 // which gives the default.
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/study.h"
-#include "core/widgets/optiondialogspec.h"
+#include "core/widgets/optiondialogplan.h"
 
 class TQvIniFile;
 
@@ -28,7 +28,7 @@ private:
 
 struct TSetupFormDef {
   int Tag = 0;  // the study's Setups menu tag
-  TOptionDialogSpec Spec;
+  TOptionDialogPlan Plan;
   // The GP dialogs: the trend key whose choice shows one options group.
   QString TrendKey;
   // The Stochastic RSI presets: caption and the four lengths.
@@ -36,7 +36,7 @@ struct TSetupFormDef {
   QStringList PresetKeys;
 };
 
-class TSetupOptionsForm : public TOptionSpecDialog, public TStudyOptionsForm {
+class TSetupOptionsForm : public TOptionPlanDialog, public TStudyOptionsForm {
   Q_OBJECT
 public:
   TSetupOptionsForm(const TSetupFormDef& def, QWidget* owner);

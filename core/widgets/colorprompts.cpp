@@ -49,17 +49,17 @@ TUpDownForm::TUpDownForm(QWidget* parent) : QDialog(parent, Qt::Tool)
   timer_->setInterval(kFirstRepeatMs);
   connect(timer_, &QTimer::timeout, this, &TUpDownForm::TimerFired);
 
-  struct Spec {
+  struct Plan {
     Direction d;
     const char* name;
     Qt::ArrowType arrow;
     QRect place;
   };
-  const Spec specs[] = {{Up, "Up", Qt::UpArrow, {38, 2, 28, 24}},
+  const Plan plans[] = {{Up, "Up", Qt::UpArrow, {38, 2, 28, 24}},
                         {Down, "Down", Qt::DownArrow, {38, 26, 28, 24}},
                         {Left, "Left", Qt::LeftArrow, {8, 14, 28, 24}},
                         {Right, "Right", Qt::RightArrow, {68, 14, 28, 24}}};
-  for (const Spec& s : specs) {
+  for (const Plan& s : plans) {
     auto* action = new QAction(QString::fromLatin1(s.name), this);
     action->setObjectName(QString::fromLatin1(s.name));
     auto* b = new QToolButton(this);

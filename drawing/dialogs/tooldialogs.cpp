@@ -182,10 +182,10 @@ TOptionField Ruled(TOptionField f, const QString& key, QStringList values, TRule
   return f;
 }
 
-TOptionDialogSpec PriceRatioSpec(const char* name, const char* caption, int help, const char* section,
+TOptionDialogPlan PriceRatioPlan(const char* name, const char* caption, int help, const char* section,
                                  const char* autoSection, const char* ext)
 {
-  TOptionDialogSpec s;
+  TOptionDialogPlan s;
   s.Name = name;
   s.Caption = caption;
   s.Help = help;
@@ -201,10 +201,10 @@ TOptionDialogSpec PriceRatioSpec(const char* name, const char* caption, int help
   return s;
 }
 
-TOptionDialogSpec TimeRatioSpec(const char* name, const char* caption, int help, const char* section,
+TOptionDialogPlan TimeRatioPlan(const char* name, const char* caption, int help, const char* section,
                                 const char* ext, TTableKind kind)
 {
-  TOptionDialogSpec s;
+  TOptionDialogPlan s;
   s.Name = name;
   s.Caption = caption;
   s.Help = help;
@@ -214,34 +214,34 @@ TOptionDialogSpec TimeRatioSpec(const char* name, const char* caption, int help,
   return s;
 }
 
-std::vector<TOptionDialogSpec> BuildSpecs()
+std::vector<TOptionDialogPlan> BuildPlans()
 {
-  std::vector<TOptionDialogSpec> specs;
-  specs.push_back(PriceRatioSpec("TfrmPriceRatioRet", "Price Retracement Ratios - RET", 5106,
+  std::vector<TOptionDialogPlan> plans;
+  plans.push_back(PriceRatioPlan("TfrmPriceRatioRet", "Price Retracement Ratios - RET", 5106,
                                  "FibPriceRetRatios", "AUTOFibPriceRetRatios", "RET"));
-  specs.push_back(PriceRatioSpec("TfrmPriceRatioApp", "Alternate Price Projection Ratios - APP", 5107,
+  plans.push_back(PriceRatioPlan("TfrmPriceRatioApp", "Alternate Price Projection Ratios - APP", 5107,
                                  "FibPriceAppRatios", "AUTOFibPriceAppRatios", "APP"));
-  specs.push_back(
-    PriceRatioSpec("TfrmPriceRatioExp", "Price Expansion Ratios - EXP", 5108, "FibPriceExpRatios", "", "EXP"));
-  specs.push_back({"TfrmPctPrice", "% of Price", 5130, "PricePctRatios", {}, {}, true, false,
+  plans.push_back(
+    PriceRatioPlan("TfrmPriceRatioExp", "Price Expansion Ratios - EXP", 5108, "FibPriceExpRatios", "", "EXP"));
+  plans.push_back({"TfrmPctPrice", "% of Price", 5130, "PricePctRatios", {}, {}, true, false,
                    {Table({12, 2, "PPR"}), Colour(0xFF00FF)}});
-  specs.push_back(TimeRatioSpec("TfrmTratio2dates", "Time Projection Ratios Using 2 Dates", 6010, "Time2Ratios",
+  plans.push_back(TimeRatioPlan("TfrmTratio2dates", "Time Projection Ratios Using 2 Dates", 6010, "Time2Ratios",
                                 "F2R", TTableKind::Internal));
-  specs.push_back(TimeRatioSpec("TfrmTratio3dates", "Time Projection Ratios Using 3 Dates", 6020, "Time3Ratios",
+  plans.push_back(TimeRatioPlan("TfrmTratio3dates", "Time Projection Ratios Using 3 Dates", 6020, "Time3Ratios",
                                 "F3R", TTableKind::Sets));
   {
-    TOptionDialogSpec s{"TFastFibTProjectionsForm", "Fast FibT Projections", 6015, "FibTimeAutoHHLLRatios",
+    TOptionDialogPlan s{"TFastFibTProjectionsForm", "Fast FibT Projections", 6015, "FibTimeAutoHHLLRatios",
                         {}, QStringLiteral("Close"), true, true, {}};
     s.Fields = {Table({5, 1, {}, TTableKind::Plain, 1, true, 0}, {}, "FibTimeAutoHHLLRatios", "H - H or L - L"),
                 Table({5, 1, {}, TTableKind::Plain, 1, true, 0x008080}, {}, "FibTimeAutoRETRatios", "Retracement"),
                 Table({5, 1, {}, TTableKind::Plain, 1, true, 0}, {}, "FibTimeAutoAPPRatios", "Alternate"),
                 Switch("LabelsOn", "Labels on", true), Colour(0)};
-    specs.push_back(std::move(s));
+    plans.push_back(std::move(s));
   }
   {
-    TOptionDialogSpec s{"TfrmPTSqOptions", "Squaring Price and Time", 6050, "PTSquareOptions", {}, {}, true,
+    TOptionDialogPlan s{"TfrmPTSqOptions", "Squaring Price and Time", 6050, "PTSquareOptions", {}, {}, true,
                         false, {}};
-    const QStringList spec{"Spec"};
+    const QStringList plan{"Spec"};
     s.Fields = {
       Table({12, 1, {}, TTableKind::Plain}, {}, "PTSquareHorizontalRatios", "Horizontal"),
       Table({12, 1, {}, TTableKind::Plain}, {}, "PTSquareVerticalRatios", "Vertical"),
@@ -249,8 +249,8 @@ std::vector<TOptionDialogSpec> BuildSpecs()
       Choice(TFieldKind::Radio, "Units", "Price by:", {"Ticks", "Whole"}, {"Tics", "Whole"}, "Whole"),
       Choice(TFieldKind::Radio, "Define1x1", "Box determination:", {"User defined", "Draw the box", "Price Per Bar"},
              {"Spec", "Draw", "PricePerBar"}, "Draw"),
-      Ruled(Whole("Price", "Price:", 100, 0, 9999), "Define1x1", spec),
-      Ruled(Whole("Time", "Time:", 100, 0, 9999), "Define1x1", spec),
+      Ruled(Whole("Price", "Price:", 100, 0, 9999), "Define1x1", plan),
+      Ruled(Whole("Time", "Time:", 100, 0, 9999), "Define1x1", plan),
       Ruled(Whole("PricePerTick", "Price per bar:", 1, 0, 9999), "Define1x1", {"PricePerBar"}),
       Ruled(Switch("Reflect", "Reflect", false), "Define1x1", {"Draw"}, TRuleEffect::DisableAndClear),
       Ruled(Choice(TFieldKind::Radio, "DrawDirection", "Draw direction:", {"Up", "Down"}, {"Up", "Down"}, "Up"),
@@ -260,9 +260,9 @@ std::vector<TOptionDialogSpec> BuildSpecs()
       Switch("DrawBorder", "Show border", true),
       Switch("Repeat", "Repeat", false),
       Switch("ShowLabels", "Labels on", true)};
-    specs.push_back(std::move(s));
+    plans.push_back(std::move(s));
   }
-  specs.push_back({"TfrmGannAngles", "Gann Angles Options", 7040, "GannOptions", {}, {}, true, false,
+  plans.push_back({"TfrmGannAngles", "Gann Angles Options", 7040, "GannOptions", {}, {}, true, false,
                    {Table({18, 2, "ga", TTableKind::Sets, 2}),
                     Choice(TFieldKind::Radio, "Define1x1", "", {"Ticks per bar:", "Draw the 1x1"},
                            {"UseTics", "Draw"}, "Draw"),
@@ -271,31 +271,31 @@ std::vector<TOptionDialogSpec> BuildSpecs()
                                  "Up"),
                           "Define1x1", {"UseTics"}),
                     Switch("Extend", "Extend angles", false)}});
-  specs.push_back({"TfrmAndrewsOptions", "Andrews Line Options", 7050, "AndrewsOptions", {}, {}, true, false,
+  plans.push_back({"TfrmAndrewsOptions", "Andrews Line Options", 7050, "AndrewsOptions", {}, {}, true, false,
                    {Table({10, 2, "al"}), Whole("UpperLineCnt", "&Upper", 0, 0, 9, "Number of Warning Lines"),
                     Whole("LowerLineCnt", "&Lower", 0, 0, 9, "Number of Warning Lines"),
                     Switch("AutoSchiff", "Use a 50% offset", false, TSwitchForm::YesNo),
                     Switch("Extend", "Extend lines left", false), Colour(0xFF00FF)}});
-  specs.push_back({"TfrmBabsonOptions", "Babson Line Options", 7030, "BabsonOptions", {}, {}, true, false,
+  plans.push_back({"TfrmBabsonOptions", "Babson Line Options", 7030, "BabsonOptions", {}, {}, true, false,
                    {Table({10, 2, "bl"}), Whole("UpperLineCnt", "&Upper", 0, 0, 99, "Number of Action Reaction Lines"),
                     Whole("LowerLineCnt", "&Lower", 0, 0, 99, "Number of Action Reaction Lines"),
                     Switch("Extend", "Extend lines left", false), Colour(0x8000)}});
-  specs.push_back({"TfrmRaoptions", "Range  Angle Options", 7080, "RetAngleRatios", {}, {}, true, false,
+  plans.push_back({"TfrmRaoptions", "Range  Angle Options", 7080, "RetAngleRatios", {}, {}, true, false,
                    {Table({12, 2, "ra"}), Switch("Automatic", "Auto draw", false),
                     Ruled(Switch("Use Closes", "Draw from close", false), "Automatic", {"0"},
                           TRuleEffect::DisableAndClear),
                     Switch("Snap", "Snap to bars", false)}});
-  specs.push_back({"TfrmTrendLineType", "Type of Trend Line", 7010, "TrendOptions", {}, {}, true, false,
+  plans.push_back({"TfrmTrendLineType", "Type of Trend Line", 7010, "TrendOptions", {}, {}, true, false,
                    {Choice(TFieldKind::Radio, "Extension", "",
                            {" Line Segment", " Extend to the right", " Extend both ways", "Arrow"},
                            {"None", "Right", "Both", "Arrow"}, "None"),
                     Colour(255)}});
-  specs.push_back({"TfrmPLMethod", "Parallel line color", 7020, "ParallelOptions", {}, {}, true, false,
+  plans.push_back({"TfrmPLMethod", "Parallel line color", 7020, "ParallelOptions", {}, {}, true, false,
                    {Colour(0xFF0000)}});
   {
     TOptionField autoUpdate = Switch("AutoUpdate", "Auto Update", false);
     autoUpdate.Hidden = true;
-    specs.push_back({"TrlOptions", "Regression Line Options", 7060, "RegressionOptions", {}, {}, true, false,
+    plans.push_back({"TrlOptions", "Regression Line Options", 7060, "RegressionOptions", {}, {}, true, false,
                      {Switch("ShowTrendLine", "Trend Line", true, TSwitchForm::OneZero, "Show"),
                       Switch("ShowSDBands", "Std Dev Bands", true, TSwitchForm::OneZero, "Show"),
                       Real("UpperSDs", "Upper", "1", "#.##", "# of Std Dev"),
@@ -304,34 +304,34 @@ std::vector<TOptionDialogSpec> BuildSpecs()
                              {"HL avg", "HLC avg", "High", "Low", "Close"}, {"6", "7", "1", "2", "3"}, "1"),
                       autoUpdate, Colour(0x808000)}});
   }
-  specs.push_back({"TLastDayProjectionForm", "Previous Day Levels", 5140, "Last Day Projection", {}, {}, true, true,
+  plans.push_back({"TLastDayProjectionForm", "Previous Day Levels", 5140, "Last Day Projection", {}, {}, true, true,
                    {Switch("PrintLabels", "Labels On", true), Switch("open", "Open", true),
                     Switch("high", "High", true), Switch("low", "Low", true), Switch("close", "Close", true),
                     Colour(12632256)}});
-  specs.push_back({"TDailyPivotLevelsForm", "Daily Pivot Levels", 5145, "Daily Pivot Levels", {}, {}, true, true,
+  plans.push_back({"TDailyPivotLevelsForm", "Daily Pivot Levels", 5145, "Daily Pivot Levels", {}, {}, true, true,
                    {Switch("PrintLabels", "Labels On", true), Switch("R1", "R1", true), Switch("S1", "S1", true),
                     Switch("R2", "R2", true), Switch("S2", "S2", true), Switch("Thick", "Thick", false),
                     Colour(12632256)}});
-  return specs;
+  return plans;
 }
 
 }  // namespace
 
-const std::vector<TOptionDialogSpec>& ToolDialogSpecs()
+const std::vector<TOptionDialogPlan>& ToolDialogPlans()
 {
-  static const std::vector<TOptionDialogSpec> specs = BuildSpecs();
-  return specs;
+  static const std::vector<TOptionDialogPlan> plans = BuildPlans();
+  return plans;
 }
 
-const TOptionDialogSpec* ToolDialogSpec(const QString& name)
+const TOptionDialogPlan* ToolDialogPlan(const QString& name)
 {
-  for (const TOptionDialogSpec& s : ToolDialogSpecs())
+  for (const TOptionDialogPlan& s : ToolDialogPlans())
     if (s.Name == name)
       return &s;
   return nullptr;
 }
 
-std::unique_ptr<TOptionSpecDialog> CreateToolDialog(const QString& name, QWidget* parent)
+std::unique_ptr<TOptionPlanDialog> CreateToolDialog(const QString& name, QWidget* parent)
 {
   if (name == QLatin1String("TfrmTratio2dates"))
     return std::make_unique<TfrmTratio2dates>(parent);
@@ -339,11 +339,11 @@ std::unique_ptr<TOptionSpecDialog> CreateToolDialog(const QString& name, QWidget
     return std::make_unique<TfrmPTSqOptions>(parent);
   if (name == QLatin1String("TFastFibTProjectionsForm"))
     return std::make_unique<TFastFibTProjectionsForm>(parent);
-  const TOptionDialogSpec* spec = ToolDialogSpec(name);
-  return spec ? std::make_unique<TOptionSpecDialog>(*spec, parent) : nullptr;
+  const TOptionDialogPlan* plan = ToolDialogPlan(name);
+  return plan ? std::make_unique<TOptionPlanDialog>(*plan, parent) : nullptr;
 }
 
-TQvRatiosSetup* ToolDialogEditor(TOptionSpecDialog& dialog, const QString& key)
+TQvRatiosSetup* ToolDialogEditor(TOptionPlanDialog& dialog, const QString& key)
 {
   auto* table = dynamic_cast<TRatioTable*>(dialog.Table(key));
   return table ? table->Editor() : nullptr;
@@ -352,7 +352,7 @@ TQvRatiosSetup* ToolDialogEditor(TOptionSpecDialog& dialog, const QString& key)
 // ---- two dates
 
 TfrmTratio2dates::TfrmTratio2dates(QWidget* parent)
-  : TOptionSpecDialog(*ToolDialogSpec(QStringLiteral("TfrmTratio2dates")), parent)
+  : TOptionPlanDialog(*ToolDialogPlan(QStringLiteral("TfrmTratio2dates")), parent)
 {
   auto* editor = qobject_cast<TQvRatiosWithInternal*>(ToolDialogEditor(*this));
   if (editor)
@@ -371,7 +371,7 @@ bool TfrmTratio2dates::UseInternal() const
 
 QList<TOptionWrite> TfrmTratio2dates::Writes() const
 {
-  QList<TOptionWrite> writes = TOptionSpecDialog::Writes();
+  QList<TOptionWrite> writes = TOptionPlanDialog::Writes();
   writes.append({Section(), QStringLiteral("UseInternal"),
                  UseInternal() ? QStringLiteral("True") : QStringLiteral("False")});
   return writes;
@@ -387,7 +387,7 @@ void TfrmTratio2dates::closeEvent(QCloseEvent* event)
 
 TTripleSetDialog::TTripleSetDialog(const QString& name, QString setSection, QStringList exts,
                                    QString filter, QWidget* parent)
-  : TOptionSpecDialog(*ToolDialogSpec(name), parent), setSection_(std::move(setSection)),
+  : TOptionPlanDialog(*ToolDialogPlan(name), parent), setSection_(std::move(setSection)),
     exts_(std::move(exts)), filter_(std::move(filter))
 {
   auto* line = new QWidget(this);
@@ -482,7 +482,7 @@ void TTripleSetDialog::LoadSet()
 
 QList<TOptionWrite> TTripleSetDialog::Writes() const
 {
-  QList<TOptionWrite> writes = TOptionSpecDialog::Writes();
+  QList<TOptionWrite> writes = TOptionPlanDialog::Writes();
   writes.append({setSection_, QStringLiteral("CurrentSet"), setName_});
   return writes;
 }
@@ -570,7 +570,7 @@ void AddToolDialogPresses(QToolBar* bar, const std::vector<QWidget*>& fibButtons
       }
       if (tool)
         tool->setDown(true);
-      std::unique_ptr<TOptionSpecDialog> dialog = CreateToolDialog(dialogName, button->window());
+      std::unique_ptr<TOptionPlanDialog> dialog = CreateToolDialog(dialogName, button->window());
       if (ratio)
         dialog->SetAutoMode(autoMode && autoMode());
       const int result = dialog->exec();

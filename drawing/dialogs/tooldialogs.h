@@ -1,5 +1,5 @@
 #pragma once
-// The drawing tools' option dialogs: one spec each over the option dialog
+// The drawing tools' option dialogs: one plan each over the option dialog
 // builder, with subclasses for the two-date time ratios (its check, close box
 // refused), the price-time square and the fast Fibonacci time projections
 // (three tables saved and loaded as one set). And the right presses of the
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/widgets/optiondialogspec.h"
+#include "core/widgets/optiondialogplan.h"
 
 class QCheckBox;
 class QLabel;
@@ -34,17 +34,17 @@ private:
   TQvRatiosSetup* editor_;
 };
 
-// The specs by class name ("TfrmPriceRatioRet" ...), in the order of the family.
-const std::vector<TOptionDialogSpec>& ToolDialogSpecs();
-const TOptionDialogSpec* ToolDialogSpec(const QString& name);
+// The plans by class name ("TfrmPriceRatioRet" ...), in the order of the family.
+const std::vector<TOptionDialogPlan>& ToolDialogPlans();
+const TOptionDialogPlan* ToolDialogPlan(const QString& name);
 
 // The dialog of that class (its subclass where it has one); null for an unknown name.
-std::unique_ptr<TOptionSpecDialog> CreateToolDialog(const QString& name, QWidget* parent = nullptr);
+std::unique_ptr<TOptionPlanDialog> CreateToolDialog(const QString& name, QWidget* parent = nullptr);
 
 // The editor of a dialog's table field.
-TQvRatiosSetup* ToolDialogEditor(TOptionSpecDialog& dialog, const QString& key = QStringLiteral("CurrentSet"));
+TQvRatiosSetup* ToolDialogEditor(TOptionPlanDialog& dialog, const QString& key = QStringLiteral("CurrentSet"));
 
-class TfrmTratio2dates : public TOptionSpecDialog {
+class TfrmTratio2dates : public TOptionPlanDialog {
   Q_OBJECT
 public:
   explicit TfrmTratio2dates(QWidget* parent = nullptr);
@@ -57,7 +57,7 @@ protected:
 
 // The square and fast Fibonacci time dialogs: three tables, one set name
 // shown, "All", "None", "&Save Set" and "&Load Set" over all three.
-class TTripleSetDialog : public TOptionSpecDialog {
+class TTripleSetDialog : public TOptionPlanDialog {
   Q_OBJECT
 public:
   TTripleSetDialog(const QString& name, QString setSection, QStringList exts,

@@ -40,10 +40,10 @@ public:
   {
     section_ = std::make_unique<TQvIniFile>(request.SettingsSection, QStringLiteral("VuZezo.Ini"));
     section_->Open();
-    for (const TScanItemSpec& spec : request.Items) {
+    for (const TScanItemPlan& plan : request.Items) {
       std::unique_ptr<TStudy> study;
-      if (!spec.IsFormula)
-        if (const TStudyCatalogueEntry* e = EntryOfClass(spec.ClassName))
+      if (!plan.IsFormula)
+        if (const TStudyCatalogueEntry* e = EntryOfClass(plan.ClassName))
           study = e->Create(section_.get(), StudyFormOf(e->Tag));
       studies_.push_back(std::move(study));
     }
@@ -87,19 +87,19 @@ public:
       }
     } detach;
     for (size_t i = 0; i < request_.Items.size(); ++i) {
-      const TScanItemSpec& spec = request_.Items[i];
+      const TScanItemPlan& plan = request_.Items[i];
       try {
-        if (spec.NeedsSwings && !detach.swings) {
+        if (plan.NeedsSwings && !detach.swings) {
           if (!swings_)
             swings_ = std::make_unique<TATRSwings>(nullptr, nullptr);
           swings_->AttachChart(chart.get());
           detach.swings = swings_.get();
         }
         QString high, low;
-        if (!Hit(spec, studies_[i].get(), chart.get(), bar, high, low))
+        if (!Hit(plan, studies_[i].get(), chart.get(), bar, high, low))
           continue;
         TScanRow row;
-        row.cells = {name, BarDateText(*chart, bar), spec.Name, spec.Category};
+        row.cells = {name, BarDateText(*chart, bar), plan.Name, plan.Category};
         if (request_.SixColumns)
           row.cells << high << low;
         row.chartNo = item.chartNo;
@@ -111,9 +111,9 @@ public:
   }
 
 private:
-  bool Hit(const TScanItemSpec& spec, TStudy* study, TChart* chart, int32_t bar, QString& high, QString& low)
+  bool Hit(const TScanItemPlan& plan, TStudy* study, TChart* chart, int32_t bar, QString& high, QString& low)
   {
-    if (spec.IsFormula) {
+    if (plan.IsFormula) {
       if (bar < 2)
         return false;
       // The user's formula files are read again for every chart and item.
@@ -121,7 +121,7 @@ private:
       vars_->SetChart(chart);
       vars_->LoadFormulaFiles(GetFormulasDir());
       vars_->SetBarNumber(bar - 1);
-      TFormula* f = vars_->DefineFormula(QStringLiteral("formulaX = ") + spec.FormulaText);
+      TFormula* f = vars_->DefineFormula(QStringLiteral("formulaX = ") + plan.FormulaText);
       return f && f->GetValue() > 0;
     }
     if (!study)
@@ -180,10 +180,10 @@ std::vector<TScanListLine> BuildStudyScanLines(TQvIniFile* section)
       std::unique_ptr<TStudy> study = e->Create(section, StudyFormOf(e->Tag));
       TScanListLine line;
       line.Text = QStringLiteral("    ") + study->DisplayText();
-      line.Spec.ClassName = QString::fromLatin1(cls);
-      line.Spec.Name = study->DisplayText();
-      line.Spec.Category = StudyCategoryText(g.Group);
-      line.Spec.NeedsSwings = study->UsesSwings();
+      line.Plan.ClassName = QString::fromLatin1(cls);
+      line.Plan.Name = study->DisplayText();
+      line.Plan.Category = StudyCategoryText(g.Group);
+      line.Plan.NeedsSwings = study->UsesSwings();
       lines.push_back(line);
     }
   }
@@ -203,11 +203,11 @@ std::vector<TScanListLine> BuildAlertScanLines(const QString& listFile)
     }
     TScanListLine line;
     line.Text = QStringLiteral("    ") + caption;
-    line.Spec.IsFormula = true;
-    line.Spec.Name = caption;
-    line.Spec.Category = group;
-    line.Spec.Markup = list.GetSyntaxFormula(i);
-    line.Spec.FormulaText = ScanFormulaText(line.Spec.Markup);
+    line.Plan.IsFormula = true;
+    line.Plan.Name = caption;
+    line.Plan.Category = group;
+    line.Plan.Markup = list.GetSyntaxFormula(i);
+    line.Plan.FormulaText = ScanFormulaText(line.Plan.Markup);
     lines.push_back(line);
   }
   return lines;
@@ -221,14 +221,14 @@ QString ScanFormulaText(const QString& markup)
   return frame.GetFormulaText();
 }
 
-std::vector<TGridColumnSpecification> StudyScanColumns()
+std::vector<TGridColumnPlan> StudyScanColumns()
 {
   return {{245, 0, QStringLiteral("Chart Name")}, {70, 0, QStringLiteral("Date")},
           {90, 0, QStringLiteral("Setup")},       {60, 0, QStringLiteral("Category")},
           {90, 1, QStringLiteral("High/Buy Ref.")}, {90, 1, QStringLiteral("Low/Sell Ref.")}};
 }
 
-std::vector<TGridColumnSpecification> AlertScanColumns()
+std::vector<TGridColumnPlan> AlertScanColumns()
 {
   return {{215, 0, QStringLiteral("Chart Name")}, {70, 0, QStringLiteral("Date")},
           {190, 0, QStringLiteral("Alert")},      {140, 0, QStringLiteral("Category")}};

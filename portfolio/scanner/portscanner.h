@@ -18,7 +18,7 @@ class TStudy;
 class TVariables;
 
 // One column of the result grid.
-struct TGridColumnSpecification {
+struct TGridColumnPlan {
   int32_t Width;
   uint8_t Alignment;  // 0 left, 1 right
   QString Title;
@@ -26,7 +26,7 @@ struct TGridColumnSpecification {
 
 // What a list item scans for; copied into every worker, which builds its own
 // study or formula from it.
-struct TScanItemSpec {
+struct TScanItemPlan {
   bool IsFormula = false;
   QString ClassName;    // study class of the catalogue
   QString Name;         // shown and used as the settings key
@@ -36,11 +36,11 @@ struct TScanItemSpec {
   bool NeedsSwings = false;
 };
 
-// One line of a scan list: a header (no spec) or an item.
+// One line of a scan list: a header (no plan) or an item.
 struct TScanListLine {
   QString Text;
   bool Header = false;
-  TScanItemSpec Spec;
+  TScanItemPlan Plan;
 };
 
 struct TStudyGroupDef {
@@ -63,8 +63,8 @@ std::vector<TScanListLine> BuildAlertScanLines(const QString& listFile);
 // The formula text of clause markup, as a clause editor frame gives it.
 QString ScanFormulaText(const QString& markup);
 
-std::vector<TGridColumnSpecification> StudyScanColumns();
-std::vector<TGridColumnSpecification> AlertScanColumns();
+std::vector<TGridColumnPlan> StudyScanColumns();
+std::vector<TGridColumnPlan> AlertScanColumns();
 
 // A chart of the store with its last `bars` bars, daily ('D') or weekly ('W');
 // none when it cannot be loaded.
@@ -77,7 +77,7 @@ int32_t WeeklyBarOfDate(const TChart& chart, const QDate& day, bool assumeLastCo
 
 struct TPortfolioScanRequest {
   std::vector<int32_t> ChartNos;  // in portfolio order
-  std::vector<TScanItemSpec> Items;  // ticked, in list order
+  std::vector<TScanItemPlan> Items;  // ticked, in list order
   QString SettingsSection;  // "ScanOptions Daily" or "ScanOptions Weekly"
   bool Weekly = false;
   bool AssumeLastWeeklyComplete = false;

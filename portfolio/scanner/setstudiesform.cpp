@@ -80,18 +80,18 @@ void TfrmScanResults::PrintTo(QPagedPaintDevice& device) const
 
 void TfrmScanResults::SetPeriodText(const QString& text) { lblPeriod_->setText(text); }
 
-void TfrmScanResults::SetColumns(const std::vector<TGridColumnSpecification>& specs)
+void TfrmScanResults::SetColumns(const std::vector<TGridColumnPlan>& plans)
 {
-  grid_->setColumnCount(int(specs.size()));
+  grid_->setColumnCount(int(plans.size()));
   QStringList titles;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    titles << specs[i].Title;
-    grid_->setColumnWidth(int(i), specs[i].Width);
+  for (size_t i = 0; i < plans.size(); ++i) {
+    titles << plans[i].Title;
+    grid_->setColumnWidth(int(i), plans[i].Width);
   }
   grid_->setHorizontalHeaderLabels(titles);
   grid_->setProperty("alignments", [&] {
     QVariantList a;
-    for (const auto& s : specs)
+    for (const auto& s : plans)
       a << int(s.Alignment);
     return a;
   }());
@@ -292,7 +292,7 @@ void TfrmSetStudies::FillLists()
         item->setFlags(Qt::NoItemFlags);
       } else {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(section->ReadBool(lines[i].Spec.Name) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(section->ReadBool(lines[i].Plan.Name) ? Qt::Checked : Qt::Unchecked);
       }
     }
   };
@@ -314,18 +314,18 @@ void TfrmSetStudies::EditItemOptions(bool weekly, int row)
   TScanListLine& line = lines[size_t(list->item(row)->data(kLineRole).toInt())];
   if (line.Header)
     return;
-  if (line.Spec.IsFormula) {
+  if (line.Plan.IsFormula) {
     // The change lasts for this dialog; the list file is not written.
-    TEditFormulaForm form(this, line.Spec.Markup);
+    TEditFormulaForm form(this, line.Plan.Markup);
     if (form.exec() == QDialog::Accepted) {
-      line.Spec.Markup = form.Markup();
-      line.Spec.FormulaText = form.FormulaText();
+      line.Plan.Markup = form.Markup();
+      line.Plan.FormulaText = form.FormulaText();
     }
     return;
   }
   // The study keeps its options in the page's section, where the workers read them.
   for (const TStudyCatalogueEntry& e : StudyCatalogue())
-    if (line.Spec.ClassName == QLatin1String(e.ClassName)) {
+    if (line.Plan.ClassName == QLatin1String(e.ClassName)) {
       std::unique_ptr<TStudy> study = e.Create(weekly ? weekly_.get() : daily_.get(), StudyFormOf(e.Tag));
       study->EditOptionsIfAny(this);
       return;
@@ -374,7 +374,7 @@ void TfrmSetStudies::WriteTicks()
     for (int i = 0; i < list->count(); ++i) {
       const TScanListLine& line = lines[size_t(list->item(i)->data(kLineRole).toInt())];
       if (!line.Header)
-        section->WriteBool(line.Spec.Name, list->item(i)->checkState() == Qt::Checked);
+        section->WriteBool(line.Plan.Name, list->item(i)->checkState() == Qt::Checked);
     }
   };
   daily_->Open();
@@ -414,7 +414,7 @@ std::unique_ptr<TfrmScanResults> TfrmSetStudies::Scan(bool show)
     for (int i = 0; i < list->count(); ++i) {
       const TScanListLine& line = lines[size_t(list->item(i)->data(kLineRole).toInt())];
       if (!line.Header && list->item(i)->checkState() == Qt::Checked)
-        request.Items.push_back(line.Spec);
+        request.Items.push_back(line.Plan);
     }
     try {
       for (const auto& c : TPortfolioRec::GetCharts(portfolioNo))

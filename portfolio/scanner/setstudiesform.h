@@ -26,7 +26,7 @@ class TfrmScanResults : public QDialog {
 public:
   explicit TfrmScanResults(QWidget* parent = nullptr);
   void SetPeriodText(const QString& text);
-  void SetColumns(const std::vector<TGridColumnSpecification>& specs);
+  void SetColumns(const std::vector<TGridColumnPlan>& plans);
   void AddRow(const QStringList& cells);
   void StretchColumns();
   bool Export(const QString& path) const;

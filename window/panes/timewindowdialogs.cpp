@@ -21,7 +21,7 @@
 #include "window/panes/paneindicatordialogs.h"
 
 TTimeWindowIndicatorBaseForm::TTimeWindowIndicatorBaseForm(TTimeWindowDialogDef def, QWidget* parent)
-  : TOptionSpecDialog(def.Spec, parent), def_(std::move(def))
+  : TOptionPlanDialog(def.Plan, parent), def_(std::move(def))
 {
   Check = [this] { return Validate(); };
   AfterOk = [this] { ReadChoicesAndRedraw(); };
@@ -92,7 +92,7 @@ void TTimeWindowIndicatorBaseForm::Init(QWidget* window, TQvTimeStudyBox* pane)
 
 bool TTimeWindowIndicatorBaseForm::EntriesAcceptable() const
 {
-  for (const TOptionField& f : Spec().Fields) {
+  for (const TOptionField& f : Plan().Fields) {
     auto* spin = qobject_cast<QAbstractSpinBox*>(Control(f.Key));
     if (spin && spin->isEnabled() && !spin->hasAcceptableInput())
       return false;
@@ -130,7 +130,7 @@ void TTimeWindowIndicatorBaseForm::ReadChoicesAndRedraw()
 
 void TTimeWindowIndicatorBaseForm::showEvent(QShowEvent* event)
 {
-  TOptionSpecDialog::showEvent(event);
+  TOptionPlanDialog::showEvent(event);
   if (!event->spontaneous())
     ReadChoicesAndRedraw();
 }
@@ -149,7 +149,7 @@ void TTimeWindowIndicatorBaseForm::done(int result)
     kept_.reset();
     pane_->update();
   }
-  TOptionSpecDialog::done(result);
+  TOptionPlanDialog::done(result);
 }
 
 // ---- the eighteen dialogs
@@ -164,10 +164,10 @@ auto MakerOf()
   };
 }
 
-TOptionDialogSpec Spec(const char* name, const char* caption, int help, const char* section,
+TOptionDialogPlan Plan(const char* name, const char* caption, int help, const char* section,
                        std::vector<TOptionField> fields, bool hasHelp = true)
 {
-  TOptionDialogSpec s;
+  TOptionDialogPlan s;
   s.Name = QString::fromLatin1(name);
   s.Caption = QString::fromLatin1(caption);
   s.Help = help;
@@ -204,20 +204,20 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
   std::vector<TTimeWindowDialogDef> d;
   using F = TAttrForm;
 
-  d.push_back({Spec("TfrmTIadx", "ADX", 1010, "ADX",
+  d.push_back({Plan("TfrmTIadx", "ADX", 1010, "ADX",
                     {Len("Length", "Length", 14), Len("Reference", "Reference line", 30, 2, 99, false)}),
                "adx", {{"Length", "length"}, {"Reference", "reference"}}, {}, {}, {}, {}, {}, {},
                MakerOf<TTIADXAnalysis>()});
-  d.push_back({Spec("TfrmTIatr", "ATR", 1010, "ATR", {Len("Length", "Length", 14, 1)}, false), "atr",
+  d.push_back({Plan("TfrmTIatr", "ATR", 1010, "ATR", {Len("Length", "Length", 14, 1)}, false), "atr",
                {{"Length", "length"}}, {}, {}, {}, {}, {}, {}, MakerOf<TTIATRAnalysis>()});
-  d.push_back({Spec("TfrmTIdi", "Directional Indicator", 1020, "DI", {Len("Length", "Length", 14)}),
+  d.push_back({Plan("TfrmTIdi", "Directional Indicator", 1020, "DI", {Len("Length", "Length", 14)}),
                "di", {{"Length", "length"}}, {}, {}, {}, {}, {}, {}, MakerOf<TTIDIAnalysis>()});
-  d.push_back({Spec("TfrmTIvtf", "Vantic Trend Filter", 1030, "VTF",
+  d.push_back({Plan("TfrmTIvtf", "Vantic Trend Filter", 1030, "VTF",
                     {Len("Length", "Length", 21), Len("Min", "Min", 2, 1, 99, false),
                      RealField("Scaler", "Scaler", 0.2, 0.2, 0.5, 2)}),
                "vtf", {{"Length", "length"}, {"Min", "min"}, {"Scaler", "scaler"}}, {}, {}, {}, {},
                {}, {}, MakerOf<TTiVTFAnalysis>()});
-  d.push_back({Spec("TfrmTIhvr", "Historical Volatility Ratio", 1040, "HVR",
+  d.push_back({Plan("TfrmTIhvr", "Historical Volatility Ratio", 1040, "HVR",
                     {Check("DrawShort1", "Short 1", true), Len("Short1", "Short 1 length", 6, 2, 99, false),
                      Check("DrawShort2", "Short 2", false), Len("Short2", "Short 2 length", 10, 2, 99, false),
                      Len("Long", "Long", 100, 1), Len("Ratio", "Ratio", 50, 1, 99, false)}),
@@ -226,7 +226,7 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
                 {"DrawShort2", "drawShort2", F::Bool}, {"Short2", "short2"}, {"Long", "long"},
                 {"Ratio", "ratio"}},
                {}, {}, {}, {}, {}, {}, MakerOf<TTiHVRAnalysis>()});
-  d.push_back({Spec("TfrmTImacd", "MACD Histogram", 1050, "MACD",
+  d.push_back({Plan("TfrmTImacd", "MACD Histogram", 1050, "MACD",
                     {Len("Fast", "Fast", 5), Len("Slow", "Slow", 34), Len("Signal", "Signal", 5),
                      ListField("PriceType", "Price type", 1, kMacdPrices),
                      ListField("MovAvType", "MA type", 1, kMaTypes)}),
@@ -246,7 +246,7 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
       f.RuleValues = {"0"};
       return f;
     };
-    d.push_back({Spec("TfrmTImaosc", "Moving Avg Oscillator", 1060, "MAOSC",
+    d.push_back({Plan("TfrmTImaosc", "Moving Avg Oscillator", 1060, "MAOSC",
                       {Len("Fast", "Fast", 5, 1, 999, false), Len("Slow", "Slow", 34, 2, 999, false),
                        onHistogram(Len("Signal", "Signal", 5, 1, 999, false)),
                        ListField("PriceType", "Price type", 0, kMacdPrices),
@@ -259,11 +259,11 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
                  {}, {{"Fast", "Slow", "Signal"}}, {"Fast", "Slow", "Signal"}, {}, {}, {},
                  MakerOf<TTiMAOSCAnalysis>()});
   }
-  d.push_back({Spec("TfrmTIopint", "Open Interest", 1070, "OpInt",
+  d.push_back({Plan("TfrmTIopint", "Open Interest", 1070, "OpInt",
                     {Check("DrawLine", "MA Length", true), Len("Length", "Length", 21)}),
                "opInt", {{"DrawLine", "drawLine", F::Bool}, {"Length", "length"}}, {}, {}, {}, {}, {},
                {}, MakerOf<TTiOpIntAnalysis>()});
-  d.push_back({Spec("TfrmTIroc", "Rate of Change", 1080, "ROC",
+  d.push_back({Plan("TfrmTIroc", "Rate of Change", 1080, "ROC",
                     {Len("Length", "Length", 5), Check("DrawPriceRatio", "Price ratio", false)}),
                "roc", {{"Length", "length"}, {"DrawPriceRatio", "drawPriceRatio", F::Bool}}, {}, {}, {},
                {}, {}, {}, MakerOf<TTiRocAnalysis>()});
@@ -296,10 +296,10 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
     f.push_back(Len("LowerBand", "Lower band", 20, 1, 99, false));
     m.push_back({"UpperBand", "upperBand"});
     m.push_back({"LowerBand", "lowerBand"});
-    d.push_back({Spec("TDSSForm", "Qv Stochastic", 1210, "QvStoch", f), "qvstoch", m, {}, {}, {},
+    d.push_back({Plan("TDSSForm", "Qv Stochastic", 1210, "QvStoch", f), "qvstoch", m, {}, {}, {},
                  lengths, {}, {}, MakerOf<TQvStochastic>()});
   }
-  d.push_back({Spec("TfrmTIrsi", "Relative Strength Index", 1090, "RSI",
+  d.push_back({Plan("TfrmTIrsi", "Relative Strength Index", 1090, "RSI",
                     {Check("DrawRSI", "RSI Length:", true), Len("RSILength", "", 13),
                      Check("DrawEMA", "EMA Length:", false), Len("EMALength", "", 5),
                      Len("UpperBand", "Upper band", 80, 1, 99, false),
@@ -360,11 +360,11 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
       }
       add(Check(l.thickKey, "Thick", false), l.widthAttr, F::Thick);
     }
-    d.push_back({Spec("TfrmTICCI", "Commodity Channel Index", 1015, "CCI", f), "cci", m, {},
+    d.push_back({Plan("TfrmTICCI", "Commodity Channel Index", 1015, "CCI", f), "cci", m, {},
                  {{"CCILength1", "EMALength"}}, {}, {}, QStringLiteral("Error in CCI"), {},
                  MakerOf<TTiCCIAnalysis>()});
   }
-  d.push_back({Spec("TfrmTIstoch", "Slow Stochastic", 1100, "STOCH",
+  d.push_back({Plan("TfrmTIstoch", "Slow Stochastic", 1100, "STOCH",
                     {Len("Length", "Length", 13), Len("K", "%K", 3, 1, 999, false),
                      Len("D", "%D", 3, 1, 999, false), Len("UpperBand", "Upper band", 70, 1, 99, false),
                      Len("LowerBand", "Lower band", 30, 1, 99, false)}),
@@ -434,7 +434,7 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
         });
       }
     };
-    d.push_back({Spec("TfrmTIstorsi", "Qv Oscillator", 1130, "STOCHRSI", f), "qvOscillator", m, {},
+    d.push_back({Plan("TfrmTIstorsi", "Qv Oscillator", 1130, "STOCHRSI", f), "qvOscillator", m, {},
                  sums, {}, {}, {}, presets, MakerOf<TTiStochRSIAnalysis>()});
   }
   const std::vector<TAttrMap> boll{{"Length", "length"}, {"PriceType", "priceType"},
@@ -442,25 +442,25 @@ std::vector<TTimeWindowDialogDef> MakeDefs()
   {
     std::vector<TAttrMap> m = boll;
     m.push_back({"STD", "std"});
-    d.push_back({Spec("TfrmTIbp", "Bollinger Bands - Position", 1110, "BollingerPosition",
+    d.push_back({Plan("TfrmTIbp", "Bollinger Bands - Position", 1110, "BollingerPosition",
                       {Len("Length", "Length", 21, 3, 32767), RealField("STD", "Std deviations", 2, 0.1, 9.99, 2),
                        ListField("PriceType", "Price type", 0, kBollPrices),
                        ListField("MovAvType", "MA type", 0, kMaTypes)}),
                  "bollP", m, {}, {}, {}, {}, {}, {}, MakerOf<TTiBollingerPositionAnalysis>()});
   }
-  d.push_back({Spec("TfrmTIbw", "Bollinger Bands - Width", 1120, "BollingerWidth",
+  d.push_back({Plan("TfrmTIbw", "Bollinger Bands - Width", 1120, "BollingerWidth",
                     {Len("Length", "Length", 21, 3, 32767), ListField("PriceType", "Price type", 0, kBollPrices),
                      ListField("MovAvType", "MA type", 0, kMaTypes)}),
                "bollW", boll, {{"std", "1.0"}}, {}, {}, {}, {}, {},
                MakerOf<TTiBollingerWidthAnalysis>()});
-  d.push_back({Spec("TfrmTIForceIndex", "Elder Force Index", 1120, "ForceIndex",
+  d.push_back({Plan("TfrmTIForceIndex", "Elder Force Index", 1120, "ForceIndex",
                     {Check("DrawMA", "Draw MA", true), Ruled(Len("Length", "Length", 21, 3, 32767), "DrawMA"),
                      Ruled(ListField("MovAvType", "MA type", 0, kMaTypes), "DrawMA")},
                     false),
                "FrcIndx",
                {{"DrawMA", "DrawMA", F::Bool}, {"Length", "length"}, {"MovAvType", "maType"}}, {}, {},
                {}, {}, {}, {}, MakerOf<TTIForceIndexAnalysis>()});
-  d.push_back({Spec("TfrmTIvol", "Volume", 1140, "OpInt",
+  d.push_back({Plan("TfrmTIvol", "Volume", 1140, "OpInt",
                     {Check("DrawLine", "MA Length", true), Len("Length", "Length", 21)}),
                "vol", {{"DrawLine", "drawLine", F::Bool}, {"Length", "length"}}, {}, {}, {}, {}, {}, {},
                MakerOf<TTiVOLAnalysis>()});

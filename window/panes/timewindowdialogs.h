@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "core/widgets/optiondialogspec.h"
+#include "core/widgets/optiondialogplan.h"
 
 class TBoxAnalysis;
 class TChartView;
@@ -28,7 +28,7 @@ struct TAttrMap {
 };
 
 struct TTimeWindowDialogDef {
-  TOptionDialogSpec Spec;
+  TOptionDialogPlan Plan;
   QString Element;
   std::vector<TAttrMap> Attrs;
   // Attributes set whatever the fields hold.
@@ -45,7 +45,7 @@ struct TTimeWindowDialogDef {
       Make;
 };
 
-class TTimeWindowIndicatorBaseForm : public TOptionSpecDialog {
+class TTimeWindowIndicatorBaseForm : public TOptionPlanDialog {
   Q_OBJECT
 public:
   explicit TTimeWindowIndicatorBaseForm(TTimeWindowDialogDef def, QWidget* parent = nullptr);

@@ -95,11 +95,11 @@ protected:
     QFile f(root_.FilePath("VuZezo.Ini"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-  static QSpinBox* Spin(TOptionSpecDialog& f, const char* key)
+  static QSpinBox* Spin(TOptionPlanDialog& f, const char* key)
   {
     return qobject_cast<QSpinBox*>(f.Control(QString::fromLatin1(key)));
   }
-  static QComboBox* Combo(TOptionSpecDialog& f, const char* key)
+  static QComboBox* Combo(TOptionPlanDialog& f, const char* key)
   {
     return qobject_cast<QComboBox*>(f.Control(QString::fromLatin1(key)));
   }

@@ -30,7 +30,7 @@
 
 namespace {
 
-QRadioButton* Radio(TOptionSpecDialog& d, const char* key, const char* caption)
+QRadioButton* Radio(TOptionPlanDialog& d, const char* key, const char* caption)
 {
   QWidget* box = d.Control(QLatin1String(key));
   if (!box)
@@ -41,8 +41,8 @@ QRadioButton* Radio(TOptionSpecDialog& d, const char* key, const char* caption)
   return nullptr;
 }
 
-QCheckBox* Check(TOptionSpecDialog& d, const char* key) { return qobject_cast<QCheckBox*>(d.Control(key)); }
-QSpinBox* Spin(TOptionSpecDialog& d, const char* key) { return qobject_cast<QSpinBox*>(d.Control(key)); }
+QCheckBox* Check(TOptionPlanDialog& d, const char* key) { return qobject_cast<QCheckBox*>(d.Control(key)); }
+QSpinBox* Spin(TOptionPlanDialog& d, const char* key) { return qobject_cast<QSpinBox*>(d.Control(key)); }
 
 // The keys of a section as "key=value", in file order.
 QStringList SectionOf(const char* section)
@@ -79,7 +79,7 @@ protected:
 struct TWriteCase {
   const char* dialog;
   const char* seed;  // the file before
-  std::function<void(TOptionSpecDialog&)> edit;
+  std::function<void(TOptionPlanDialog&)> edit;
   const char* section;
   QStringList options;  // every key but the rows, in the order written
   int row;              // a table row to look at, 0 for none
@@ -92,7 +92,7 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
 {
   const TWriteCase cases[] = {
     {"TfrmGannAngles", "[GannOptions]\nR1=0,4x1\n",
-     [](TOptionSpecDialog& d) {
+     [](TOptionPlanDialog& d) {
        Radio(d, "Define1x1", "Ticks per bar:")->click();
        Spin(d, "TicsPerBar")->setValue(8);
        Radio(d, "DrawDir", "Down")->click();
@@ -112,7 +112,7 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
        EXPECT_FLOAT_EQ(gann.Row(1).Value, 4.0f);
      }},
     {"TfrmRaoptions", "[RetAngleRatios]\nR5=0,0.5\n",
-     [](TOptionSpecDialog& d) {
+     [](TOptionPlanDialog& d) {
        Check(d, "Use Closes")->click();
        Check(d, "Snap")->click();
        ToolDialogEditor(d)->RowCheckBox(4)->click();
@@ -122,7 +122,7 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
      5,
      "1,0.5"},
     {"TfrmPctPrice", "[PricePctRatios]\nR2=0,25.0\n",
-     [](TOptionSpecDialog& d) {
+     [](TOptionPlanDialog& d) {
        static_cast<TWin95ColorButton*>(d.Control("Line Color"))->SetColor(255);
        ToolDialogEditor(d)->RowCheckBox(1)->click();
      },
@@ -131,7 +131,7 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
      2,
      "1,25"},
     {"TfrmPriceRatioRet", "",
-     [](TOptionSpecDialog& d) {
+     [](TOptionPlanDialog& d) {
        Radio(d, "Option", "&% Chg")->click();
        Radio(d, "Prices", "&Closes")->click();
        Check(d, "ShowReferenceLines")->click();
@@ -142,7 +142,7 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
      0,
      ""},
     {"TfrmTratio3dates", "[Time3Ratios]\nR3=0,0.618\n",
-     [](TOptionSpecDialog& d) {
+     [](TOptionPlanDialog& d) {
        Check(d, "UseLongLines")->click();
        ToolDialogEditor(d)->RowCheckBox(2)->click();
      },
@@ -150,10 +150,10 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
      {"CurrentSet=", "ShowLabels=True", "UseLongLines=True", "Line Color=0"},
      3,
      "1,0.618"},
-    {"TfrmTrendLineType", "", [](TOptionSpecDialog& d) { Radio(d, "Extension", "Arrow")->click(); }, "TrendOptions",
+    {"TfrmTrendLineType", "", [](TOptionPlanDialog& d) { Radio(d, "Extension", "Arrow")->click(); }, "TrendOptions",
      {"Extension=Arrow", "Line Color=255"}, 0, ""},
     {"TfrmPTSqOptions", "",
-     [](TOptionSpecDialog& d) {
+     [](TOptionPlanDialog& d) {
        Radio(d, "Define1x1", "User defined")->click();
        Spin(d, "Price")->setValue(250);
        Radio(d, "Units", "Ticks")->click();
@@ -173,7 +173,7 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
   };
   for (const TWriteCase& c : cases) {
     root.WriteFile("VuZezo.Ini", c.seed);
-    std::unique_ptr<TOptionSpecDialog> d = CreateToolDialog(QLatin1String(c.dialog));
+    std::unique_ptr<TOptionPlanDialog> d = CreateToolDialog(QLatin1String(c.dialog));
     ASSERT_NE(d, nullptr) << c.dialog;
     d->show();
     c.edit(*d);
@@ -191,10 +191,10 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
 TEST_F(ToolDialogTest, CancelAndTheCloseBoxWriteNothing)
 {
   const QByteArray seed = "; kept\r\n[GannOptions]\r\nTicsPerBar=12\r\n[TrendOptions]\r\nExtension=Left\r\n";
-  for (const TOptionDialogSpec& spec : ToolDialogSpecs()) {
+  for (const TOptionDialogPlan& plan : ToolDialogPlans()) {
     for (bool closeBox : {false, true}) {
       root.WriteFile("VuZezo.Ini", seed);
-      std::unique_ptr<TOptionSpecDialog> d = CreateToolDialog(spec.Name);
+      std::unique_ptr<TOptionPlanDialog> d = CreateToolDialog(plan.Name);
       ASSERT_NE(d, nullptr);
       d->show();
       if (TQvRatiosSetup* e = ToolDialogEditor(*d))
@@ -205,7 +205,7 @@ TEST_F(ToolDialogTest, CancelAndTheCloseBoxWriteNothing)
         d->close();
       else
         d->CancelButton()->click();
-      EXPECT_EQ(File(), seed) << spec.Name.toStdString() << (closeBox ? " close box" : " Cancel");
+      EXPECT_EQ(File(), seed) << plan.Name.toStdString() << (closeBox ? " close box" : " Cancel");
     }
   }
 }
@@ -379,11 +379,11 @@ class ToolPressTest : public ::testing::Test, public TShellFixture {
 protected:
   // Right-presses the button; the dialog that opens is handed to act, which
   // closes it. Answers the dialog's class name.
-  QString Press(QWidget* button, const std::function<void(TOptionSpecDialog&)>& act)
+  QString Press(QWidget* button, const std::function<void(TOptionPlanDialog&)>& act)
   {
     QString name;
     QTimer::singleShot(0, [&] {
-      if (auto* d = qobject_cast<TOptionSpecDialog*>(QApplication::activeModalWidget())) {
+      if (auto* d = qobject_cast<TOptionPlanDialog*>(QApplication::activeModalWidget())) {
         name = d->objectName();
         act(*d);
       }
@@ -405,8 +405,8 @@ TEST_F(ToolPressTest, RightPressOpensTheDialogAndOkStartsTheTool)
   TTessalineMainForm& m = Main();
   ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
   Settle();
-  auto ok = [](TOptionSpecDialog& d) { d.OkButton()->click(); };
-  auto cancel = [](TOptionSpecDialog& d) { d.CancelButton()->click(); };
+  auto ok = [](TOptionPlanDialog& d) { d.OkButton()->click(); };
+  auto cancel = [](TOptionPlanDialog& d) { d.CancelButton()->click(); };
 
   const struct {
     const char* button;
@@ -442,7 +442,7 @@ TEST_F(ToolPressTest, TheAutoBoxPicksTheRetracementSection)
     Main().AutoFibCheckBox()->setChecked(autoOn);
     QString section;
     EXPECT_EQ(Press(FibButton("Ret Up"),
-                    [&](TOptionSpecDialog& d) {
+                    [&](TOptionPlanDialog& d) {
                       section = d.Section();
                       Radio(d, "Option", "&% Chg")->click();
                       d.OkButton()->click();
@@ -452,7 +452,7 @@ TEST_F(ToolPressTest, TheAutoBoxPicksTheRetracementSection)
   }
   EXPECT_EQ(TVuZezoIni().ReadText("AUTOFibPriceRetRatios", "Option"), QStringLiteral("Percent"));
   EXPECT_EQ(TVuZezoIni().ReadText("FibPriceRetRatios", "Option"), QStringLiteral("Percent"));
-  EXPECT_EQ(Press(FibButton("Exp Dn"), [](TOptionSpecDialog& d) { d.CancelButton()->click(); }),
+  EXPECT_EQ(Press(FibButton("Exp Dn"), [](TOptionPlanDialog& d) { d.CancelButton()->click(); }),
             QStringLiteral("TfrmPriceRatioExp"));
 }
 

@@ -188,7 +188,7 @@ TEST_F(PortfolioScannerTest, FailuresAreListedOnceAndOneWorkerAndEightGiveTheSam
       request.ChartNos.push_back(c->Key());
   for (const TScanListLine& line : BuildAlertScanLines("DailyScan.xml"))
     if (!line.Header)
-      request.Items.push_back(line.Spec);
+      request.Items.push_back(line.Plan);
   // Many charts, so that eight workers finish them out of order.
   for (int i = 0; i < 5; ++i)
     request.ChartNos.insert(request.ChartNos.end(), request.ChartNos.begin(), request.ChartNos.begin() + 4);
@@ -271,8 +271,8 @@ TEST_F(PortfolioScannerTest, StudiesThatNeedSwingsGetTheWorkersATRSwings)
   TPortfolioScanRequest request;
   request.ChartNos.push_back(AddChart(root_, portfolio_, "S", "S.txt", 'D'));
   for (const TScanListLine& line : BuildStudyScanLines(nullptr))
-    if (line.Spec.NeedsSwings)
-      request.Items.push_back(line.Spec);
+    if (line.Plan.NeedsSwings)
+      request.Items.push_back(line.Plan);
   ASSERT_GE(request.Items.size(), 3u);
   request.Workers = 1;
   int hits = 0;
@@ -338,7 +338,7 @@ TEST_F(PortfolioScannerTest, RightClickOpensTheItemsOptions)
   const QPoint at = list->visualItemRect(list->item(row)).center();
   emit list->customContextMenuRequested(at);
   EXPECT_EQ(title, "Edit");
-  EXPECT_EQ(dlg.Lines(false)[size_t(row)].Spec.FormulaText, "CL > OP");
+  EXPECT_EQ(dlg.Lines(false)[size_t(row)].Plan.FormulaText, "CL > OP");
 
   // A study opens its options dialog.
   TfrmSetStudies setups(nullptr, 2);

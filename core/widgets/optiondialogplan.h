@@ -1,6 +1,6 @@
 #pragma once
-// Option dialogs described as data: a spec names the caption, help topic,
-// settings section and the rows of fields; TOptionSpecDialog builds the
+// Option dialogs described as data: a plan names the caption, help topic,
+// settings section and the rows of fields; TOptionPlanDialog builds the
 // controls, reads every key when it opens (and, when asked, on each showing),
 // and on OK checks the fields and the dialog's own check, then writes all its
 // keys at once. A refused write keeps the dialog open and the file as it was.
@@ -37,7 +37,7 @@ enum class TSwitchForm { OneZero, TrueFalse, YesNo };
 // How a rule acts on its field when the rule's field holds none of the values.
 enum class TRuleEffect { Disable, DisableAndClear, Hide };
 
-// A table editor placed by a spec: the drawing floor supplies it.
+// A table editor placed by a plan: the drawing floor supplies it.
 class TOptionTable {
 public:
   virtual ~TOptionTable() = default;
@@ -77,7 +77,7 @@ struct TOptionField {
   std::function<std::unique_ptr<TOptionTable>(QWidget* parent)> MakeTable;
 };
 
-struct TOptionDialogSpec {
+struct TOptionDialogPlan {
   QString Name;  // the dialog's class name
   QString Caption;
   int32_t Help = 0;
@@ -126,17 +126,17 @@ public:
 // The range a picture mask admits: "99" 0-99, "#.#" 0.0-9.9, "#.##" 0.00-9.99.
 void MaskRange(const QString& mask, double& max, int& decimals);
 
-class TOptionSpecDialog : public TOptionDialog {
+class TOptionPlanDialog : public TOptionDialog {
   Q_OBJECT
 public:
   // binding null: VuZezo.Ini.
-  explicit TOptionSpecDialog(TOptionDialogSpec spec, QWidget* parent = nullptr,
+  explicit TOptionPlanDialog(TOptionDialogPlan plan, QWidget* parent = nullptr,
                              std::shared_ptr<TOptionBinding> binding = nullptr);
-  ~TOptionSpecDialog() override;
+  ~TOptionPlanDialog() override;
 
-  const TOptionDialogSpec& Spec() const { return spec_; }
+  const TOptionDialogPlan& Plan() const { return plan_; }
   QString Section() const { return section_; }
-  // Automatic mode edits the spec's AutoSection; rereads the keys.
+  // Automatic mode edits the plan's AutoSection; rereads the keys.
   void SetAutoMode(bool on);
   bool AutoMode() const { return autoMode_; }
 
@@ -148,7 +148,7 @@ public:
   // The control of a key (a QGroupBox for a radio group), or null.
   QWidget* Control(const QString& key) const;
   TOptionTable* Table(const QString& key) const;
-  // The table fields in spec order.
+  // The table fields in plan order.
   std::vector<TOptionTable*> Tables() const;
   // A field's value in its stored form, and setting it from that form.
   QString Value(const QString& key) const;
@@ -192,7 +192,7 @@ private:
   const TBuilt* Find(const QString& key) const;
   QString ReadStored(const TOptionField& f) const;
 
-  TOptionDialogSpec spec_;
+  TOptionDialogPlan plan_;
   std::shared_ptr<TOptionBinding> binding_;
   QString section_;
   bool autoMode_ = false;

@@ -1,4 +1,4 @@
-#include "core/widgets/optiondialogspec.h"
+#include "core/widgets/optiondialogplan.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -190,27 +190,27 @@ bool TVuZezoBinding::Write(const QList<TOptionWrite>& writes)
 
 // ---- the dialog
 
-TOptionSpecDialog::TOptionSpecDialog(TOptionDialogSpec spec, QWidget* parent,
+TOptionPlanDialog::TOptionPlanDialog(TOptionDialogPlan plan, QWidget* parent,
                                      std::shared_ptr<TOptionBinding> binding)
-  : TOptionDialog(parent, spec.Caption), spec_(std::move(spec)), binding_(std::move(binding))
+  : TOptionDialog(parent, plan.Caption), plan_(std::move(plan)), binding_(std::move(binding))
 {
   if (!binding_)
     binding_ = std::make_shared<TVuZezoBinding>();
-  setObjectName(spec_.Name);
-  section_ = spec_.Section;
-  SetDialogHelpContext(spec_.Help);
-  HelpButton()->setVisible(spec_.HasHelp);
-  if (!spec_.CancelCaption.isEmpty())
-    CancelButton()->setText(spec_.CancelCaption);
+  setObjectName(plan_.Name);
+  section_ = plan_.Section;
+  SetDialogHelpContext(plan_.Help);
+  HelpButton()->setVisible(plan_.HasHelp);
+  if (!plan_.CancelCaption.isEmpty())
+    CancelButton()->setText(plan_.CancelCaption);
   Build();
   Load();
 }
 
-TOptionSpecDialog::~TOptionSpecDialog() = default;
+TOptionPlanDialog::~TOptionPlanDialog() = default;
 
-void TOptionSpecDialog::Build()
+void TOptionPlanDialog::Build()
 {
-  built_.reserve(spec_.Fields.size());
+  built_.reserve(plan_.Fields.size());
   auto place = [this](const QString& group, const QString& strip, QWidget* w) {
     if (!strip.isEmpty()) {
       QWidget*& line = strips_[strip];
@@ -239,7 +239,7 @@ void TOptionSpecDialog::Build()
     box->layout()->addWidget(w);
   };
 
-  for (const TOptionField& f : spec_.Fields) {
+  for (const TOptionField& f : plan_.Fields) {
     TBuilt b;
     b.field = &f;
     auto* row = new QWidget;
@@ -364,7 +364,7 @@ void TOptionSpecDialog::Build()
   }
 }
 
-TOptionSpecDialog::TBuilt* TOptionSpecDialog::Find(const QString& key)
+TOptionPlanDialog::TBuilt* TOptionPlanDialog::Find(const QString& key)
 {
   for (TBuilt& b : built_)
     if (b.field->Key.compare(key, Qt::CaseInsensitive) == 0)
@@ -372,24 +372,24 @@ TOptionSpecDialog::TBuilt* TOptionSpecDialog::Find(const QString& key)
   return nullptr;
 }
 
-const TOptionSpecDialog::TBuilt* TOptionSpecDialog::Find(const QString& key) const
+const TOptionPlanDialog::TBuilt* TOptionPlanDialog::Find(const QString& key) const
 {
-  return const_cast<TOptionSpecDialog*>(this)->Find(key);
+  return const_cast<TOptionPlanDialog*>(this)->Find(key);
 }
 
-QWidget* TOptionSpecDialog::Control(const QString& key) const
+QWidget* TOptionPlanDialog::Control(const QString& key) const
 {
   const TBuilt* b = Find(key);
   return b ? b->control : nullptr;
 }
 
-TOptionTable* TOptionSpecDialog::Table(const QString& key) const
+TOptionTable* TOptionPlanDialog::Table(const QString& key) const
 {
   const TBuilt* b = Find(key);
   return b ? b->table.get() : nullptr;
 }
 
-std::vector<TOptionTable*> TOptionSpecDialog::Tables() const
+std::vector<TOptionTable*> TOptionPlanDialog::Tables() const
 {
   std::vector<TOptionTable*> out;
   for (const TBuilt& b : built_)
@@ -398,17 +398,17 @@ std::vector<TOptionTable*> TOptionSpecDialog::Tables() const
   return out;
 }
 
-QString TOptionSpecDialog::FieldSection(const TOptionField& f) const
+QString TOptionPlanDialog::FieldSection(const TOptionField& f) const
 {
   return f.Section.isEmpty() ? section_ : f.Section;
 }
 
-QString TOptionSpecDialog::ReadStored(const TOptionField& f) const
+QString TOptionPlanDialog::ReadStored(const TOptionField& f) const
 {
   return binding_->Read(FieldSection(f), f.Key, f.Default);
 }
 
-QString TOptionSpecDialog::Value(const QString& key) const
+QString TOptionPlanDialog::Value(const QString& key) const
 {
   const TBuilt* b = Find(key);
   if (!b || !b->control)
@@ -442,7 +442,7 @@ QString TOptionSpecDialog::Value(const QString& key) const
   return QString();
 }
 
-void TOptionSpecDialog::SetValue(const QString& key, const QString& stored)
+void TOptionPlanDialog::SetValue(const QString& key, const QString& stored)
 {
   TBuilt* b = Find(key);
   if (!b || !b->control)
@@ -497,7 +497,7 @@ void TOptionSpecDialog::SetValue(const QString& key, const QString& stored)
     ApplyRules();
 }
 
-void TOptionSpecDialog::Load()
+void TOptionPlanDialog::Load()
 {
   loading_ = true;
   for (TBuilt& b : built_) {
@@ -510,14 +510,14 @@ void TOptionSpecDialog::Load()
   ApplyRules();
 }
 
-void TOptionSpecDialog::SetAutoMode(bool on)
+void TOptionPlanDialog::SetAutoMode(bool on)
 {
   autoMode_ = on;
-  section_ = on && !spec_.AutoSection.isEmpty() ? spec_.AutoSection : spec_.Section;
+  section_ = on && !plan_.AutoSection.isEmpty() ? plan_.AutoSection : plan_.Section;
   Load();
 }
 
-void TOptionSpecDialog::SetBarLimit(int bars)
+void TOptionPlanDialog::SetBarLimit(int bars)
 {
   const int limit = bars - 1;
   for (TBuilt& b : built_) {
@@ -530,7 +530,7 @@ void TOptionSpecDialog::SetBarLimit(int bars)
   }
 }
 
-void TOptionSpecDialog::ApplyRules()
+void TOptionPlanDialog::ApplyRules()
 {
   for (TBuilt& b : built_) {
     const TOptionField& f = *b.field;
@@ -551,7 +551,7 @@ void TOptionSpecDialog::ApplyRules()
   }
 }
 
-void TOptionSpecDialog::Changed()
+void TOptionPlanDialog::Changed()
 {
   if (loading_)
     return;
@@ -560,7 +560,7 @@ void TOptionSpecDialog::Changed()
     OnChange();
 }
 
-QPushButton* TOptionSpecDialog::AddPreset(const QString& caption, std::function<void()> apply)
+QPushButton* TOptionPlanDialog::AddPreset(const QString& caption, std::function<void()> apply)
 {
   if (!presets_) {
     presets_ = new QWidget(this);
@@ -579,7 +579,7 @@ QPushButton* TOptionSpecDialog::AddPreset(const QString& caption, std::function<
   return button;
 }
 
-bool TOptionSpecDialog::FieldsValid()
+bool TOptionPlanDialog::FieldsValid()
 {
   for (TBuilt& b : built_) {
     auto* spin = qobject_cast<QAbstractSpinBox*>(b.control);
@@ -602,7 +602,7 @@ bool TOptionSpecDialog::FieldsValid()
   return true;
 }
 
-QList<TOptionWrite> TOptionSpecDialog::Writes() const
+QList<TOptionWrite> TOptionPlanDialog::Writes() const
 {
   QList<TOptionWrite> writes;
   for (const TBuilt& b : built_)
@@ -611,14 +611,14 @@ QList<TOptionWrite> TOptionSpecDialog::Writes() const
   return writes;
 }
 
-void TOptionSpecDialog::WriteTables()
+void TOptionPlanDialog::WriteTables()
 {
   for (TBuilt& b : built_)
     if (b.table)
       b.table->SaveRows(FieldSection(*b.field));
 }
 
-void TOptionSpecDialog::accept()
+void TOptionPlanDialog::accept()
 {
   if (!FieldsValid())
     return;
@@ -637,9 +637,9 @@ void TOptionSpecDialog::accept()
   done(mrOk);
 }
 
-void TOptionSpecDialog::showEvent(QShowEvent* event)
+void TOptionPlanDialog::showEvent(QShowEvent* event)
 {
-  if (spec_.LoadOnShow && !event->spontaneous())
+  if (plan_.LoadOnShow && !event->spontaneous())
     Load();
   TOptionDialog::showEvent(event);
 }
