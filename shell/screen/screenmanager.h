@@ -179,6 +179,13 @@ public:
   void HideToolWindows() override;
   void StartCutoffTool(TChartChildWindow* window) override;
   int32_t ConfiguredFeedKind() const override;
+  bool RunMainCommand(TMainCommand command) override;
+  void StartEraser(int mode) override;
+  void StartParallelTool(const TLine& line) override;
+  void EditText(const QString& text, const QFont& font, TColor color) override;
+  TAlertList* AlertList() const override;
+  TFormulaList* AlertFormulas() const override;
+  TFormulaList* MyAlertsFormulas() const override;
 
 private:
   void AutoFlipTick();
