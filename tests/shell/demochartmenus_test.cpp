@@ -21,6 +21,8 @@
 #include "drawing/tools/lines/linetools.h"
 #include "drawing/tools/text/textpalettes.h"
 #include "tests/shell/demofixture.h"
+#include "window/panes/panearea.h"
+#include "window/panes/timestudymanager.h"
 #include "window/setbarpricesform.h"
 
 namespace {
@@ -148,6 +150,31 @@ TEST_F(DemoChartMenusTest, WhatIfBarFromTheChartMenuAddsABar)
   });
   Choose(window_->ChartMenu(), QStringLiteral("What-If Bar..."));
   EXPECT_EQ(window_->Chart()->BarCount(), bars + 1);
+}
+
+TEST_F(DemoChartMenusTest, TimeWindowItemsReachThePanesOfTheWindow)
+{
+  auto* area = dynamic_cast<TTimeStudyPaneArea*>(window_->PaneArea());
+  ASSERT_NE(area, nullptr);
+  TTimeStudyManager& panes = area->Manager();
+  RightClick(QPoint(3, 3));
+  QMenu* menu = window_->ChartMenu();
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(Item(menu, QStringLiteral("Remove All Time Windows"))->isEnabled(), panes.HasPanes());
+  QMenu* sizes = Item(menu, QStringLiteral("Time Window Size"))->menu();
+  ASSERT_NE(sizes, nullptr);
+  const int other = panes.SizeIndex() == 1 ? 2 : 1;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(sizes->actions()[i]->isChecked(), i == panes.SizeIndex()) << i;
+  QMenu* indicators = Item(menu, QStringLiteral("Indicators"))->menu();
+  ASSERT_NE(indicators, nullptr);
+  indicators->popup(QPoint(0, 0));
+  EXPECT_TRUE(Item(indicators, QStringLiteral("&RSI..."))->isEnabled());
+  EXPECT_FALSE(Item(indicators, QStringLiteral("Teodor Vashk's DIZ"))->isVisible());
+  indicators->hide();
+  menu->hide();
+  sizes->actions()[other]->trigger();
+  EXPECT_EQ(panes.SizeIndex(), other);
 }
 
 TEST_F(DemoChartMenusTest, AnAlertWithoutAnAlertListIsReportedNotSwallowed)

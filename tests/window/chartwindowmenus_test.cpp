@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 #include <stdexcept>
 
@@ -18,6 +20,7 @@
 #include "core/data/chart.h"
 #include "core/log/messages.h"
 #include "core/text/priceformat.h"
+#include "core/widgets/colorprompts.h"
 #include "drawing/lineset.h"
 #include "drawing/objects/textobjects.h"
 #include "drawing/objects/trend.h"
@@ -363,6 +366,42 @@ TEST_F(ChartMenusTest, EditHandsTheTextAndFontToTheAddTextPalette)
   EXPECT_EQ(Lines().Count(), 0);
   w_->Undo();
   EXPECT_EQ(Lines().Count(), 1);
+}
+
+TEST_F(ChartMenusTest, MoveSelectionShiftsTheObjectByFivePixelStepsFromTheArrowPad)
+{
+  TChartPoint p;
+  p.Date = View().BarDate(50);
+  p.Price = 40.0f;
+  auto text = std::make_unique<TText>(&View(), p, 60, 30, QStringList{"note"}, QFont(), 0);
+  TText* raw = text.get();
+  Lines().Add(std::move(text));
+  const QPoint at(View().BarToPixel(50) + 3, View().PriceToPixel(40.0f) + 3);
+  const int x0 = View().DateToPixel(raw->Date1());
+  const int y0 = View().PriceToPixel(raw->Price1());
+
+  bool sawPad = false;
+  QTimer::singleShot(0, [&] {
+    auto* pad = qobject_cast<TUpDownForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(pad, nullptr);
+    sawPad = true;
+    EXPECT_FALSE(pad->Button(TUpDownForm::Left)->isHidden());
+    for (TUpDownForm::Direction d : {TUpDownForm::Right, TUpDownForm::Right, TUpDownForm::Up}) {
+      pad->Press(d);
+      pad->Release();
+    }
+    pad->reject();
+  });
+  Choose(at, QStringLiteral("Move Selection"));
+  ASSERT_TRUE(sawPad);
+  // Two steps of 5 pixels in time land on a later bar (bar dates skip weekends).
+  EXPECT_GE(View().DateToPixel(raw->Date1()) - x0, 5);
+  EXPECT_GT(raw->Date1(), p.Date);
+  EXPECT_NEAR(y0 - View().PriceToPixel(raw->Price1()), 5, 1);
+  EXPECT_EQ(w_->HitObject(), nullptr);
+  w_->Undo();
+  ASSERT_EQ(Lines().Count(), 1);
+  EXPECT_FLOAT_EQ(Lines().Item(0)->Price1(), 40.0f);
 }
 
 // ---- alerts
