@@ -87,7 +87,9 @@ QTableView* MakeSettingsGrid(TSettingsGridModel* model, const QStringList& shown
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->verticalHeader()->hide();
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   view->horizontalHeader()->setStretchLastSection(true);
+  view->setWordWrap(false);
   for (int c = 0; c < model->columnCount(); ++c) {
     const QString name = model->headerData(c, Qt::Horizontal).toString();
     bool shown = false;
