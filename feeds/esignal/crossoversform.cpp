@@ -51,6 +51,19 @@ bool HasRow(const TDataSet& ds)
 }
 }  // namespace
 
+void RunCrossoversForm(QWidget* parent)
+{
+  std::unique_ptr<TCrossoversForm> form;
+  try {
+    form = std::make_unique<TCrossoversForm>(parent);
+  } catch (const EDataSetError& e) {
+    LogError(e.Message());
+    ShowMessageBox(QStringLiteral("The daylight savings rules could not be opened: ") + e.Message());
+    return;
+  }
+  form->exec();
+}
+
 TCrossoversForm::TCrossoversForm(QWidget* parent) : QDialog(parent)
 {
   setWindowTitle(QStringLiteral("Daylight Savings Crossovers"));

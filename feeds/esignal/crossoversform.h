@@ -13,6 +13,9 @@ class TDataSet;
 class TDbSession;
 class TSettingsGridModel;
 
+// Runs the dialog modally; tables that cannot be opened are logged and shown, and stay as they are.
+void RunCrossoversForm(QWidget* parent);
+
 class TCrossoversForm : public QDialog {
 public:
   enum TMode { Browsing, Editing, Inserting };

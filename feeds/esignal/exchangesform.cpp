@@ -41,6 +41,19 @@ bool IntegerText(const QString& text)
 }
 }  // namespace
 
+void RunExchangesForm(int32_t exchangeCode, QWidget* parent)
+{
+  std::unique_ptr<TExchangesForm> form;
+  try {
+    form = std::make_unique<TExchangesForm>(exchangeCode, parent);
+  } catch (const EDataSetError& e) {
+    LogError(e.Message());
+    ShowMessageBox(QStringLiteral("The exchanges could not be opened: ") + e.Message());
+    return;
+  }
+  form->exec();
+}
+
 TExchangesForm::TExchangesForm(int32_t exchangeCode, QWidget* parent) : QDialog(parent)
 {
   setWindowTitle(QStringLiteral("Exchanges"));
@@ -354,8 +367,7 @@ void TExchangesForm::DeleteExchange()
 
 void TExchangesForm::EditRules()
 {
-  TCrossoversForm form(this);
-  form.exec();
+  RunCrossoversForm(this);
   LoadRules();
   ShowRow();
 }

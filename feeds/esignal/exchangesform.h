@@ -14,6 +14,9 @@ class QTableView;
 class TDataSet;
 class TSettingsGridModel;
 
+// Runs the dialog modally; tables that cannot be opened are logged and shown, and stay as they are.
+void RunExchangesForm(int32_t exchangeCode, QWidget* parent);
+
 class TExchangesForm : public QDialog {
 public:
   enum TMode { Browsing, Editing, Inserting };

@@ -72,8 +72,7 @@ TSymbolSettingsForm::TSymbolSettingsForm(const QString& symbol, QWidget* parent)
 void TSymbolSettingsForm::EditSymbolTypes()
 {
   const int32_t code = SelectedCode();
-  TExchangesForm form(code > 0 ? code : 0, this);
-  form.exec();
+  RunExchangesForm(code > 0 ? code : 0, this);
   LoadExchanges(code);
 }
 

@@ -52,16 +52,10 @@ void AddFeedMenus(QMenu* tools, std::function<QString()> symbolText, QWidget* ow
   menu->addSeparator();
   QAction* exchanges = menu->addAction(QStringLiteral("Exchanges..."));
   exchanges->setObjectName(QStringLiteral("Exchanges"));
-  QObject::connect(exchanges, &QAction::triggered, menu, [owner] {
-    TExchangesForm form(0, owner);
-    form.exec();
-  });
+  QObject::connect(exchanges, &QAction::triggered, menu, [owner] { RunExchangesForm(0, owner); });
   QAction* rules = menu->addAction(QStringLiteral("Daylight Savings Crossovers..."));
   rules->setObjectName(QStringLiteral("DaylightSavingsCrossovers"));
-  QObject::connect(rules, &QAction::triggered, menu, [owner] {
-    TCrossoversForm form(owner);
-    form.exec();
-  });
+  QObject::connect(rules, &QAction::triggered, menu, [owner] { RunCrossoversForm(owner); });
   QObject::connect(menu, &QMenu::aboutToShow, menu, [connectItem, details] {
     connectItem->setText(ESignalConnectCaption());
     details->setEnabled(ESignal() != nullptr);

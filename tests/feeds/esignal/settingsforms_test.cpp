@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -135,9 +136,10 @@ private:
   TMessageBoxResponder previous_;
 };
 
-// Runs the answer on the first modal dialog of type T once it is up, then closes it.
+// Runs the answer on the first modal dialog of type T once it is up, then closes
+// it; the poll ends itself then, or is deleted by the caller.
 template <class T>
-void WhenModal(std::function<void(T*)> answer)
+QTimer* WhenModal(std::function<void(T*)> answer)
 {
   auto* poll = new QTimer;
   poll->setInterval(20);
@@ -150,6 +152,7 @@ void WhenModal(std::function<void(T*)> answer)
     }
   });
   poll->start();
+  return poll;
 }
 
 class ESignalSettingsForms : public ::testing::Test {
@@ -464,5 +467,40 @@ TEST_F(ESignalSettingsForms, SymbolDataShowsUnknownUntilTheTablesKnowTheSymbol)
     EXPECT_EQ(form.FieldText("Close"), c.close) << c.symbol.toStdString();
     EXPECT_EQ(form.FieldText("Price Type"), c.priceType) << c.symbol.toStdString();
     EXPECT_EQ(form.FieldText("Long Name"), "Unknown");
+  }
+}
+
+TEST_F(ESignalSettingsForms, DamagedTablesAreShownAndLeftAsTheyAre)
+{
+  const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(200, 'x');
+  struct Case {
+    QString file;
+    bool exchanges;   // else the rules dialog
+  };
+  const Case cases[] = {
+      {kSymbolGroupsTable, true},
+      {kDaylightSavingsTable, false},
+      {kCrossoversTable, false},
+  };
+  for (const Case& c : cases) {
+    QFile sound(root_.FilePath("db/" + c.file));
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray kept = sound.readAll();
+    sound.close();
+    root_.WriteFile("db/" + c.file, damaged);
+    TAnswers answers;
+    bool dialogOpened = false;
+    std::unique_ptr<QTimer> poll(WhenModal<QDialog>([&](QDialog*) { dialogOpened = true; }));
+    if (c.exchanges)
+      RunExchangesForm(0, nullptr);
+    else
+      RunCrossoversForm(nullptr);
+    EXPECT_FALSE(dialogOpened) << c.file.toStdString();
+    ASSERT_EQ(answers.texts.size(), 1u) << c.file.toStdString();
+    EXPECT_TRUE(answers.texts[0].contains("could not be opened")) << c.file.toStdString();
+    QFile f(root_.FilePath("db/" + c.file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged) << c.file.toStdString();
+    root_.WriteFile("db/" + c.file, kept);
   }
 }
