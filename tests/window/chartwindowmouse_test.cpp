@@ -212,6 +212,31 @@ TEST_F(ChartWindowMouseTest, PressesActByModeAndButton)
   }
 }
 
+TEST_F(ChartWindowMouseTest, TheZoomBandZoomsToTheBarsUnderIt)
+{
+  window_->StartZoom();
+  ASSERT_EQ(Mode(), mmZoom);
+  EXPECT_FALSE(window_->PopupAttached());
+  const int32_t a = View()->BarAtPixel(200, 1, ' ');
+  Press(Box(), QPoint(200, 150), Qt::LeftButton);
+  Move(Box(), QPoint(500, 160));
+  EXPECT_EQ(window_->ZoomTool()->EndX(), 500);
+  const int32_t b = View()->BarAtPixel(500, 1, ' ');
+  Press(Box(), QPoint(500, 160), Qt::LeftButton);
+  EXPECT_EQ(Mode(), mmDefault);
+  EXPECT_EQ(window_->ZoomTool(), nullptr);
+  EXPECT_TRUE(Box()->State().Zoomed());
+  EXPECT_EQ(View()->FirstVisibleBar(), a);
+  EXPECT_EQ(View()->LastVisibleBar(), b);
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->PopupAttached()) << "the end of the zoom re-attaches the menu";
+
+  window_->StartZoom();
+  Press(window_->PriceBox(), QPoint(5, 100), Qt::RightButton);
+  EXPECT_EQ(Mode(), mmDefault) << "a right press on the price axis cancels the zoom";
+  EXPECT_EQ(window_->ZoomTool(), nullptr);
+}
+
 TEST_F(ChartWindowMouseTest, ARightReleasePostsTheReattachMessage)
 {
   window_->DetachPopup();
