@@ -192,10 +192,10 @@ public:
   TZoomTool* ZoomTool() const { return zoomTool_.get(); }
   // The hint of the chart object under the mouse in the default mode.
   QString HintText() const { return hintText_; }
-  // The chart surface's pop-up menu and the crosshair's menu at a point of
-  // the chart box.
-  void ShowChartPopup(const QPoint& at);
-  void ShowCrosshairMenu(const QPoint& at);
+  // The chart surface's pop-up menu (while it is attached) and the
+  // crosshair's menu at a point of the chart box.
+  void ShowChartPopup(QPoint at);
+  void ShowCrosshairMenu(QPoint at);
 
   // The panes below the chart; owned by the window.
   void SetPaneArea(std::unique_ptr<TChartPaneArea> area);

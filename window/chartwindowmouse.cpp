@@ -119,8 +119,7 @@ void TChartChildWindow::ChartMouseDown(Qt::MouseButton button, Qt::KeyboardModif
   switch (mode) {
   case mmDefault:
     if (button == Qt::RightButton && !(shift & Qt::ShiftModifier)) {
-      if (popupAttached_)
-        ShowChartPopup(QPoint(x, y));
+      ShowChartPopup(QPoint(x, y));
     } else if (shift & Qt::ShiftModifier) {
       ToggleCrosshair();
     }

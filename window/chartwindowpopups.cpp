@@ -7,13 +7,15 @@
 
 #include "chart/box/chartbox.h"
 
-void TChartChildWindow::ShowChartPopup(const QPoint& at)
+void TChartChildWindow::ShowChartPopup(QPoint at)
 {
+  if (!popupAttached_)
+    return;
   PrepareChartMenu();
   chartMenu_->popup(chartBox_->mapToGlobal(at));
 }
 
-void TChartChildWindow::ShowCrosshairMenu(const QPoint& at)
+void TChartChildWindow::ShowCrosshairMenu(QPoint at)
 {
   // The alerts it makes need the alert list: until then its items are off.
   auto* menu = new QMenu(this);
