@@ -93,7 +93,8 @@ bool TChartChildWindow::DispatchMouse(QObject* watched, QEvent* event)
       TimeAxisMouseUp();
     return true;
   }
-  if (watched == cppBox_ && type == QEvent::MouseButtonPress) {
+  // The strip's right press is its menu's.
+  if (watched == cppBox_ && type == QEvent::MouseButtonPress && m->button() != Qt::RightButton) {
     CppStripMouseDown(m->button(), p.y());
     return true;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <cmath>
@@ -235,6 +236,28 @@ TEST_F(ChartWindowMouseTest, TheZoomBandZoomsToTheBarsUnderIt)
   Press(window_->PriceBox(), QPoint(5, 100), Qt::RightButton);
   EXPECT_EQ(Mode(), mmDefault) << "a right press on the price axis cancels the zoom";
   EXPECT_EQ(window_->ZoomTool(), nullptr);
+}
+
+TEST_F(ChartWindowMouseTest, ARightPressBringsAnInactiveWindowToTheFront)
+{
+  QMdiArea area;
+  area.resize(900, 700);
+  area.show();
+  TChartChildWindow* first = window_.release();
+  area.addSubWindow(first);
+  first->show();
+  auto* second = new TChartChildWindow;
+  second->SetScreenManager(&host_);
+  area.addSubWindow(second);
+  second->show();
+  area.setActiveSubWindow(second);
+  QApplication::processEvents();
+  ASSERT_EQ(area.activeSubWindow(), second);
+  Press(first->ChartBox(), QPoint(50, 50), Qt::LeftButton);
+  EXPECT_EQ(area.activeSubWindow(), second) << "a left press leaves the order to the frame";
+  Press(first->ChartBox(), QPoint(50, 50), Qt::RightButton);
+  EXPECT_EQ(area.activeSubWindow(), first);
+  CloseMenus();
 }
 
 TEST_F(ChartWindowMouseTest, ARightReleasePostsTheReattachMessage)
