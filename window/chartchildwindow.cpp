@@ -32,6 +32,7 @@
 #include "chart/box/pricelabelbox.h"
 #include "chart/box/pricestudybox.h"
 #include "chart/box/timebox.h"
+#include "chart/box/toolhooks.h"
 #include "chart/view/chartview.h"
 #include "window/chartboxelement.h"
 #include "core/data/chart.h"
@@ -157,6 +158,7 @@ public:
   void DetachPopup() override { window_->DetachPopup(); }
   bool InTrainingMode() const override { return window_->InTrainingMode(); }
   bool TakeTrainingCutoff(int32_t bar) override { return window_->TakeTrainingCutoff(bar); }
+  bool RoutesMouse() const override { return true; }
   bool TakeLiveBar(const QString& key, const TBar& bar, bool inProgress, bool newBarMode) override
   {
     return window_->TakeLiveBar(key, bar, inProgress, newBarMode);
@@ -223,6 +225,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
 
   CreateChartMenu();
   CreatePopupMenus();
+  InstallMouseDispatch();
   windowId_ = NewWindowId();
   resize(600, 400);
 }
@@ -610,9 +613,7 @@ void TChartChildWindow::SetCrosshair(bool on)
     chartBox_->SetCrosshairFresh(true);
     if (paneArea_)
       paneArea_->SetCrosshair(true);
-    chartBox_->setCursor(Qt::CrossCursor);
-    // The crosshair follows the mouse with no button held.
-    chartBox_->setMouseTracking(true);
+    chartBox_->setCursor(ToolCursor(32));  // the crosshair cursor
     DetachPopup();
   } else {
     chartBox_->unsetCursor();
@@ -1511,21 +1512,8 @@ bool TChartChildWindow::eventFilter(QObject* watched, QEvent* event)
     ResetMargins();
     return true;
   }
-  if (watched == chartBox_ && event->type() == QEvent::MouseButtonPress) {
-    const auto* m = static_cast<QMouseEvent*>(event);
-    const QPoint p = m->position().toPoint();
-    if (SwingMouseDown(m->button(), p.x(), p.y()))
-      return true;
-  }
-  if (watched == chartBox_ && event->type() == QEvent::MouseMove) {
-    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (chartBox_->State().MouseMode() == mmCrosshair)
-      MoveCrosshair(p.x(), p.y());
-    SwingMouseMove(p.x(), p.y());
-  }
-  if (watched == chartBox_ && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-    PostMessageTo(this, kMsgReattachPopup);
+  if (DispatchMouse(watched, event))
+    return true;
   return TQvMDIBaseForm::eventFilter(watched, event);
 }
 

@@ -32,6 +32,7 @@ class TQvPriceBox;
 class TQvPriceLabelBox;
 class TQvPriceStudyBox;
 class TQvTimeBox;
+class TZoomTool;
 
 // Messages to a chart window (offsets from WM_USER).
 constexpr int kMsgReattachPopup = 1025;     // WM_USER+1
@@ -163,7 +164,36 @@ public:
   QStringList LastBarTexts() const;
   bool PopupAttached() const { return popupAttached_; }
   void DetachPopup() { popupAttached_ = false; }
+  // Posts message 1025, whose handler attaches the chart's pop-up menu again.
+  void PostReattachPopup();
 
+  // The mouse on the chart box, by the chart's mouse mode (x, y in the box).
+  void ChartMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+  void ChartMouseMove(Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+  void ChartMouseUp(Qt::MouseButton button, int32_t x, int32_t y);
+  // Starts dragging the chart (sideways or its margins) until the next release.
+  void ChartDoubleClick(int32_t x, int32_t y);
+  bool Dragging() const { return dragging_; }
+  // 0 undecided, 1 horizontal, 2 vertical.
+  int DragDirection() const { return dragDirection_; }
+  // The price axis (y in the axis), the time axis (x in the axis) and the
+  // custom price projection strip.
+  void PriceAxisMouseDown(Qt::MouseButton button, int32_t y);
+  void PriceAxisMouseMove(Qt::MouseButtons buttons, int32_t y);
+  void PriceAxisMouseUp();
+  void TimeAxisMouseDown(Qt::MouseButton button, int32_t x);
+  void TimeAxisMouseMove(Qt::MouseButtons buttons, int32_t x);
+  void TimeAxisMouseUp();
+  void CppStripMouseDown(Qt::MouseButton button, int32_t y);
+  // Crosshair on or off, with the main window's flag.
+  void ToggleCrosshair();
+  // Rubber-band zoom (mouse mode 1): the window keeps the zoom tool.
+  void StartZoom();
+  void EndZoom();
+  void CancelZoom();
+  TZoomTool* ZoomTool() const { return zoomTool_.get(); }
+  // The hint of the chart object under the mouse in the default mode.
+  QString HintText() const { return hintText_; }
   // The panes below the chart; owned by the window.
   void SetPaneArea(std::unique_ptr<TChartPaneArea> area);
   TChartPaneArea* PaneArea() const { return paneArea_.get(); }
@@ -356,6 +386,10 @@ private:
   void PostRedelivery();
   void Redeliver();
   void UpdateAddBarsCaption();
+  void InstallMouseDispatch();
+  bool DispatchMouse(QObject* watched, QEvent* event);
+  void DragTo(int32_t x, int32_t y);
+  void ShowMousePrice(int32_t y);
 
   QString windowId_;
   bool ready_ = false;
@@ -422,6 +456,16 @@ private:
   QMenu* sizesMenu_ = nullptr;
   TLine* hitObject_ = nullptr;
   QPoint hitPoint_;
+  // Mouse state: the drag of the chart, the axis drags (-1: none), the zoom
+  // tool and the hint shown.
+  bool dragging_ = false;
+  int dragDirection_ = 0;
+  int32_t dragX_ = 0, dragY_ = 0;
+  int32_t dragFirst_ = 0, dragLast_ = 0;
+  int32_t timeAxisX_ = -1;
+  int32_t priceAxisY_ = -1;
+  std::unique_ptr<TZoomTool> zoomTool_;
+  QString hintText_;
 };
 
 // In-chart indicators read back from an "indicators" element: the kind of each

@@ -1,5 +1,6 @@
 #include "chart/box/chartbox.h"
 
+#include <QPainter>
 #include <map>
 
 #include "chart/box/livechartfactory.h"
@@ -92,7 +93,17 @@ void TQvChartBox::paintEvent(QPaintEvent* event)
   if (!chart_ || chart_->BarCount() <= 0)
     return;
   lastPaintDrewChart_ = PictureStale();
+  paintingPicture_ = true;
   TQvGraphBox::paintEvent(event);
+  paintingPicture_ = false;
+  {
+    QPainter painter(this);
+    QFont f = font();
+    f.setBold(false);
+    painter.setFont(f);
+    TPaintContext canvas(painter, logicalDpiX());
+    DrawShownValueTags(*this, canvas);
+  }
   if (afterPaint_)
     afterPaint_(this);
 }
@@ -628,7 +639,7 @@ void TQvChartBox::ShowValuesAt(int32_t bar)
   if (valuesBar_ == bar)
     return;
   valuesBar_ = bar;
-  Invalidate();
+  update();  // the tags are drawn over the kept picture
 }
 
 TDateTime TQvChartBox::CrosshairDate() const

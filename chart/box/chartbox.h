@@ -276,6 +276,9 @@ public:
   // The bar whose indicator values the tags show; 0 for the last bar.
   int32_t ValuesBar() const { return valuesBar_; }
   void ShowValuesAt(int32_t bar);
+  // True while a screen paint renders the kept picture (the value tags are
+  // drawn over it afterwards).
+  bool PaintingPicture() const { return paintingPicture_; }
   // Whether the last paint drew the chart again rather than its kept picture.
   bool LastPaintDrewChart() const { return lastPaintDrewChart_; }
   // Called with the box after every paint.
@@ -400,6 +403,7 @@ private:
   bool crosshairFresh_ = true;
   int32_t valuesBar_ = 0;
   bool lastPaintDrewChart_ = false;
+  bool paintingPicture_ = false;
   std::function<void(TQvChartBox*)> afterPaint_;
   TChartColors colors_;
   TColor currentPeriodColor_ = 32896;

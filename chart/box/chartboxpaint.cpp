@@ -773,6 +773,17 @@ void DrawValueTags(TQvChartBox& box, TPaintContext& canvas, int32_t bar)
     show(slot);
 }
 
+void DrawShownValueTags(TQvChartBox& box, TPaintContext& canvas)
+{
+  const TChart* chart = box.Chart();
+  if (!chart)
+    return;
+  if (box.ValuesBar() > 0)
+    DrawValueTags(box, canvas, std::min(box.ValuesBar(), chart->BarCount()));
+  else if (QvGlobals.ShowChartIndicatorValues)
+    DrawValueTags(box, canvas, chart->BarCount());
+}
+
 void ClampHotBar(TQvChartBox& box)
 {
   const TChart* chart = box.Chart();
@@ -901,10 +912,10 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
     }
   }
 
-  if (box.ValuesBar() > 0)
-    DrawValueTags(box, canvas, std::min(box.ValuesBar(), chart->BarCount()));
-  else if (QvGlobals.ShowChartIndicatorValues)
-    DrawValueTags(box, canvas, chart->BarCount());
+  // On screen the tags go over the kept picture, so that a crosshair that
+  // moves to another bar repaints without drawing the chart again.
+  if (!box.PaintingPicture())
+    DrawShownValueTags(box, canvas);
 
   PaintStrip(box, canvas, box.PrzBox());
   PaintStrip(box, canvas, box.CppBox());

@@ -48,6 +48,10 @@ void DrawGrid(TQvChartBox& box, TPaintContext& canvas);
 // The indicators' values of the bar, stacked from the top.
 void DrawValueTags(TQvChartBox& box, TPaintContext& canvas, int32_t bar);
 
+// The tags of the bar the box shows values for, or of the last bar when the
+// global option asks for them.
+void DrawShownValueTags(TQvChartBox& box, TPaintContext& canvas);
+
 // The hot bar moves to the last visible bar when after it, to the first when
 // before it.
 void ClampHotBar(TQvChartBox& box);

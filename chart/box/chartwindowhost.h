@@ -19,4 +19,6 @@ public:
   virtual bool InTrainingMode() const = 0;
   // Cuts the training chart at the bar; false when it cannot.
   virtual bool TakeTrainingCutoff(int32_t bar) = 0;
+  // The window hands the box's mouse events to the current tool itself.
+  virtual bool RoutesMouse() const { return false; }
 };

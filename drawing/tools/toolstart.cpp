@@ -39,7 +39,26 @@ void ToolEnded()
       run();
 }
 
-// Sends the box's mouse and paint events to the current tool in drawing mode.
+TLineTool* ToolOf(TQvChartBox* box)
+{
+  TLineTool* tool = CurrentLineTool();
+  const bool drawing = box && box->State().MouseMode() == mmDrawingTool && tool && tool->View() == box->View();
+  return drawing ? tool : nullptr;
+}
+
+void EndToolOn(TQvChartBox& box)
+{
+  if (box.CrosshairDrawn())
+    EraseCrosshair(box);
+  FreeCurrentLineTool();
+  box.State().SetMouseMode(mmDefault);
+  box.unsetCursor();
+  box.Invalidate();
+  ToolEnded();
+}
+
+// Sends the box's paint events to the current tool in drawing mode, and its
+// mouse events when no chart window routes them.
 class TLineToolRouter : public QObject {
 public:
   explicit TLineToolRouter(TQvChartBox* box) : QObject(box), box_(box) {}
@@ -50,29 +69,25 @@ public:
     // by then it is no chart box any more.
     if (watched != box_ || !qobject_cast<TQvChartBox*>(watched))
       return false;
-    TLineTool* tool = CurrentLineTool();
-    const bool drawing = box_->State().MouseMode() == mmDrawingTool && tool && tool->View() == box_->View();
-    if (!drawing)
+    TLineTool* tool = ToolOf(box_);
+    if (!tool)
       return false;
+    const TChartWindowHost* host = box_->WindowHost();
+    const bool routed = host && host->RoutesMouse();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
+      if (routed)
+        return false;
       auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint p = mouse->position().toPoint();
-      if (mouse->button() == Qt::LeftButton) {
-        if (tool->MouseClick(p.x(), p.y(), box_->SnapsToPivots()) == tsFinished)
-          EndTool();
-        MarkWindowChanged();
-        box_->update();
-      } else if (mouse->button() == Qt::RightButton) {
-        EndTool();
-      }
+      LineToolMouseDown(box_, mouse->button(), p.x(), p.y());
       return true;
     }
     case QEvent::MouseMove: {
+      if (routed)
+        return false;
       const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-      tool->MouseMove(p.x(), p.y(), box_->SnapsToPivots());
-      if (tool->UsesCrosshair())  // the crosshair follows the mouse as overlay marks
-        MoveCrosshair(*box_, p.x(), p.y());
+      LineToolMouseMove(box_, p.x(), p.y());
       return false;
     }
     case QEvent::ContextMenu:
@@ -91,27 +106,38 @@ public:
   }
 
 private:
-  void MarkWindowChanged()
-  {
-    if (TChartWindowHost* host = box_->WindowHost())
-      host->SetModified(true);
-  }
-
-  void EndTool()
-  {
-    if (box_->CrosshairDrawn())
-      EraseCrosshair(*box_);
-    FreeCurrentLineTool();
-    box_->State().SetMouseMode(mmDefault);
-    box_->unsetCursor();
-    box_->Invalidate();
-    ToolEnded();
-  }
-
   TQvChartBox* box_;
 };
 
 }  // namespace
+
+bool LineToolMouseDown(TQvChartBox* box, Qt::MouseButton button, int32_t x, int32_t y)
+{
+  TLineTool* tool = ToolOf(box);
+  if (!tool)
+    return false;
+  if (button == Qt::LeftButton) {
+    if (tool->MouseClick(x, y, box->SnapsToPivots()) == tsFinished)
+      EndToolOn(*box);
+    if (TChartWindowHost* host = box->WindowHost())
+      host->SetModified(true);
+    box->update();
+  } else if (button == Qt::RightButton) {
+    EndToolOn(*box);
+  }
+  return true;
+}
+
+bool LineToolMouseMove(TQvChartBox* box, int32_t x, int32_t y)
+{
+  TLineTool* tool = ToolOf(box);
+  if (!tool)
+    return false;
+  tool->MouseMove(x, y, box->SnapsToPivots());
+  if (tool->UsesCrosshair())  // the crosshair follows the mouse as overlay marks
+    MoveCrosshair(*box, x, y);
+  return true;
+}
 
 void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool)
 {

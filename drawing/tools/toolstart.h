@@ -5,6 +5,8 @@
 // returns), a right click cancels it, a move tracks it, and after every paint
 // the tool's rubber band is painted over the chart picture.
 
+#include <Qt>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -24,6 +26,15 @@ TLineToolMaker ToolMaker()
 {
   return [](TChartView* view) { return std::make_unique<TTool>(view); };
 }
+
+// A press and a move on the box for its current tool in drawing mode: a left
+// press runs the tool's click (a finished tool is freed, the default mouse
+// mode returns and the end listeners run), a right press cancels the tool.
+// False when the box has no tool of its own in drawing mode. A chart window
+// whose host routes the mouse calls these; on a box without one the box's
+// router does.
+bool LineToolMouseDown(TQvChartBox* box, Qt::MouseButton button, int32_t x, int32_t y);
+bool LineToolMouseMove(TQvChartBox* box, int32_t x, int32_t y);
 
 // Frees the current tool, makes this one current on the box and sets the
 // box's mouse mode to drawing.

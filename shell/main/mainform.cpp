@@ -864,6 +864,18 @@ void TTessalineMainForm::ShowStatusDate(const QString& text)
   panels_.value(QStringLiteral("panDate"))->setText(text);
 }
 
+void TTessalineMainForm::ShowStatusPrice(const QString& text)
+{
+  crosshairPrice_ = text;
+  if (crosshairOn_)
+    panels_.value(QStringLiteral("panSwingFileName"))->setText(text);
+}
+
+void TTessalineMainForm::ShowOpenPriceText(const QString& text)
+{
+  panels_.value(QStringLiteral("panOpen"))->setText(text);
+}
+
 void TTessalineMainForm::ShowBarInStatus(int32_t bar)
 {
   ShowVisibleBarCount();
@@ -1182,6 +1194,12 @@ void TTessalineMainForm::ToggleCrosshair()
     else
       box->State().SetMouseMode(crosshairOn_ ? mmCrosshair : mmDefault);
   }
+  UpdateCommandStates();
+}
+
+void TTessalineMainForm::SetCrosshairFlag(bool on)
+{
+  crosshairOn_ = on;
   UpdateCommandStates();
 }
 

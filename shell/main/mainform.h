@@ -95,6 +95,10 @@ public:
   void ShowBarInStatus(int32_t bar);
   void ShowVisibleBarCount();
   void ShowStatusDate(const QString& text);
+  // The price under the mouse (shown in the swing-file panel while the
+  // crosshair runs) and a tool's price in the open-price panel.
+  void ShowStatusPrice(const QString& text);
+  void ShowOpenPriceText(const QString& text);
   void ShowSwingFileNames();
   QString SwingRatiosAtMarker() const;
   void ShowStudyName();
@@ -124,6 +128,8 @@ public:
   void StartParallelTool(const TLine& line);
   void ToggleCrosshair();
   bool CrosshairOn() const { return crosshairOn_; }
+  // A chart window toggled its own crosshair.
+  void SetCrosshairFlag(bool on);
   // Shows a text palette at the client origin below the menus, as its button does.
   void ShowTextPalette(QWidget* palette);
 

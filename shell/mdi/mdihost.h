@@ -32,6 +32,11 @@ public:
   virtual void SetActiveChartBox(TQvChartBox* box) {}
   virtual TQvChartBox* ActiveChartBox() const { return nullptr; }
   virtual void ShowStatusText(const QString& text) {}
+  // The price under the mouse, and a tool's price in the open-price panel.
+  virtual void ShowStatusPrice(const QString& text) {}
+  virtual void ShowOpenPriceText(const QString& text) {}
+  // The main window's crosshair flag follows a window that toggled its crosshair.
+  virtual void SetCrosshairFlag(bool on) {}
   // Bars a new chart shows (main window setting, default 263).
   virtual int32_t BarsToShow() const { return 263; }
   // The last-bar display setting applied to every chart window.

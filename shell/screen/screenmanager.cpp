@@ -970,6 +970,24 @@ void TScreenManager::ShowStatusText(const QString& text)
     main_->ShowStatusDate(text);
 }
 
+void TScreenManager::ShowStatusPrice(const QString& text)
+{
+  if (main_)
+    main_->ShowStatusPrice(text);
+}
+
+void TScreenManager::ShowOpenPriceText(const QString& text)
+{
+  if (main_)
+    main_->ShowOpenPriceText(text);
+}
+
+void TScreenManager::SetCrosshairFlag(bool on)
+{
+  if (main_)
+    main_->SetCrosshairFlag(on);
+}
+
 int32_t TScreenManager::BarsToShow() const { return main_ ? main_->BarsToShow() : 263; }
 
 bool TScreenManager::ToolPaletteOpen() const { return main_ && main_->ToolWindowOpen(); }

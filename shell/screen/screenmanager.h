@@ -175,6 +175,9 @@ public:
   void SetActiveChartBox(TQvChartBox* box) override;
   TQvChartBox* ActiveChartBox() const override;
   void ShowStatusText(const QString& text) override;
+  void ShowStatusPrice(const QString& text) override;
+  void ShowOpenPriceText(const QString& text) override;
+  void SetCrosshairFlag(bool on) override;
   int32_t BarsToShow() const override;
   void ApplyLastBarDisplay() override;
   bool ToolPaletteOpen() const override;
