@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QTest>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,8 +69,8 @@ protected:
   // A right click on the chart box at the point, as the mouse gives it.
   void RightClick(QPoint at)
   {
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, window_->ChartBox()->mapToGlobal(at));
-    QApplication::sendEvent(window_->ChartBox(), &click);
+    QTest::mousePress(window_->ChartBox(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window_->ChartBox(), Qt::RightButton, Qt::NoModifier, at);
   }
   QAction* Item(QMenu* menu, const QString& caption)
   {

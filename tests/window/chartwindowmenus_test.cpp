@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QTest>
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
@@ -546,14 +547,12 @@ TEST_F(ChartMenusTest, ARightClickOnNothingOpensTheChartMenuWhileItIsAttached)
 {
   TTrend* line = AddFlat(40.0f);
   const QPoint empty = On(line, 40);
-  QContextMenuEvent click(QContextMenuEvent::Mouse, empty, w_->ChartBox()->mapToGlobal(empty));
-  QApplication::sendEvent(w_->ChartBox(), &click);
+  QTest::mousePress(w_->ChartBox(), Qt::RightButton, Qt::NoModifier, empty);
   EXPECT_TRUE(w_->ChartMenu()->isVisible());
   EXPECT_FALSE(w_->LineHitMenu()->isVisible());
   w_->ChartMenu()->hide();
 
-  QContextMenuEvent onLine(QContextMenuEvent::Mouse, On(line), w_->ChartBox()->mapToGlobal(On(line)));
-  QApplication::sendEvent(w_->ChartBox(), &onLine);
+  QTest::mousePress(w_->ChartBox(), Qt::RightButton, Qt::NoModifier, On(line));
   EXPECT_TRUE(w_->LineHitMenu()->isVisible());
   EXPECT_FALSE(w_->ChartMenu()->isVisible());
   w_->LineHitMenu()->hide();
