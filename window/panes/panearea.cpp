@@ -104,13 +104,18 @@ void TTimeStudyPaneArea::HideAll() { manager_->HideAll(); }
 
 void TTimeStudyPaneArea::RemoveAll() { manager_->RemoveAllPanes(); }
 
-bool TTimeStudyPaneArea::CaptionPane(int n, const QString& caption)
+TQvTimeStudyBox* TTimeStudyPaneArea::CaptionedPane(int n, const QString& caption)
 {
   TQvTimeStudyBox* pane = manager_->TimeStudyBox(n);
-  if (!pane)
-    return false;
-  manager_->SetCaption(pane, caption);
-  return true;
+  if (pane)
+    manager_->SetCaption(pane, caption);
+  return pane;
+}
+
+void TTimeStudyPaneArea::RemovePane(TQvTimeStudyBox* pane)
+{
+  if (pane && manager_->IndexOfBox(pane) >= 0)
+    manager_->RemovePane(pane);
 }
 
 TTimeStudyManager& InstallTimeStudyPanes(TChartChildWindow& window)
