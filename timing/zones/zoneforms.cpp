@@ -78,10 +78,11 @@ TfrmZoneGrid::TfrmZoneGrid(QWidget* parent) : QDialog(parent)
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setHorizontalHeaderLabels({QStringLiteral("1st Pivot Date"), QStringLiteral("2nd Pivot Date"), QString()});
   grid_->setItemDelegate(new TTrimmedRowDelegate(this));
-  grid_->resize(360, 240);
   grid_->setColumnWidth(0, 110);
   grid_->setColumnWidth(1, 110);
-  grid_->setColumnWidth(2, std::max(60, grid_->viewport()->width() - 220));
+  // The third column takes the rest of the grid's width.
+  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->setMinimumWidth(400);
 
   sortDate_ = new QPushButton(QStringLiteral("Sort Date"), this);
   sortTime_ = new QPushButton(QStringLiteral("Sort Time"), this);
@@ -99,7 +100,7 @@ TfrmZoneGrid::TfrmZoneGrid(QWidget* parent) : QDialog(parent)
   layout->addLayout(labels);
   layout->addWidget(grid_, 1);
   layout->addLayout(buttons);
-  resize(400, 380);
+  resize(440, 460);
 }
 
 void TfrmZoneGrid::ShowPRZ(TPRZReport& report, const QString& projectFrom, bool alternate)
