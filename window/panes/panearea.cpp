@@ -7,6 +7,8 @@
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
 #include "window/panes/timestudymanager.h"
+#include "timing/swings/swingsmanager.h"
+#include "timing/zones/timebands.h"
 #include "core/data/chart.h"
 
 namespace {
@@ -41,6 +43,17 @@ TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
   manager_->OnTimeReports = [this](int pane) {
     if (const TTimeReportsCommand& command = TimeReportsCommand())
       command(window_, pane);
+  };
+  // The program's "Time Bands" palette serves the pane under the menu.
+  manager_->OnTimeBands = [this](TQvTimeStudyBox* pane) {
+    TQvChartBox* box = window_.ChartBox();
+    TTradeBnd* bands = TTradeBnd::Instance();
+    bands->SetPane(pane);
+    bands->SetSwingsManager(box->SwingsManager());
+    bands->SetChartWindow(&window_);
+    bands->SetMarkerBar(box->MarkerBarNumber());
+    bands->show();
+    bands->raise();
   };
   manager_->OnEndCrosshair = [] {
     if (EndCrosshairCommand())
