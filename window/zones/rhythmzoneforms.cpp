@@ -96,9 +96,8 @@ TRhythmZonePalette::TRhythmZonePalette(TChartChildWindow* window, const QString&
 
 TRhythmZonePalette::~TRhythmZonePalette()
 {
-  // The listener may outlive the palette only when the box is gone already.
-  if (listener_ >= 0 && box_ && box_->Marker())
-    box_->Marker()->RemoveListener(listener_);
+  // A palette freed while shown ends its tool-window mode and its listener.
+  EndShowing();
 }
 
 int32_t TRhythmZonePalette::PivotSet() const

@@ -351,6 +351,14 @@ TEST_F(RhythmZoneFormsTest, ClosingTheWindowHidesItsPalettes)
   for (int slot = 1; slot <= TMarkee::kListenerSlots; ++slot)
     after += marker->SlotInUse(slot);
   EXPECT_EQ(after, used - 2);
+
+  // A window freed with a palette still shown ends the tool-window mode too.
+  window_ = NewWindow();
+  MarkBar(43);
+  ASSERT_TRUE(window_->ShowPriceRhythmZones());
+  const int ended = host_.ended;
+  window_.reset();
+  EXPECT_EQ(host_.ended, ended + 1);
 }
 
 // The time zone pane comes back from the workspace with the six dates.
