@@ -265,6 +265,22 @@ TEST_F(RhythmZoneFormsTest, TimePaletteAndItsSwingList)
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->DiscardPercent, 20);
 
+  // "Details...": the figures of both zones, counted from the pivot at bar 43.
+  OnNextDialog<TTimeRhythmZoneDetailForm>([](TTimeRhythmZoneDetailForm& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Time Rhythm Zone Detail"));
+    EXPECT_EQ(d.DaysFromLabel()->text(), QStringLiteral("Days from L:"));
+    EXPECT_TRUE(d.AlternateProjectFromLabel()->text().endsWith(QStringLiteral(" H")));
+    EXPECT_EQ(d.Grid()->horizontalHeaderItem(3)->text(), QStringLiteral("20%"));
+    EXPECT_EQ(d.Grid()->horizontalHeaderItem(5)->text(), QStringLiteral("80%"));
+    EXPECT_EQ(d.Grid()->Cell(0, 0), QStringLiteral("L- H"));
+    EXPECT_EQ(d.Grid()->Cell(2, 0), QStringLiteral("H- H"));
+    EXPECT_EQ(d.Grid()->Cell(0, 2), QStringLiteral("2"));   // the shortest up swing
+    EXPECT_EQ(d.Grid()->Cell(2, 6), QStringLiteral("11"));  // the longest span
+    EXPECT_FALSE(d.Grid()->Cell(1, 2).isEmpty());
+    EXPECT_NE(d.OverlapLabel()->text(), QStringLiteral("none"));
+  });
+  palette->findChild<QPushButton*>(QStringLiteral("DetailsButton"))->click();
+
   TfrmZoneGrid list;
   list.ShowTRZSwings(*report, true, QStringLiteral("01-Mar-24 L"));
   EXPECT_EQ(list.windowTitle(), QStringLiteral("TRZ Swings"));
