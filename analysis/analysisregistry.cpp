@@ -9,6 +9,7 @@
 #include "analysis/indicators/priceindicators.h"
 #include "chart/box/chartbox.h"
 #include "core/log/log.h"
+#include "timing/zones/trzreport.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ const std::vector<std::pair<QString, TPaneMaker>>& PaneMakers()
       Pane<TTIForceIndexAnalysis>(),
       Pane<TTiVOLAnalysis>(),
       Pane<THistogramAnalysis>(),
+      Pane<TTRZReport>(),
   };
   return makers;
 }

@@ -11,7 +11,7 @@ class TChartView;
 class TQvAnalysis;
 class TQvTimeStudyBox;
 
-// "adx" ... "vol", "histogram": the pane analyses.
+// "adx" ... "vol", "histogram", "trz": the pane analyses.
 const QStringList& PaneElementNames();
 // "ma", "trma", "vma", "maPercent", "monotonicATR", "bollinger".
 const QStringList& ChartIndicatorElementNames();

@@ -229,9 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       fuzz::Check(!reason.isEmpty(), "a refused element gives a reason");
       fuzz::Check(w->Chart() == nullptr, "a refused element opens no chart");
     } else {
-      // Panes left without an analysis (an unknown pane name, the rhythm-zone
-      // tab) are not written, and the window numbers of the panes after them
-      // close up: the element is then the same from its second save on.
+      // Panes left without an analysis (an unknown pane name) are not written,
+      // and the window numbers of the panes after them close up: the element is
+      // then the same from its second save on.
       bool everyPaneSaves = true;
       const TTimeStudyManager& panes = static_cast<TTimeStudyPaneArea*>(w->PaneArea())->Manager();
       for (int i = 0; i < panes.PaneCount(); ++i)

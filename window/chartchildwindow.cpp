@@ -57,6 +57,12 @@
 #include "drawing/cpp/cppgridform.h"
 #include "drawing/cpp/pricehistogram.h"
 #include "drawing/dialogs/fibpricecommands.h"
+#include "chart/box/hotbar.h"
+#include "chart/box/timestudybox.h"
+#include "core/log/messages.h"
+#include "timing/zones/przreport.h"
+#include "timing/zones/zoneforms.h"
+#include "window/zones/rhythmzoneforms.h"
 
 namespace {
 
@@ -233,6 +239,9 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
 TChartChildWindow::~TChartChildWindow()
 {
   ready_ = false;
+  // The palettes listen to the box's marker: they go while the box exists.
+  przForm_.reset();
+  trzForm_.reset();
   if (Host().ActiveChartBox() == chartBox_)
     Host().SetActiveChartBox(nullptr);
 }
@@ -596,12 +605,61 @@ bool TChartChildWindow::ShowTimeRhythmZones(int paneNumber)
     SetCrosshair(false);
   if (!chartBox_->Chart() || !chartBox_->HasReferenceSwings() || !paneArea_)
     return false;
-  // The zones' palette is not built: the pane is made ready for it.
-  if (!paneArea_->CaptionPane(paneNumber, QStringLiteral("TRZ")))
+  if (!trzForm_)
+    trzForm_ = std::make_unique<TfrmTimeRhythmZones>(this);
+  TQvTimeStudyBox* pane = paneArea_->CaptionedPane(paneNumber, QStringLiteral("TRZ"));
+  if (!pane)
     return false;
+  try {
+    trzForm_->Bind(this, pane);
+  } catch (const ECreateError& e) {
+    trzForm_->hide();
+    paneArea_->RemovePane(pane);
+    ShowMessageBox(e.Message());
+    return false;
+  }
   modified_ = true;
+  trzForm_->show();
   RefreshCommands();
   return true;
+}
+
+bool TChartChildWindow::ShowPriceRhythmZones()
+{
+  if (!chartBox_->Chart() || !chartBox_->HasReferenceSwings())
+    return false;
+  TQvState& state = chartBox_->State();
+  if (state.SwingsShown() && state.MarkerShown() && chartBox_->Marker())
+    chartBox_->Marker()->DrawIfShown();
+  if (!przForm_)
+    przForm_ = std::make_unique<TfrmPriceRhythmZones>(this);
+  try {
+    przForm_->BindChartWindow(this);
+  } catch (const ECreateError& e) {
+    przForm_.reset();
+    ShowMessageBox(e.Message());
+    return false;
+  }
+  przForm_->show();
+  return true;
+}
+
+bool TChartChildWindow::ShowPRZDetail()
+{
+  auto* report = dynamic_cast<TPRZReport*>(przBox_->Analysis());
+  if (!report)
+    return false;
+  TfrmZoneDetail form(this);
+  form.ShowReport(*report);
+  form.exec();
+  return true;
+}
+
+void TChartChildWindow::RemoveTimeStudyBox(TQvTimeStudyBox* pane)
+{
+  if (paneArea_)
+    paneArea_->RemovePane(pane);
+  LayoutBoxes();
 }
 
 // ---- crosshair
@@ -1531,6 +1589,11 @@ bool TChartChildWindow::FormCloseQuery()
     return false;
   Host().CancelTool();
   Host().HideToolWindows();
+  // Tool-window mode ends with the palettes, and their marker listeners go.
+  if (przForm_)
+    przForm_->hide();
+  if (trzForm_)
+    trzForm_->hide();
   return true;
 }
 

@@ -33,6 +33,9 @@ class TQvPriceLabelBox;
 class TQvPriceStudyBox;
 class TQvTimeBox;
 class TZoomTool;
+class TQvTimeStudyBox;
+class TfrmPriceRhythmZones;
+class TfrmTimeRhythmZones;
 
 // Messages to a chart window (offsets from WM_USER).
 constexpr int kMsgReattachPopup = 1025;     // WM_USER+1
@@ -87,7 +90,9 @@ public:
   virtual void HideAll() {}
   virtual void RemoveAll() {}
   // The pane n (0: a new one) captioned as given; false when there is none.
-  virtual bool CaptionPane(int n, const QString& caption) { return false; }
+  virtual bool CaptionPane(int n, const QString& caption) { return CaptionedPane(n, caption) != nullptr; }
+  virtual TQvTimeStudyBox* CaptionedPane(int n, const QString& caption) { return nullptr; }
+  virtual void RemovePane(TQvTimeStudyBox* pane) {}
 };
 
 class TChartChildWindow : public TQvMDIBaseForm {
@@ -204,7 +209,15 @@ public:
   bool HasTimeStudies() const;
   void ToggleTabbed();
   void ToggleTimeStudies();
+  // The rhythm zone palettes, made on first use and bound to the window (a
+  // binding failure is shown and the palette goes; the time zones' pane too).
   bool ShowTimeRhythmZones(int paneNumber);
+  bool ShowPriceRhythmZones();
+  // The price zone detail of the PRZ strip's report, modally; false without one.
+  bool ShowPRZDetail();
+  TfrmPriceRhythmZones* PriceZonesForm() const { return przForm_.get(); }
+  TfrmTimeRhythmZones* TimeZonesForm() const { return trzForm_.get(); }
+  void RemoveTimeStudyBox(TQvTimeStudyBox* pane);
   // The chart surface's pop-up menu; its items are set each time it opens.
   QMenu* ChartMenu() const { return chartMenu_; }
   void PrepareChartMenu();
@@ -466,6 +479,8 @@ private:
   int32_t priceAxisY_ = -1;
   std::unique_ptr<TZoomTool> zoomTool_;
   QString hintText_;
+  std::unique_ptr<TfrmPriceRhythmZones> przForm_;
+  std::unique_ptr<TfrmTimeRhythmZones> trzForm_;
 };
 
 // In-chart indicators read back from an "indicators" element: the kind of each

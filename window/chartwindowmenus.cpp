@@ -308,9 +308,10 @@ void TChartChildWindow::CreatePopupMenus()
     przBox_->setVisible(przBox_->isHidden());
     LayoutBoxes();
   });
-  // The price rhythm zone palette and detail window come with the rhythm zones.
-  Item(przMenu_, QStringLiteral("Run PRZ..."))->setEnabled(false);
-  Item(przMenu_, QStringLiteral("Show PRZ Detail..."))->setEnabled(false);
+  connect(Item(przMenu_, QStringLiteral("Run PRZ...")), &QAction::triggered, this,
+          [this] { ShowPriceRhythmZones(); });
+  connect(Item(przMenu_, QStringLiteral("Show PRZ Detail...")), &QAction::triggered, this,
+          [this] { ShowPRZDetail(); });
   connect(przMenu_, &QMenu::aboutToShow, this, [this] { PrepareStripMenu(true); });
 
   cppMenu_ = new QMenu(this);
@@ -391,6 +392,7 @@ void TChartChildWindow::PrepareStripMenu(bool prz)
 {
   if (prz) {
     Find(przMenu_, QStringLiteral("Show PRZ"))->setChecked(!przBox_->isHidden());
+    Find(przMenu_, QStringLiteral("Show PRZ Detail..."))->setEnabled(przBox_->Analysis() != nullptr);
     return;
   }
   Find(cppMenu_, QStringLiteral("Show CPP"))->setChecked(!cppBox_->isHidden());

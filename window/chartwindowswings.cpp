@@ -13,6 +13,7 @@
 #include "timing/dialogs/openswingsform.h"
 #include "timing/dialogs/swingupdateform.h"
 #include "timing/swings/swingsmanager.h"
+#include "window/zones/rhythmzoneforms.h"
 
 namespace {
 
@@ -126,6 +127,10 @@ void TChartChildWindow::HideSwingForms()
   // Its swings are going: a comparison of them ends.
   if (TCompareTwoSwingsForm* f = TCompareTwoSwingsForm::Existing(); f && f->isVisible())
     f->close();
+  if (przForm_)
+    przForm_->hide();
+  if (trzForm_)
+    trzForm_->hide();
 }
 
 void TChartChildWindow::ClosePrimarySwings()

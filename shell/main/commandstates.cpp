@@ -18,6 +18,12 @@ const QStringList& ReportCommands()
   return names;
 }
 
+const QStringList& RhythmZoneCommands()
+{
+  static const QStringList names = {cmd::ReportTrz, cmd::ReportPrz};
+  return names;
+}
+
 QString StatisticsMenuHint(const TChartFacts& f)
 {
   if (!f.Primary)
@@ -113,6 +119,8 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   // The projection reports need primary swings and the chart to themselves.
   for (const QString& k : ReportCommands())
     s[k] = On(primary && !f.ToolWindowOpen);
+  for (const QString& k : RhythmZoneCommands())
+    s[k] = On(primary && reference && !f.ToolWindowOpen);
 
   s[cmd::SaveWorkspace] = On(f.HasWindows);
   s[cmd::SaveWorkspaceAs] = On(f.HasWindows);

@@ -125,11 +125,15 @@ inline const QString ReportVtp = QStringLiteral("Vantic Time Projection (VTP)");
 inline const QString ReportFtb = QStringLiteral("Fib Time Blitz (FTB)");
 inline const QString ReportCtp = QStringLiteral("Custom Time Projection (CTP)");
 inline const QString ReportCpp = QStringLiteral("Custom Price Projection (CPP)");
+inline const QString ReportTrz = QStringLiteral("Time Rhythm Zone (TRZ)");
+inline const QString ReportPrz = QStringLiteral("Price Rhythm Zones (PRZ)");
 }  // namespace cmd
 
 // The Reports menu's time and price projection items, in menu order (report
 // types 0 to 3).
 const QStringList& ReportCommands();
+// The rhythm zone items of the Reports menu: TRZ and PRZ.
+const QStringList& RhythmZoneCommands();
 
 using TCommandStates = std::map<QString, TCommandState>;
 

@@ -1021,7 +1021,7 @@ void TTessalineMainForm::BeginToolWindow()
   // The other states stay as they were while the palette is open; the
   // reports wait for it to close.
   const TCommandStates states = ComputeCommandStates(CurrentFacts());
-  for (const QString& k : ReportCommands())
+  for (const QString& k : ReportCommands() + RhythmZoneCommands())
     if (QAction* a = Command(k))
       a->setEnabled(states.at(k).Enabled);
 }

@@ -202,6 +202,24 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
         host.Builder();  // the builder takes the custom report tools' hand-off
       RunReportsMenuItem(type, *host.Manager());
     });
+    // The rhythm zones follow the FTB and the CPP rows.
+    if (type == 1 || type == 3) {
+      const bool time = type == 1;
+      const QString zone = time ? cmd::ReportTrz : cmd::ReportPrz;
+      QAction* z = main.Command(zone);
+      if (!z)
+        z = new QAction(zone, menu);
+      z->setStatusTip(time ? QStringLiteral("Time Rhythm Zone") : QStringLiteral("Price Rhythm Zones"));
+      menu->addAction(z);
+      QObject::connect(z, &QAction::triggered, menu, [&main, time] {
+        if (TScreenManager* screen = main.ScreenManager()) {
+          if (time)
+            screen->ShowTimeRhythmZones(0);
+          else
+            screen->ShowPriceRhythmZones();
+        }
+      });
+    }
   }
   // The scanners of the portfolio manager, started as their own program.
   for (const auto& [name, mode] : {std::pair{cmd::TradeSetupScanner, int(pmSetupScanner)},

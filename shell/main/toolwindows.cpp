@@ -14,6 +14,7 @@
 #include "timing/reports/ctpbuildform.h"
 #include "timing/reports/reportmanagerform.h"
 #include "timing/reports/runreportform.h"
+#include "timing/zones/timebands.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ QWidget* AddText(TTessalineMainForm& main) { return main.AddTextPalette(); }
 QWidget* ReportManager(TTessalineMainForm& main) { return main.ReportHost()->Manager(); }
 QWidget* RunReport(TTessalineMainForm& main) { return main.ReportHost()->ReportWindow(); }
 QWidget* CtpBuild(TTessalineMainForm& main) { return main.ReportHost()->Builder(); }
+QWidget* TimeBands(TTessalineMainForm&) { return TTradeBnd::Instance(); }
 
 }  // namespace
 
@@ -46,7 +48,7 @@ const std::vector<TToolWindowEntry>& StartupToolWindows()
       {"TfrmFuturePastDates", "Future and Past Dates", FuturePastDatesWindow},
       {"TCalendarForm", "Calendar", CalendarWindow},
       {"TfrmAddText", "Add Text", AddText},
-      {"TTradeBnd", "Time Bands"},
+      {"TTradeBnd", "Time Bands", TimeBands},
   };
   return list;
 }
@@ -54,6 +56,7 @@ const std::vector<TToolWindowEntry>& StartupToolWindows()
 void FreeStartupToolWindowInstances()
 {
   TfrmSwingUpdate::FreeInstance();
+  TTradeBnd::FreeInstance();
   FreeDateToolWindows();
 }
 

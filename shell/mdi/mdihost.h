@@ -46,6 +46,10 @@ public:
   virtual bool EditPrimarySwings() const { return true; }
   virtual void CancelTool() {}
   virtual void HideToolWindows() {}
+  // A tool palette of a chart window is shown (the main window's tool buttons
+  // and the other chart windows wait) or hidden again.
+  virtual void BeginToolWindow() {}
+  virtual void EndToolWindow() {}
   // Starts the tool with which the user picks a training cutoff bar.
   virtual void StartCutoffTool(TChartChildWindow* window) {}
   // Saves the workspace and all of its charts; false when it was not saved.

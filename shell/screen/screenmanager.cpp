@@ -1009,6 +1009,30 @@ void TScreenManager::HideToolWindows()
     main_->HideToolWindows();
 }
 
+void TScreenManager::BeginToolWindow()
+{
+  if (main_)
+    main_->BeginToolWindow();
+}
+
+void TScreenManager::EndToolWindow()
+{
+  if (main_)
+    main_->EndToolWindow();
+}
+
+void TScreenManager::ShowTimeRhythmZones(int paneNumber)
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->ShowTimeRhythmZones(paneNumber);
+}
+
+void TScreenManager::ShowPriceRhythmZones()
+{
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->ShowPriceRhythmZones();
+}
+
 void TScreenManager::StartCutoffTool(TChartChildWindow* window)
 {
   if (main_)

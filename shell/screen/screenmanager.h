@@ -184,6 +184,11 @@ public:
   bool EditPrimarySwings() const override;
   void CancelTool() override;
   void HideToolWindows() override;
+  void BeginToolWindow() override;
+  void EndToolWindow() override;
+  // The rhythm zone palettes of the active chart window.
+  void ShowTimeRhythmZones(int paneNumber);
+  void ShowPriceRhythmZones();
   void StartCutoffTool(TChartChildWindow* window) override;
   int32_t ConfiguredFeedKind() const override;
   bool RunMainCommand(TMainCommand command) override;

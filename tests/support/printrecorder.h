@@ -20,6 +20,7 @@ public:
 
   QStringList texts;
   std::vector<int> pages;
+  std::vector<double> lines;  // the baseline of each text
 
 protected:
   QPaintEngine* paintEngine() const override { return &engine_; }
@@ -35,9 +36,10 @@ private:
     // Shapes are ignored; the base forms would call each other without end.
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawPath(const QPainterPath&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
       owner_->texts << item.text();
+      owner_->lines.push_back(p.y());
       owner_->pages.push_back(owner_->page_);
     }
     Type type() const override { return User; }

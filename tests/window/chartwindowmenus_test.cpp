@@ -609,8 +609,11 @@ TEST_F(ChartMenusTest, ChartMenuItemsFollowTheStripsAndReachTheMainWindow)
   EXPECT_EQ(w_->ChartBox()->width(), width);
 
   w_->PrzMenu()->popup(QPoint(0, 0));
-  EXPECT_FALSE(ActionIn(w_->PrzMenu(), QStringLiteral("Run PRZ..."))->isEnabled());
+  EXPECT_FALSE(ActionIn(w_->PrzMenu(), QStringLiteral("Show PRZ Detail..."))->isEnabled());
   w_->PrzMenu()->hide();
+  // Without reference swings "Run PRZ..." makes no palette.
+  ActionIn(w_->PrzMenu(), QStringLiteral("Run PRZ..."))->trigger();
+  EXPECT_EQ(w_->PriceZonesForm(), nullptr);
   ActionIn(w_->PrzMenu(), QStringLiteral("Show PRZ"))->trigger();
   EXPECT_TRUE(w_->PrzBox()->isVisible());
 }

@@ -7,6 +7,8 @@
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
 #include "window/panes/timestudymanager.h"
+#include "timing/swings/swingsmanager.h"
+#include "timing/zones/timebands.h"
 #include "core/data/chart.h"
 
 namespace {
@@ -41,6 +43,17 @@ TTimeStudyPaneArea::TTimeStudyPaneArea(TChartChildWindow& window)
   manager_->OnTimeReports = [this](int pane) {
     if (const TTimeReportsCommand& command = TimeReportsCommand())
       command(window_, pane);
+  };
+  // The program's "Time Bands" palette serves the pane under the menu.
+  manager_->OnTimeBands = [this](TQvTimeStudyBox* pane) {
+    TQvChartBox* box = window_.ChartBox();
+    TTradeBnd* bands = TTradeBnd::Instance();
+    bands->SetPane(pane);
+    bands->SetSwingsManager(box->SwingsManager());
+    bands->SetChartWindow(&window_);
+    bands->SetMarkerBar(box->MarkerBarNumber());
+    bands->show();
+    bands->raise();
   };
   manager_->OnEndCrosshair = [] {
     if (EndCrosshairCommand())
@@ -104,13 +117,18 @@ void TTimeStudyPaneArea::HideAll() { manager_->HideAll(); }
 
 void TTimeStudyPaneArea::RemoveAll() { manager_->RemoveAllPanes(); }
 
-bool TTimeStudyPaneArea::CaptionPane(int n, const QString& caption)
+TQvTimeStudyBox* TTimeStudyPaneArea::CaptionedPane(int n, const QString& caption)
 {
   TQvTimeStudyBox* pane = manager_->TimeStudyBox(n);
-  if (!pane)
-    return false;
-  manager_->SetCaption(pane, caption);
-  return true;
+  if (pane)
+    manager_->SetCaption(pane, caption);
+  return pane;
+}
+
+void TTimeStudyPaneArea::RemovePane(TQvTimeStudyBox* pane)
+{
+  if (pane && manager_->IndexOfBox(pane) >= 0)
+    manager_->RemovePane(pane);
 }
 
 TTimeStudyManager& InstallTimeStudyPanes(TChartChildWindow& window)

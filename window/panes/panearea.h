@@ -31,7 +31,8 @@ public:
   void ShowAll() override;
   void HideAll() override;
   void RemoveAll() override;
-  bool CaptionPane(int n, const QString& caption) override;
+  TQvTimeStudyBox* CaptionedPane(int n, const QString& caption) override;
+  void RemovePane(TQvTimeStudyBox* pane) override;
 
   TTimeStudyManager& Manager() const { return *manager_; }
 

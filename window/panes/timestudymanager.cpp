@@ -495,11 +495,8 @@ void TTimeStudyManager::LoadFromXml(const pugi::xml_node& element, TChartView* v
     if (!pane)
       break;
     const QString name = QString::fromUtf8(child.name());
-    if (name == QLatin1String("trz")) {
-      // The rhythm-zone report has no analysis here yet; its pane keeps its tab.
+    if (name == QLatin1String("trz"))
       SetCaption(pane, QStringLiteral("TRZ"));
-      continue;
-    }
     try {
       if (std::unique_ptr<TQvAnalysis> a = CreatePaneAnalysis(view, child, pane))
         pane->SetAnalysis(std::move(a));

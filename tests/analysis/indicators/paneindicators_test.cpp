@@ -38,9 +38,12 @@ pugi::xml_node Element(pugi::xml_document& doc, const char* xml)
 TEST_F(IndicatorTest, EveryPaneElementRoundTrips)
 {
   OpenBars(WaveBars(80));
-  ASSERT_EQ(PaneElementNames().size(), 19);
+  ASSERT_EQ(PaneElementNames().size(), 20);
+  EXPECT_EQ(PaneElementNames().last(), QStringLiteral("trz"));
   for (const QString& name : PaneElementNames()) {
     SCOPED_TRACE(name.toStdString());
+    // The rhythm zone element holds six dates and no alert (its own tests).
+    const bool zone = name == QLatin1String("trz");
     pugi::xml_document doc;
     pugi::xml_node e = doc.append_child(name.toUtf8().constData());
     auto first = CreatePaneAnalysis(&View(), e, pane_.get());
@@ -48,8 +51,8 @@ TEST_F(IndicatorTest, EveryPaneElementRoundTrips)
     EXPECT_EQ(first->ElementName(), name);
     EXPECT_FALSE(first->AlertActive());
     const std::string text = Saved(*first);
-    EXPECT_NE(text.find("AltertActive=\"0\""), std::string::npos);
-    EXPECT_NE(text.find("windowNumber="), std::string::npos);
+    EXPECT_EQ(text.find("AltertActive=\"0\"") != std::string::npos, !zone);
+    EXPECT_EQ(text.find("windowNumber=") != std::string::npos, !zone);
     pugi::xml_document again;
     again.load_string(text.c_str());
     auto second = CreatePaneAnalysis(&View(), again.first_child().first_child(), pane_.get());
@@ -80,7 +83,7 @@ TEST_F(IndicatorTest, ElementsKeepTheirAttributesAndOldNames)
   EXPECT_EQ(osc->ElementName(), "qvOscillator");
 
   EXPECT_EQ(CreatePaneAnalysis(&View(), Element(doc, "<Adx/>"), pane_.get()), nullptr);
-  EXPECT_EQ(CreatePaneAnalysis(&View(), Element(doc, "<trz/>"), pane_.get()), nullptr);
+  EXPECT_EQ(CreatePaneAnalysis(&View(), Element(doc, "<trz/>"), pane_.get())->ElementName(), "trz");
 
   // Readable either way, unreadable to the default; the alert flag is kept.
   auto vtf = CreatePaneAnalysis(
