@@ -1,21 +1,31 @@
-// The ratio tools on the demo installation as shipped, the way a user meets
-// them: a right press on each tool's button, levels ticked that the demo does
-// not draw, OK, the tool drawn on the daily chart; the dialog reopens with
-// those levels. A Gann set saved in its dialog and picked from its button
-// draws the next fan.
+// The option dialogs on the demo installation as shipped, the way a user
+// meets them: a right press on each ratio tool's button, levels ticked that
+// the demo does not draw, OK, the tool drawn on the daily chart; the dialog
+// reopens with those levels. A Gann set saved in its dialog and picked from
+// its button draws the next fan. The pane menu turns the Qv oscillator pane
+// into an ADX, cancels RSI's "Properties..." and sets Keltner bands; the
+// trailing ATR line is moved and removed in its alert dialog; GP runs with
+// new options.
 
 #include <QAction>
 #include <QCheckBox>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QImage>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "analysis/indicators/atralertform.h"
+#include "analysis/indicators/priceindicators.h"
+#include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
+#include "chart/box/timestudybox.h"
 #include "chart/view/chartview.h"
 #include "core/data/chart.h"
 #include "core/files/directories.h"
@@ -25,6 +35,9 @@
 #include "drawing/lineset.h"
 #include "drawing/ratios/ratiossetup.h"
 #include "drawing/tools/setbuttons.h"
+#include <pugixml.hpp>
+#include "window/panes/panearea.h"
+#include "window/panes/timestudymanager.h"
 #include "tests/shell/demofixture.h"
 
 namespace {
@@ -49,7 +62,7 @@ QList<int> Ticked(const TQvRatiosSetup& e)
   return rows;
 }
 
-class RatioToolsWalkTest : public ::testing::Test, public TDemoFixture {
+class OptionDialogsWalkTest : public ::testing::Test, public TDemoFixture {
 protected:
   void SetUp() override
   {
@@ -117,7 +130,7 @@ protected:
   }
 };
 
-TEST_F(RatioToolsWalkTest, TickedLevelsAreDrawnAndTheDialogReopensWithThem)
+TEST_F(OptionDialogsWalkTest, TickedLevelsAreDrawnAndTheDialogReopensWithThem)
 {
   TTessalineMainForm& main = Start();
   TQvChartBox* box = DailyBox(main);
@@ -191,7 +204,7 @@ TEST_F(RatioToolsWalkTest, TickedLevelsAreDrawnAndTheDialogReopensWithThem)
   }
 }
 
-TEST_F(RatioToolsWalkTest, AGannSetSavedInItsDialogIsPickedFromItsButton)
+TEST_F(OptionDialogsWalkTest, AGannSetSavedInItsDialogIsPickedFromItsButton)
 {
   TTessalineMainForm& main = Start();
   TQvChartBox* box = DailyBox(main);
@@ -237,6 +250,194 @@ TEST_F(RatioToolsWalkTest, AGannSetSavedInItsDialogIsPickedFromItsButton)
     selected += r.Selected ? 1 : 0;
   EXPECT_GE(selected, 3);
   EXPECT_GT(steepFan, demoFan) << "the next fan has the set's angles";
+}
+
+// Acts on the modal dialog of class T once it shows (tries again until it does).
+template <class T>
+void DriveModal(std::function<void(T&)> act, bool* done, int tries = 100)
+{
+  QTimer::singleShot(10, [act, done, tries] {
+    auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) {
+      if (tries > 0)
+        DriveModal<T>(act, done, tries - 1);
+      return;
+    }
+    *done = true;
+    act(*d);
+    if (d->isVisible())
+      d->reject();
+  });
+}
+
+QString Attributes(const TQvAnalysis* a)
+{
+  if (!a)
+    return QString();
+  pugi::xml_document doc;
+  pugi::xml_node e = doc.append_child("a");
+  a->WriteElementAttributes(e);
+  QString out = a->ElementName();
+  for (const pugi::xml_attribute& at : e.attributes())
+    out += QStringLiteral(" %1=%2").arg(QString::fromUtf8(at.name()), QString::fromUtf8(at.value()));
+  return out;
+}
+
+QAction* FindItem(QMenu* menu, const QString& text)
+{
+  for (QAction* a : menu->actions()) {
+    if (a->text() == text)
+      return a;
+    if (QMenu* sub = a->menu())
+      if (QAction* found = FindItem(sub, text))
+        return found;
+  }
+  return nullptr;
+}
+
+TEST_F(OptionDialogsWalkTest, PaneMenuIndicatorsTheAtrAlertAndGpOptions)
+{
+  TTessalineMainForm& main = Start();
+  TQvChartBox* box = DailyBox(main);
+  ASSERT_NE(box, nullptr);
+  TChartChildWindow* window = main.ActiveChartWindow();
+  auto* area = dynamic_cast<TTimeStudyPaneArea*>(window->PaneArea());
+  ASSERT_NE(area, nullptr);
+  TTimeStudyManager& panes = area->Manager();
+  auto paneOf = [&](const char* element) -> TQvTimeStudyBox* {
+    for (int i = 0; i < panes.PaneCount(); ++i)
+      if (const TQvAnalysis* a = panes.Pane(i)->Analysis(); a && a->ElementName() == QLatin1String(element))
+        return panes.Pane(i);
+    return nullptr;
+  };
+  TQvTimeStudyBox* qv = paneOf("qvOscillator");
+  TQvTimeStudyBox* rsi = paneOf("rsi");
+  ASSERT_TRUE(qv && rsi) << "the demo's two panes";
+
+  // The Qv oscillator pane becomes an ADX.
+  bool done = false;
+  panes.PreparePaneMenu(qv);
+  QAction* adx = nullptr;
+  for (QAction* a : panes.IndicatorActions())
+    if (a->data().toString() == QLatin1String("adx"))
+      adx = a;
+  ASSERT_NE(adx, nullptr);
+  DriveModal<TOptionPlanDialog>([](TOptionPlanDialog& d) { d.OkButton()->click(); }, &done);
+  adx->trigger();
+  Settle();
+  EXPECT_TRUE(done);
+  ASSERT_NE(qv->Analysis(), nullptr);
+  EXPECT_EQ(qv->Analysis()->ElementName(), QStringLiteral("adx"));
+
+  // RSI's "Properties...": a change previews, Cancel puts the RSI back as it was.
+  const QString rsiBefore = Attributes(rsi->Analysis());
+  done = false;
+  panes.PreparePaneMenu(rsi);
+  DriveModal<TOptionPlanDialog>(
+      [](TOptionPlanDialog& d) {
+        for (QSpinBox* spin : d.findChildren<QSpinBox*>())
+          if (spin->isEnabled()) {
+            spin->setValue(spin->value() + 1);
+            break;
+          }
+        d.CancelButton()->click();
+      },
+      &done);
+  panes.PropertiesAction()->trigger();
+  Settle();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(Attributes(rsi->Analysis()), rsiBefore);
+
+  // Keltner bands from the pane menu's in-chart items.
+  QMenu* menu = nullptr;
+  for (QObject* o : panes.PropertiesAction()->associatedObjects())
+    if (auto* m = qobject_cast<QMenu*>(o))
+      menu = m;
+  ASSERT_NE(menu, nullptr);
+  QAction* keltner = FindItem(menu, QStringLiteral("&Keltner Average True Range Bands"));
+  ASSERT_NE(keltner, nullptr);
+  done = false;
+  const QImage beforeBands = box->grab().toImage();
+  DriveModal<TOptionPlanDialog>(
+      [](TOptionPlanDialog& d) {
+        d.SetValue(QStringLiteral("DrawBand1"), QStringLiteral("1"));
+        d.OkButton()->click();
+      },
+      &done);
+  keltner->trigger();
+  Settle();
+  EXPECT_TRUE(done);
+  const TQvAnalysis* bands = box->Indicator(ciTrueRangeMovingAverage);
+  ASSERT_NE(bands, nullptr);
+  EXPECT_TRUE(bands->HasVisibleLines());
+  EXPECT_EQ(TVuZezoIni().ReadText("KeltnerAverage", "DrawBand1"), QStringLiteral("1"));
+  EXPECT_NE(box->grab().toImage(), beforeBands) << "the bands are drawn";
+  Shot(window, QStringLiteral("panes-adx-keltner"));
+
+  // "ATR Alert": the trailing ATR line moves one bar back, then goes.
+  auto* atr = box->Indicator<TTIMonotonicATRAnalysis>(ciMonotonicATR);
+  ASSERT_NE(atr, nullptr) << "the demo's trailing ATR line";
+  const TDateTime start = atr->Params().startDate;
+  TfrmTIMonotonicATR alert(&main);
+  const QImage beforeMove = box->grab().toImage();
+  done = false;
+  DriveModal<TfrmTIMonotonicATR>(
+      [](TfrmTIMonotonicATR& f) {
+        f.FactorField()->setText(QStringLiteral("2.5"));
+        f.PreviousBarButton()->click();
+        f.OkButton()->click();
+      },
+      &done);
+  alert.ShowForChart(box);
+  Settle();
+  EXPECT_TRUE(done);
+  ASSERT_EQ(box->Indicator(ciMonotonicATR), atr) << "the same line, moved";
+  EXPECT_EQ(atr->Params().factor, 2.5);
+  EXPECT_LT(atr->Params().startDate, start);
+  const QImage moved = box->grab().toImage();
+  EXPECT_NE(moved, beforeMove) << "the chart shows the moved line";
+  done = false;
+  DriveModal<TfrmTIMonotonicATR>([](TfrmTIMonotonicATR& f) { f.RemoveButton()->click(); }, &done);
+  alert.ShowForChart(box);
+  Settle();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(box->Indicator(ciMonotonicATR), nullptr);
+  EXPECT_NE(box->grab().toImage(), moved) << "the chart shows the line gone";
+
+  // GP from the Setups menu with a new ADX length; the dialog reopens with it.
+  QAction* gp = nullptr;
+  for (QAction* a : main.Command(cmd::Setups)->menu()->actions())
+    if (a->data().toInt() == 13)
+      gp = a;
+  ASSERT_NE(gp, nullptr);
+  box->View()->SetRange(1, box->Chart()->BarCount());
+  done = false;
+  DriveModal<TOptionPlanDialog>(
+      [](TOptionPlanDialog& d) {
+        if (auto* spin = qobject_cast<QSpinBox*>(d.Control(QStringLiteral("GPADXLength"))))
+          spin->setValue(10);
+        else
+          d.SetValue(QStringLiteral("GPADXLength"), QStringLiteral("10"));
+        d.OkButton()->click();
+      },
+      &done);
+  gp->trigger();
+  Settle();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(box->StudyName(), QStringLiteral("GP"));
+  QString reopened;
+  done = false;
+  DriveModal<TOptionPlanDialog>(
+      [&reopened](TOptionPlanDialog& d) {
+        reopened = d.Value(QStringLiteral("GPADXLength"));
+        d.CancelButton()->click();
+      },
+      &done);
+  gp->trigger();
+  Settle();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(reopened, QStringLiteral("10"));
+  Shot(window, QStringLiteral("gp"));
 }
 
 }  // namespace
