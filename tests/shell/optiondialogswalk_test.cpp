@@ -23,6 +23,7 @@
 
 #include "analysis/indicators/atralertform.h"
 #include "analysis/indicators/priceindicators.h"
+#include "analysis/hits.h"
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
 #include "chart/box/timestudybox.h"
@@ -412,6 +413,13 @@ TEST_F(OptionDialogsWalkTest, PaneMenuIndicatorsTheAtrAlertAndGpOptions)
   ASSERT_NE(gp, nullptr);
   box->View()->SetRange(1, box->Chart()->BarCount());
   done = false;
+  DriveModal<TOptionPlanDialog>([](TOptionPlanDialog& d) { d.OkButton()->click(); }, &done);
+  gp->trigger();
+  Settle();
+  ASSERT_TRUE(done);
+  ASSERT_NE(box->Hits(), nullptr);
+  const int demoHits = box->Hits()->Count();
+  done = false;
   DriveModal<TOptionPlanDialog>(
       [](TOptionPlanDialog& d) {
         if (auto* spin = qobject_cast<QSpinBox*>(d.Control(QStringLiteral("GPADXLength"))))
@@ -425,6 +433,8 @@ TEST_F(OptionDialogsWalkTest, PaneMenuIndicatorsTheAtrAlertAndGpOptions)
   Settle();
   EXPECT_TRUE(done);
   EXPECT_EQ(box->StudyName(), QStringLiteral("GP"));
+  ASSERT_NE(box->Hits(), nullptr);
+  EXPECT_NE(box->Hits()->Count(), demoHits) << "the new ADX length finds other set-ups";
   QString reopened;
   done = false;
   DriveModal<TOptionPlanDialog>(
