@@ -115,8 +115,14 @@ void BM_ChangeRebuildsAndRepaintsThePane(benchmark::State& state)
   const auto* built = dynamic_cast<const TQvAnalysis*>(bench.pane->AnalysisLayer());
   if (!built || built->ElementName() != QLatin1String(c.element))
     state.SkipWithError("the change built no indicator");
-  if (qEnvironmentVariableIsSet("BENCH_PICTURE"))
+  if (qEnvironmentVariableIsSet("BENCH_PICTURE")) {  // the first value's picture, for a look
+    spin->setValue(c.a);
+    QPainter painter(&picture);
+    TPaintContext canvas(painter, 96);
+    bench.pane->RenderTo(canvas);
+    painter.end();
     picture.save(qEnvironmentVariable("BENCH_PICTURE") + QLatin1String(c.element) + ".png");
+  }
   form.reject();
   state.SetLabel(QStringLiteral("%1, %2 bars shown").arg(QLatin1String(c.label)).arg(view.LastVisibleBar() - view.FirstVisibleBar() + 1).toStdString());
 }
