@@ -1233,6 +1233,8 @@ void TTessalineMainForm::SetCalendarDays(bool on)
   if (box && box->State().SetDayAxis(on ? qsCalendarDays : qsBarsAxis))
     screen_->RepaintActiveChart();
   Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
+  if (box)
+    UpdateTimeCountsSection(docLeft_, box->State().CalendarDays());
 }
 
 // --- Workspace buttons -----------------------------------------------------------

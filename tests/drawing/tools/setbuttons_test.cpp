@@ -362,6 +362,13 @@ TEST_F(MainSetButtonTest, TheRatioButtonsAreSetButtons)
   Settle();
   Main().UpdateCommandStates();
   EXPECT_EQ(Dock("TimeCountsTool")->IniSection(), QStringLiteral("TDTimeCounts"));
+  // The calendar-days button switches it to the calendar-day counts and back.
+  for (bool on : {true, false}) {
+    Main().Command(cmd::CalendarDays)->setChecked(!on);
+    Main().Command(cmd::CalendarDays)->trigger();
+    EXPECT_EQ(Dock("TimeCountsTool")->IniSection(), on ? QStringLiteral("CDTimeCounts") : QStringLiteral("TDTimeCounts"));
+    EXPECT_EQ(Dock("TimeCountsTool")->Extension(), on ? QStringLiteral("CDC") : QStringLiteral("TDC"));
+  }
 }
 
 TEST_F(MainSetButtonTest, APickedSetStartsTheToolAndTheCornerOpensNoDialog)
