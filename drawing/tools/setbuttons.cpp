@@ -194,6 +194,8 @@ protected:
     TSelectSetSpeedButton* button =
       fibTime_ ? new TSelectFibTimeSpeedButton(parent) : new TSelectSetSpeedButton(parent);
     button->setObjectName(objectName());
+    // As wide as the bar's own buttons in a vertical bar.
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->SetExtension(extension_);
     const QString hint = toolTip();
     button->setDefaultAction(this);

@@ -394,6 +394,12 @@ TEST_F(MainSetButtonTest, APickedSetStartsTheToolAndTheCornerOpensNoDialog)
   EXPECT_FALSE(dialogOpened);
   ASSERT_TRUE(gann->SetMenu()->isVisible());
   EXPECT_EQ(CurrentLineTool(), nullptr);
+  if (qEnvironmentVariableIsSet("TESS_SHOT_DIR")) {  // for a look by eye
+    Main().DocLeft()->grab().save(qEnvironmentVariable("TESS_SHOT_DIR") + "/setbuttons-dock.png");
+    gann->SetMenu()->grab().save(qEnvironmentVariable("TESS_SHOT_DIR") + "/setbuttons-menu.png");
+    Main().findChild<QWidget*>(QStringLiteral("Panel2"))->grab().save(qEnvironmentVariable("TESS_SHOT_DIR") +
+                                                                       "/setbuttons-panel.png");
+  }
   QAction* fan = Item(gann->SetMenu(), "fan");
   ASSERT_NE(fan, nullptr);
   fan->trigger();
