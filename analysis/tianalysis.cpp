@@ -234,19 +234,82 @@ void TTITimeStudyAnalysis::DrawBars(QPainter& painter, const TPriceArray* series
     return;
   TPaintContext& canvas = PaneContext(painter);
   const QPen old = painter.pen();
+  const QPen pens[2] = {PenOf(below, width, style), PenOf(atOrAbove, width, style)};
+  if (pens[0].style() != Qt::SolidLine) {
+    // A dash pattern starts at each bar's zero line: bar by bar.
+    float previous = 0;
+    for (int32_t i = first; i <= last; ++i) {
+      const float v = series->Item(i) * scale;
+      const bool up = compareWithPrevious ? v >= previous : v >= 0;
+      painter.setPen(pens[up]);
+      try {
+        const float x = View()->BarX(i);
+        pane_->MoveToChart(canvas, x, 0);
+        pane_->LineToChart(canvas, x, v);
+      } catch (const std::exception&) {
+      }
+      previous = v;
+    }
+    painter.setPen(old);
+    return;
+  }
+  // Solid bars all start at the zero line, so the bars of one colour on one
+  // pixel column cover just the span of the longest up and down: one segment
+  // each. Runs of one colour are drawn in order, as bar by bar.
+  QVector<QLine> run;
+  int runColour = -1;
+  bool open = false;
+  int segX = 0, segTop = 0, segBottom = 0;
+  QPoint end;
+  bool drew = false;
+  auto closeSegment = [&] {
+    if (open)
+      run.append(QLine(segX, segTop, segX, segBottom));
+    open = false;
+  };
+  auto drawRun = [&] {
+    closeSegment();
+    if (!run.isEmpty()) {
+      painter.setPen(pens[runColour]);
+      painter.drawLines(run);
+      run.clear();
+    }
+  };
   float previous = 0;
   for (int32_t i = first; i <= last; ++i) {
     const float v = series->Item(i) * scale;
-    const bool up = compareWithPrevious ? v >= previous : v >= 0;
-    painter.setPen(PenOf(up ? atOrAbove : below, width, style));
+    const int colour = (compareWithPrevious ? v >= previous : v >= 0) ? 1 : 0;
+    previous = v;
+    QPoint zero, top;
     try {
       const float x = View()->BarX(i);
-      pane_->MoveToChart(canvas, x, 0);
-      pane_->LineToChart(canvas, x, v);
-    } catch (const std::exception&) {
+      zero = pane_->ChartToPixel(x, 0);
+      top = pane_->ChartToPixel(x, v);
+    } catch (const std::exception& e) {
+      LogDebug(QString::fromUtf8(e.what()));
+      continue;
     }
-    previous = v;
+    if (colour != runColour) {
+      drawRun();
+      runColour = colour;
+    }
+    const int lo = std::min(zero.y(), top.y()), hi = std::max(zero.y(), top.y());
+    if (open && segX == zero.x()) {
+      segTop = std::min(segTop, lo);
+      segBottom = std::max(segBottom, hi);
+    } else {
+      closeSegment();
+      segX = zero.x();
+      segTop = lo;
+      segBottom = hi;
+      open = true;
+    }
+    end = top;
+    drew = true;
   }
+  drawRun();
+  if (drew)
+    canvas.MoveTo(end);
   painter.setPen(old);
 }
 
