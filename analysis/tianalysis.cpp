@@ -4,6 +4,9 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include <QLine>
+#include <QPolygon>
+#include <QVector>
 #include <algorithm>
 #include <exception>
 
@@ -168,17 +171,57 @@ void TTITimeStudyAnalysis::DrawLine(QPainter& painter, const TPriceArray* series
   TPaintContext& canvas = PaneContext(painter);
   const QPen old = painter.pen();
   painter.setPen(PenOf(color, width, style));
+  // A line through the points. Bars that fall on one pixel column are
+  // drawn as that column's first, lowest, highest and last point: the same
+  // pixels as a segment to each of them, at the cost of the columns.
+  QPolygon line;
+  line.reserve(std::min<int32_t>(last - first + 1, 4 * std::max(1, pane_->width()) + 8));
+  QPoint runFirst, runTop, runBottom, runLast;
+  bool inRun = false;
+  auto add = [&line](const QPoint& p) {
+    if (line.isEmpty() || line.back() != p)
+      line.append(p);
+  };
+  auto flush = [&] {
+    add(runFirst);
+    add(runTop);
+    add(runBottom);
+    add(runLast);
+  };
   for (int32_t i = first; i <= last; ++i) {
+    QPoint p;
     try {
-      const float x = View()->BarX(i);
-      if (i == first)
-        pane_->MoveToChart(canvas, x, series->Item(i));
-      else
-        pane_->LineToChart(canvas, x, series->Item(i));
-    } catch (const std::exception&) {
-      // A point off the pane is skipped; the next one is drawn.
+      p = pane_->ChartToPixel(View()->BarX(i), series->Item(i));
+    } catch (const std::exception& e) {
+      LogDebug(QString::fromUtf8(e.what()));  // a point off the pane is skipped; the next one is drawn
+      continue;
     }
+    if (inRun && p.x() == runFirst.x()) {
+      if (p.y() < runTop.y())
+        runTop = p;
+      if (p.y() > runBottom.y())
+        runBottom = p;
+      runLast = p;
+      continue;
+    }
+    if (inRun)
+      flush();
+    runFirst = runTop = runBottom = runLast = p;
+    inRun = true;
   }
+  if (inRun)
+    flush();
+  if (line.size() > 1) {
+    // Separate segments, stroked one by one as single lines are (a wide pen
+    // over one long zigzag path is far slower).
+    QVector<QLine> segments;
+    segments.reserve(line.size() - 1);
+    for (qsizetype k = 1; k < line.size(); ++k)
+      segments.append(QLine(line[k - 1], line[k]));
+    painter.drawLines(segments);
+  }
+  if (!line.isEmpty())
+    canvas.MoveTo(line.back());
   painter.setPen(old);
 }
 
@@ -191,19 +234,82 @@ void TTITimeStudyAnalysis::DrawBars(QPainter& painter, const TPriceArray* series
     return;
   TPaintContext& canvas = PaneContext(painter);
   const QPen old = painter.pen();
+  const QPen pens[2] = {PenOf(below, width, style), PenOf(atOrAbove, width, style)};
+  if (pens[0].style() != Qt::SolidLine) {
+    // A dash pattern starts at each bar's zero line: bar by bar.
+    float previous = 0;
+    for (int32_t i = first; i <= last; ++i) {
+      const float v = series->Item(i) * scale;
+      const bool up = compareWithPrevious ? v >= previous : v >= 0;
+      painter.setPen(pens[up]);
+      try {
+        const float x = View()->BarX(i);
+        pane_->MoveToChart(canvas, x, 0);
+        pane_->LineToChart(canvas, x, v);
+      } catch (const std::exception&) {
+      }
+      previous = v;
+    }
+    painter.setPen(old);
+    return;
+  }
+  // Solid bars all start at the zero line, so the bars of one colour on one
+  // pixel column cover just the span of the longest up and down: one segment
+  // each. Runs of one colour are drawn in order, as bar by bar.
+  QVector<QLine> run;
+  int runColour = -1;
+  bool open = false;
+  int segX = 0, segTop = 0, segBottom = 0;
+  QPoint end;
+  bool drew = false;
+  auto closeSegment = [&] {
+    if (open)
+      run.append(QLine(segX, segTop, segX, segBottom));
+    open = false;
+  };
+  auto drawRun = [&] {
+    closeSegment();
+    if (!run.isEmpty()) {
+      painter.setPen(pens[runColour]);
+      painter.drawLines(run);
+      run.clear();
+    }
+  };
   float previous = 0;
   for (int32_t i = first; i <= last; ++i) {
     const float v = series->Item(i) * scale;
-    const bool up = compareWithPrevious ? v >= previous : v >= 0;
-    painter.setPen(PenOf(up ? atOrAbove : below, width, style));
+    const int colour = (compareWithPrevious ? v >= previous : v >= 0) ? 1 : 0;
+    previous = v;
+    QPoint zero, top;
     try {
       const float x = View()->BarX(i);
-      pane_->MoveToChart(canvas, x, 0);
-      pane_->LineToChart(canvas, x, v);
-    } catch (const std::exception&) {
+      zero = pane_->ChartToPixel(x, 0);
+      top = pane_->ChartToPixel(x, v);
+    } catch (const std::exception& e) {
+      LogDebug(QString::fromUtf8(e.what()));
+      continue;
     }
-    previous = v;
+    if (colour != runColour) {
+      drawRun();
+      runColour = colour;
+    }
+    const int lo = std::min(zero.y(), top.y()), hi = std::max(zero.y(), top.y());
+    if (open && segX == zero.x()) {
+      segTop = std::min(segTop, lo);
+      segBottom = std::max(segBottom, hi);
+    } else {
+      closeSegment();
+      segX = zero.x();
+      segTop = lo;
+      segBottom = hi;
+      open = true;
+    }
+    end = top;
+    drew = true;
   }
+  drawRun();
+  if (drew)
+    canvas.MoveTo(end);
   painter.setPen(old);
 }
 

@@ -151,7 +151,7 @@ void TfrmTIMonotonicATR::ShowSwings()
     return;
   swings->SetSwingsShown(true);
   box_->Marker()->Show();
-  box_->update();
+  box_->Invalidate();
   BindStepping();
 }
 
@@ -199,7 +199,7 @@ void TfrmTIMonotonicATR::accept()
       box_->SetIndicator(ciMonotonicATR,
                          std::make_unique<TTIMonotonicATRAnalysis>(box_->View(), p));
     }
-    box_->update();
+    box_->Invalidate();
   }
   done(mrOk);
 }
@@ -208,7 +208,7 @@ void TfrmTIMonotonicATR::Remove()
 {
   if (box_) {
     box_->SetIndicator(ciMonotonicATR, nullptr);
-    box_->update();
+    box_->Invalidate();
   }
   done(mrCancel);
 }

@@ -75,7 +75,7 @@ void TPriceWindowIndicatorForm::Rebuild()
   if (a)
     a->Recompute();
   box_->SetIndicator(def_.Slot, std::move(a));
-  box_->update();
+  box_->Invalidate();
 }
 
 // ---- the five dialogs

@@ -18,6 +18,7 @@
 #include "core/text/texthelpers.h"
 #include "drawing/ratios/ratiossetup.h"
 #include "drawing/tools/price/pricetools.h"
+#include "drawing/tools/setbuttons.h"
 #include "drawing/tools/toolstart.h"
 
 // ---- the table field
@@ -557,7 +558,8 @@ void AddToolDialogPresses(QToolBar* bar, const std::vector<QWidget*>& fibButtons
   if (!bar)
     return;
   if (!bar->findChild<QAction*>(QStringLiteral("xcmdPctPrice")))
-    AddToolButton(bar, "xcmdPctPrice", "% of Price", activeBox, prepare, ToolMaker<TPricePctTool>());
+    AddSetToolButton(bar, "xcmdPctPrice", "% of Price", QStringLiteral("PPR"), QStringLiteral("PricePctRatios"),
+                     false, [=] { StartOnActiveBox(activeBox, prepare, ToolMaker<TPricePctTool>()); });
 
   auto install = [=](QWidget* button, QAction* command, const QString& dialogName) {
     const bool ratio = dialogName.startsWith(QLatin1String("TfrmPriceRatio"));

@@ -154,7 +154,9 @@ void TQvRatiosSetup::SetDecimalDigits(int digits)
 
 int TQvRatiosSetup::ColumnWidth() const
 {
-  return editCount_ * editWidth_ + (hasWidth_ ? 42 : 18) + (hasColor_ ? editWidth_ + 5 : 0);
+  // The check box, the fields with the "x" between them, the width button and the colour box.
+  const int joins = std::max(0, editCount_ - 1) * 14;
+  return editCount_ * editWidth_ + joins + (hasWidth_ ? 42 : 18) + (hasColor_ ? editWidth_ + 5 : 0);
 }
 
 int TQvRatiosSetup::RowsPerColumn() const { return ratioCount_ / columnCount_; }

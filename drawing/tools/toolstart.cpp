@@ -19,6 +19,7 @@
 #include "chart/view/qvstate.h"
 #include "chart/box/chartwindowhost.h"
 #include "drawing/linetool.h"
+#include "drawing/tools/setbuttons.h"
 #include "drawing/tools/timetools.h"
 
 namespace {
@@ -189,8 +190,15 @@ QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
 void AddToolButtons(QToolBar* bar, std::initializer_list<TToolButton> buttons,
                     std::function<TQvChartBox*()> activeBox, std::function<void()> prepare)
 {
-  for (const TToolButton& b : buttons)
-    AddToolButton(bar, b.Name, b.Text, activeBox, prepare, b.Make);
+  for (const TToolButton& b : buttons) {
+    if (!b.SetExtension) {
+      AddToolButton(bar, b.Name, b.Text, activeBox, prepare, b.Make);
+      continue;
+    }
+    const TLineToolMaker make = b.Make;
+    AddSetToolButton(bar, b.Name, b.Text, QLatin1String(b.SetExtension), QLatin1String(b.SetSection),
+                     b.FibTimeSets, [activeBox, prepare, make] { StartOnActiveBox(activeBox, prepare, make); });
+  }
 }
 
 void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
@@ -201,10 +209,11 @@ void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
   AddToolButtons(bar,
                  {
                    {"TimeLineTool", "Time Line", ToolMaker<TTimeLineTool>()},
-                   {"FibTime2Tool", "Fib Time 2", ToolMaker<TFibTime2Tool>()},
-                   {"FibTime3Tool", "Fib Time 3", ToolMaker<TFibTime3Tool>()},
+                   {"FibTime2Tool", "Fib Time 2", ToolMaker<TFibTime2Tool>(), "F2R", "Time2Ratios"},
+                   {"FibTime3Tool", "Fib Time 3", ToolMaker<TFibTime3Tool>(), "F3R", "Time3Ratios"},
                    {"CycleAccordionTool", "Cycle Accordion", ToolMaker<TCycleAccordionTool>()},
-                   {"TimeCountsTool", "Time Counts", ToolMaker<TTimeCountsTool>()},
+                   // Its section follows the active chart (UpdateTimeCountsSection).
+                   {"TimeCountsTool", "Time Counts", ToolMaker<TTimeCountsTool>(), "TDC", ""},
                    {"DateFileTool", "Date File",
                     [](TChartView* view) -> std::unique_ptr<TLineTool> {
                       // The chooser first; Cancel starts no tool.
@@ -213,9 +222,11 @@ void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                         return nullptr;
                       return std::make_unique<TDateFileTool>(view);
                     }},
-                   {"FastFibTimeTool", "Fast Fib Time", ToolMaker<TAutoFibTimeTool>()},
+                   {"FastFibTimeTool", "Fast Fib Time", ToolMaker<TAutoFibTimeTool>(), "fft", "AnyNonBlank", true},
                  },
                  activeBox, prepare);
+  if (auto* counts = bar->findChild<QAction*>(QStringLiteral("TimeCountsTool")))
+    counts->setToolTip(QStringLiteral("Time counts*"));
 }
 
 void AddLineToolEndListener(QObject* context, std::function<void()> run)
@@ -232,11 +243,16 @@ public:
     : QObject(owner), run_(std::move(run)), eatMenu_(eatMenu)
   {
   }
-  bool eventFilter(QObject*, QEvent* event) override
+  bool eventFilter(QObject* watched, QEvent* event) override
   {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+      QPointer<TSelectSetSpeedButton> set = qobject_cast<TSelectSetSpeedButton*>(watched);
+      if (set && set->InCorner(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        return false;  // the set menu
       run_();
+      if (set)
+        set->AfterPress();
       return true;
     }
     return eatMenu_ && event->type() == QEvent::ContextMenu;

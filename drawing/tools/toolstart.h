@@ -50,11 +50,15 @@ QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
                        std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
                        TLineToolMaker make);
 
-// One tool button: its object name, caption and tool.
+// One tool button: its object name, caption and tool; with a set extension
+// it is a set button (drawing/tools/setbuttons.h) on that section.
 struct TToolButton {
   const char* Name;
   const char* Text;
   TLineToolMaker Make;
+  const char* SetExtension = nullptr;
+  const char* SetSection = "";
+  bool FibTimeSets = false;
 };
 
 // AddToolButton for each, in order.
@@ -72,4 +76,6 @@ void AddLineToolEndListener(QObject* context, std::function<void()> run);
 
 // A press of the right mouse button on the widget runs run instead of the
 // ordinary press; eatContextMenu also swallows the widget's context menu.
+// On a set button a press in its corner opens the set menu instead, and the
+// button rereads its set after run.
 void InstallRightPress(QWidget* widget, std::function<void()> run, bool eatContextMenu = true);

@@ -44,6 +44,7 @@
 #include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "drawing/tools/square/squarebuttons.h"
+#include "drawing/tools/setbuttons.h"
 #include "drawing/tools/toolstart.h"
 #include "drawing/tools/lines/linebuttons.h"
 #include "feeds/feedconnect.h"
@@ -749,6 +750,8 @@ void TTessalineMainForm::UpdateCommandStates()
     return;
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
+  if (facts.Chart)
+    UpdateTimeCountsSection(docLeft_, facts.CalendarDays);
   if (swingControls_)
     swingControls_->UpdateCommandStates(facts);
   if (QAction* stats = Command(cmd::StatisticsMenu))
@@ -1078,15 +1081,14 @@ void TTessalineMainForm::BuildFibPriceTools()
     if (a->objectName() == QLatin1String("End Of Wave Price")) {
       docLeft_->addAction(a);
     } else if (a->objectName() != QLatin1String("ShowCppPalette")) {
-      auto* button = new QToolButton(panel);
-      button->setDefaultAction(a);
-      button->setObjectName(a->objectName());
-      row->addWidget(button);
+      row->addWidget(MakeFibPriceSetButton(a, panel));
     }
   }
   autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
   autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
   row->addWidget(autoFib_);
+  UpdateAutoFibSections(panel, false);
+  connect(autoFib_, &QCheckBox::toggled, panel, [panel](bool on) { UpdateAutoFibSections(panel, on); });
   // Right presses open the tools' dialogs; the dock gains its percent-of-price button.
   std::vector<QWidget*> fibButtons;
   for (QToolButton* b : panel->findChildren<QToolButton*>())
@@ -1251,6 +1253,8 @@ void TTessalineMainForm::SetCalendarDays(bool on)
   if (box && box->State().SetDayAxis(on ? qsCalendarDays : qsBarsAxis))
     screen_->RepaintActiveChart();
   Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
+  if (box)
+    UpdateTimeCountsSection(docLeft_, box->State().CalendarDays());
 }
 
 // --- Workspace buttons -----------------------------------------------------------

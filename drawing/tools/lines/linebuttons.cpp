@@ -18,11 +18,11 @@ void AddLineToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
                  {
                    {"xcmdTrendLine", "Trend line*", ToolMaker<TTrendTool>()},
                    {"xcmdParallelLine", "Parallel line*", ToolMaker<TParallelTool>()},
-                   {"xcmdAndrewsLine", "Andrews", ToolMaker<TAndrewsTool>()},
-                   {"xcmdBabsonLine", "Babson", ToolMaker<TBabsonTool>()},
-                   {"xcmdGannAngles", "Gann Angles", ToolMaker<TGannAnglesTool>()},
+                   {"xcmdAndrewsLine", "Andrews", ToolMaker<TAndrewsTool>(), "al", "AndrewsOptions"},
+                   {"xcmdBabsonLine", "Babson", ToolMaker<TBabsonTool>(), "bl", "BabsonOptions"},
+                   {"xcmdGannAngles", "Gann Angles", ToolMaker<TGannAnglesTool>(), "ga", "GannOptions"},
                    {"xcmdRegressionLines", "Regression line*", ToolMaker<TRegressionLineTool>()},
-                   {"xcmdRetAngles", "Range Angles", ToolMaker<TRetAnglesTool>()},
+                   {"xcmdRetAngles", "Range Angles", ToolMaker<TRetAnglesTool>(), "ra", "RetAngleRatios"},
                  },
                  activeBox, prepare);
   // The eraser is started from the chart window's menus; its button stays hidden.

@@ -10,6 +10,7 @@
 #include "drawing/tools/counts/pricecountstool.h"
 #include "drawing/tools/counts/pricetimecountsform.h"
 #include "drawing/tools/square/ptsquaretool.h"
+#include "drawing/tools/setbuttons.h"
 #include "drawing/tools/timetools.h"
 #include "drawing/tools/toolstart.h"
 
@@ -20,7 +21,9 @@ void AddSquareAndCountButtons(QToolBar* bar, std::function<TQvChartBox*()> activ
   if (!bar)
     return;
   const TLineToolMaker counts = ToolMaker<TPriceCountsTool>();
-  QAction* priceCounts = AddToolButton(bar, "xcmdPriceCounts", "Price Counts", activeBox, prepare, counts);
+  QAction* priceCounts = AddSetToolButton(bar, "xcmdPriceCounts", "Price Counts", QStringLiteral("PC"),
+                                          QStringLiteral("PriceCounts"), false,
+                                          [=] { StartOnActiveBox(activeBox, prepare, counts); });
   AddToolButton(bar, "xcmdPTSquares", "Price Time Squares*", activeBox, prepare,
                 [](TChartView* v) { return std::make_unique<TPTSquareTool>(v, false); });
   AddToolButton(bar, "BoxButton", "Draw Box", activeBox, prepare,

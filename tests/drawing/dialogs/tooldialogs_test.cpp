@@ -457,3 +457,31 @@ TEST_F(ToolPressTest, TheAutoBoxPicksTheRetracementSection)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolDialogLookTest, EveryColourBoxOfARatioTableShowsWhole)
+{
+  TTempRoot root;
+  root.WriteFile("VuZezo.Ini", "");
+  for (const char* name : {"TfrmGannAngles", "TfrmAndrewsOptions", "TfrmBabsonOptions", "TfrmRaoptions",
+                           "TfrmPctPrice", "TfrmPriceRatioRet", "TfrmPriceRatioApp", "TfrmPriceRatioExp",
+                           "TfrmTratio2dates", "TfrmTratio3dates", "TFastFibTProjectionsForm", "TfrmPTSqOptions"}) {
+    std::unique_ptr<TOptionPlanDialog> d = CreateToolDialog(QLatin1String(name));
+    ASSERT_NE(d, nullptr) << name;
+    d->show();
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("TESS_SHOT_DIR"))  // for a look by eye
+      d->grab().save(qEnvironmentVariable("TESS_SHOT_DIR") + "/" + name + ".png");
+    const QList<TWin95ColorButton*> boxes = d->findChildren<TWin95ColorButton*>();
+    for (TWin95ColorButton* b : boxes) {
+      if (!b->isVisibleTo(d.get()))
+        continue;
+      EXPECT_EQ(b->visibleRegion(), QRegion(b->rect())) << name << " " << b->objectName().toStdString();
+      const QRect inDialog(b->mapTo(d.get(), QPoint(0, 0)), b->size());
+      EXPECT_TRUE(d->rect().contains(inDialog)) << name;
+    }
+  }
+}
+
+}  // namespace
