@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <exception>
 
+#include "analysis/indicators/atralertform.h"
 #include "analysis/qvanalysis.h"
 #include "chart/box/pricestudybox.h"
 #include "chart/view/chartview.h"
@@ -160,10 +161,15 @@ void TChartChildWindow::CreateChartMenu()
   myAlertsMenu_->menuAction()->setObjectName(QStringLiteral("My Alerts"));
   // The "My Alerts" dialog has not landed yet.
   Item(m, QStringLiteral("Edit My Alerts..."))->setEnabled(false);
+  // Hidden: reached by its action, as the trailing ATR's own alert set-up is.
   QAction* atr = Item(m, QStringLiteral("ATR Alert"));
   atr->setCheckable(true);
   atr->setVisible(false);
-  atr->setEnabled(false);
+  connect(atr, &QAction::triggered, this, [this] {
+    TfrmTIMonotonicATR form(this);
+    form.ShowForChart(chartBox_);
+    RepaintChart();
+  });
 
   m->addSeparator();
   const std::pair<const char*, TMdiHost::TMainCommand> workspaceItems[] = {
@@ -368,6 +374,7 @@ void TChartChildWindow::PrepareChartMenu()
   }
   const bool bars = Chart() && Chart()->BarCount() > 0;
   Find(chartMenu_, QStringLiteral("What-If Bar..."))->setEnabled(bars);
+  Find(chartMenu_, QStringLiteral("ATR Alert"))->setChecked(chartBox_->IndicatorLayer(5) != nullptr);
   for (const char* caption : {"Capture or Print...", "E-mail Chart...", "Print Chart..."})
     Find(chartMenu_, QString::fromLatin1(caption))->setEnabled(Chart() != nullptr);
   if (alertsMenu_->isEmpty())

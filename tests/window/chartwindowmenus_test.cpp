@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "core/log/messages.h"
 #include "core/text/priceformat.h"
 #include "core/widgets/colorprompts.h"
+#include "core/widgets/optiondialog.h"
 #include "drawing/lineset.h"
 #include "drawing/objects/textobjects.h"
 #include "drawing/objects/trend.h"
@@ -573,7 +575,18 @@ TEST_F(ChartMenusTest, ChartMenuItemsFollowTheStripsAndReachTheMainWindow)
   EXPECT_FALSE(ActionIn(menu, QStringLiteral("Show Price Rhythm Zone"))->isChecked());
   EXPECT_FALSE(ActionIn(menu, QStringLiteral("Remove All Time Windows"))->isEnabled());
   EXPECT_FALSE(ActionIn(menu, QStringLiteral("ATR Alert"))->isVisible());
+  EXPECT_FALSE(ActionIn(menu, QStringLiteral("ATR Alert"))->isChecked());
   menu->hide();
+  // The hidden "ATR Alert" runs the trailing ATR's dialog for the chart.
+  QString opened;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget* d = QApplication::activeModalWidget()) {
+      opened = d->metaObject()->className();
+      d->close();
+    }
+  });
+  ActionIn(menu, QStringLiteral("ATR Alert"))->trigger();
+  EXPECT_EQ(opened, QStringLiteral("TfrmTIMonotonicATR"));
 
   const int width = w_->ChartBox()->width();
   ActionIn(menu, QStringLiteral("Show Custom Price Projection"))->trigger();
