@@ -222,6 +222,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQvMDIBaseForm(parent)
   chartBox_->SetPriceLabelBox(labelBox_);
 
   CreateChartMenu();
+  CreatePopupMenus();
   windowId_ = NewWindowId();
   resize(600, 400);
 }
@@ -287,43 +288,6 @@ void TChartChildWindow::CreateTopPanel()
   addBarsButton_->setShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
   connect(addBarsButton_, &QToolButton::clicked, this, [this] { AddBars(50); });
   connect(overlaysButton_, &QToolButton::clicked, this, &TChartChildWindow::EditOverlays);
-}
-
-void TChartChildWindow::CreateChartMenu()
-{
-  chartMenu_ = new QMenu(this);
-  showPanesAction_ = chartMenu_->addAction(QStringLiteral("Show All Time Windows"));
-  connect(showPanesAction_, &QAction::triggered, this, [this] { ToggleTimeStudies(); });
-  hidePanesAction_ = chartMenu_->addAction(QStringLiteral("Hide All Time Windows"));
-  connect(hidePanesAction_, &QAction::triggered, this, [this] { ToggleTimeStudies(); });
-  for (QAction* a : {showPanesAction_, hidePanesAction_})
-    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
-  removePanesAction_ = chartMenu_->addAction(QStringLiteral("Remove All Time Windows"));
-  connect(removePanesAction_, &QAction::triggered, this, [this] {
-    if (!paneArea_ || !paneArea_->HasPanes())
-      return;
-    paneArea_->RemoveAll();
-    modified_ = true;
-    RefreshCommands();
-  });
-  QAction* exportBars = chartMenu_->addAction(QStringLiteral("Export bars as CSV..."));
-  connect(exportBars, &QAction::triggered, this, [this] { ExportAllBars(); });
-  chartBox_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(chartBox_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (!popupAttached_ || chartBox_->State().MouseMode() != mmDefault)
-      return;
-    PrepareChartMenu();
-    chartMenu_->popup(chartBox_->mapToGlobal(at));
-  });
-}
-
-void TChartChildWindow::PrepareChartMenu()
-{
-  const bool panes = paneArea_ && paneArea_->HasPanes();
-  const bool hidden = panes && paneArea_->Hidden();
-  showPanesAction_->setEnabled(hidden);
-  hidePanesAction_->setEnabled(panes && !hidden);
-  removePanesAction_->setEnabled(panes);
 }
 
 // ---- layout
@@ -1298,6 +1262,7 @@ void TChartChildWindow::SaveUndoState(pugi::xml_node& root)
 void TChartChildWindow::RestoreUndoState(const pugi::xml_node& root)
 {
   TLineSet* lines = chartBox_->MainLineSet();
+  hitObject_ = nullptr;
   lines->Clear();
   // The members were written in list order.
   for (pugi::xml_node child : root.children()) {

@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QColor>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,8 @@ class QToolButton;
 class QWidget;
 class TBar;
 class TChart;
+class TLine;
+class TLineSet;
 class TChartRec;
 class TQvPriceBox;
 class TQvPriceLabelBox;
@@ -172,10 +175,44 @@ public:
   void ToggleTabbed();
   void ToggleTimeStudies();
   bool ShowTimeRhythmZones(int paneNumber);
-  // The chart surface's pop-up menu; its time-window items are set for the
-  // panes each time it opens.
+  // The chart surface's pop-up menu; its items are set each time it opens.
   QMenu* ChartMenu() const { return chartMenu_; }
   void PrepareChartMenu();
+
+  // Pop-up menus. A right press in the default mode: the menu of the object
+  // under the point, else of the matrix-cycle point there, else the chart
+  // surface's menu while it is attached. The crosshair menu opens at the
+  // point in crosshair mode. Points are in chart-box coordinates.
+  void ShowChartPopup(QPoint at);
+  void ShowCrosshairMenu(QPoint at);
+  // The object of the main line set within 10 pixels of (x, y) becomes the hit
+  // object (highlighted) and its menu opens there; false when none is hit.
+  bool LineHit(int32_t x, int32_t y);
+  // The matrix-cycle point at (x, y) with its menu; false when there is none.
+  bool MatrixHit(int32_t x, int32_t y);
+  // Un-highlights and clears the hit object.
+  void CancelHit();
+  TLine* HitObject() const { return hitObject_; }
+  QMenu* LineHitMenu() const { return lineHitMenu_; }
+  QMenu* CrosshairMenu() const { return crosshairMenu_; }
+  QMenu* MatrixCycleMenu() const { return matrixMenu_; }
+  QMenu* PrzMenu() const { return przMenu_; }
+  QMenu* CppMenu() const { return cppMenu_; }
+  // The CPP strip shown beside the chart, the view keeping its right edge.
+  void ShowCppBox();
+  // Alerts of the window. Each adds to the main window's alert list; one
+  // that cannot be added is logged and shown, and false is answered.
+  bool MakeFormulaAlert(const QString& formula, const QString& comment, int menuFlag);
+  bool MakeObjectAlert();
+  bool MakePriceAlert();
+  bool MakeTimeAlert();
+  // The arrow pad (modal) that moves the hit object's group, or the object
+  // when it sits in the main set: up and down, left and right too when
+  // horizontal. Each step is 5 screen pixels.
+  void ShiftHitGroup(bool horizontal);
+  // Asks for a colour starting at the given one; false on Cancel. Left unset,
+  // the "Color" prompt asks.
+  std::function<bool(TColor&)> ColorChooser;
   QAction* ShowAllTimeWindowsAction() const { return showPanesAction_; }
   QAction* HideAllTimeWindowsAction() const { return hidePanesAction_; }
   QAction* RemoveAllTimeWindowsAction() const { return removePanesAction_; }
@@ -294,6 +331,23 @@ protected:
 private:
   void CreateTopPanel();
   void CreateChartMenu();
+  void CreatePopupMenus();
+  void PrepareLineHitMenu();
+  void PrepareMatrixMenu();
+  void PrepareStripMenu(bool prz);
+  void RebuildMyAlerts();
+  bool AddWindowAlert(int32_t kind, const QString& formula, const QString& comment, bool live,
+                      const QString& what);
+  // The hit object's owner set when it is not the main set; else null.
+  TLineSet* HitGroupSet() const;
+  bool HitGrouped() const;
+  void EraseHit();
+  void EraseHitGroup();
+  void KeepHit();
+  void ColorHit(bool group);
+  void CopyHit(bool move);
+  void ThickenHit(bool group);
+  void EditHitText();
   void RefreshLastBarFigures();
   void AfterPaint(TQvChartBox* box);
   void AutoUpdateTick(QTimer* timer);
@@ -357,6 +411,17 @@ private:
   QAction* showPanesAction_ = nullptr;
   QAction* hidePanesAction_ = nullptr;
   QAction* removePanesAction_ = nullptr;
+  QMenu* lineHitMenu_ = nullptr;
+  QMenu* crosshairMenu_ = nullptr;
+  QMenu* matrixMenu_ = nullptr;
+  QMenu* przMenu_ = nullptr;
+  QMenu* cppMenu_ = nullptr;
+  QMenu* alertsMenu_ = nullptr;
+  QMenu* myAlertsMenu_ = nullptr;
+  QMenu* indicatorsMenu_ = nullptr;
+  QMenu* sizesMenu_ = nullptr;
+  TLine* hitObject_ = nullptr;
+  QPoint hitPoint_;
 };
 
 // In-chart indicators read back from an "indicators" element: the kind of each

@@ -12,13 +12,10 @@
 #include "core/log/log.h"
 #include "core/log/messages.h"
 #include "core/time/dateformat.h"
+#include "feeds/esignal/exchangesform.h"
+#include "feeds/esignal/settingsgrid.h"
 #include "feeds/esignal/symbolsettings.h"
 
-namespace {
-const char* const kFormats[] = {"10000", "1000", "100", "10", "1", "1/2", "1/4", "1/8", ".1", "1/16",
-                                "1/32", "1/64", ".01", ".001", ".0001", ".00001", "1/128", "1/256",
-                                "32nds and tenths of 32nds"};
-}
 
 TSymbolSettingsForm::TSymbolSettingsForm(const QString& symbol, QWidget* parent) : QDialog(parent)
 {
@@ -34,8 +31,7 @@ TSymbolSettingsForm::TSymbolSettingsForm(const QString& symbol, QWidget* parent)
   hours_ = new QLabel(this);
   format_ = new QComboBox(this);
   format_->setEnabled(false);
-  for (const char* f : kFormats)
-    format_->addItem(QString::fromLatin1(f));
+  format_->addItems(PriceFormatTexts());
   add_ = new QPushButton(QStringLiteral("Add"), this);
   delete_ = new QPushButton(QStringLiteral("Delete Symbol"), this);
   auto* step = new QLabel(symbol.isEmpty() ? QStringLiteral("Enter list of symbols for these settings")
@@ -52,8 +48,14 @@ TSymbolSettingsForm::TSymbolSettingsForm(const QString& symbol, QWidget* parent)
   grid->addWidget(new QLabel(QStringLiteral("Known symbols"), this), 6, 0);
   grid->addWidget(symbols_, 7, 0);
   grid->addWidget(delete_, 7, 1, Qt::AlignTop);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  auto* editTypes = new QPushButton(QStringLiteral("Edit / New Symbol Type"), this);
+  editTypes->setObjectName(QStringLiteral("EditSymbolTypes"));
+  editTypes->setAutoDefault(false);
+  grid->addWidget(editTypes, 0, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
   grid->addWidget(buttons, 8, 0, 1, 2);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowESignalSettingsHelp(); });
+  connect(editTypes, &QPushButton::clicked, this, [this] { EditSymbolTypes(); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(add_, &QPushButton::clicked, this, [this] { AddSymbols(); });
   connect(delete_, &QPushButton::clicked, this, [this] { DeleteSymbol(); });
@@ -67,21 +69,28 @@ TSymbolSettingsForm::TSymbolSettingsForm(const QString& symbol, QWidget* parent)
   LoadExchanges();
 }
 
-void TSymbolSettingsForm::LoadExchanges()
+void TSymbolSettingsForm::EditSymbolTypes()
+{
+  const int32_t code = SelectedCode();
+  RunExchangesForm(code > 0 ? code : 0, this);
+  LoadExchanges(code);
+}
+
+void TSymbolSettingsForm::LoadExchanges(int32_t selectCode)
 {
   exchanges_->clear();
+  int selectRow = 0;
   try {
     TDataSet ds(GetDbDir(), SymbolGroupsTableDef());
     ds.SetIndexFieldName(QStringLiteral("Name"));
     ds.Open();
     for (ds.First(); !ds.Eof(); ds.Next()) {
       auto* item = new QListWidgetItem(ds.AsString(QStringLiteral("Name")), exchanges_);
-      item->setData(Qt::UserRole, ds.AsInteger(QStringLiteral("Exchange_Code")));
-      const QString base = ds.AsString(QStringLiteral("Base_Code"));
-      int index = base.isEmpty() ? 14 : base[0].toUpper().unicode() - 'A';
-      if (index < 0 || index >= int(std::size(kFormats)))
-        index = 14;
-      item->setData(Qt::UserRole + 1, index);
+      const int32_t code = ds.AsInteger(QStringLiteral("Exchange_Code"));
+      if (code == selectCode)
+        selectRow = exchanges_->count() - 1;
+      item->setData(Qt::UserRole, code);
+      item->setData(Qt::UserRole + 1, PriceFormatIndex(ds.AsString(QStringLiteral("Base_Code"))));
       item->setData(Qt::UserRole + 2,
                     ds.AsBoolean(QStringLiteral("ALL_DAY"))
                         ? QStringLiteral("24-Hour")
@@ -93,7 +102,9 @@ void TSymbolSettingsForm::LoadExchanges()
     LogError(e.Message());
   }
   if (exchanges_->count() > 0)
-    exchanges_->setCurrentRow(0);
+    exchanges_->setCurrentRow(selectRow);
+  else
+    LoadSymbols();
 }
 
 int32_t TSymbolSettingsForm::SelectedCode() const

@@ -21,8 +21,11 @@ public:
   QListWidget* Symbols() const { return symbols_; }
   QPlainTextEdit* ToAdd() const { return toAdd_; }
 
+  // "Edit / New Symbol Type": the Exchanges dialog on the selected exchange.
+  void EditSymbolTypes();
+
 private:
-  void LoadExchanges();
+  void LoadExchanges(int32_t selectCode = -1);
   void LoadSymbols();
   int32_t SelectedCode() const;
 

@@ -51,6 +51,7 @@
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/datetoolslink.h"
+#include "shell/main/feedmenus.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
@@ -445,6 +446,7 @@ void TTessalineMainForm::BuildMenus()
       f->raise();
     }
   });
+  AddFeedMenus(tools, [this] { return symbolBox_->currentText().trimmed(); }, this);
   connect(tools, &QMenu::aboutToShow, this, [this] {
     EndCrosshair();
     UpdateCommandStates();

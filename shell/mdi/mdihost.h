@@ -7,6 +7,12 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/text/colors.h"
+
+class QFont;
+class TAlertList;
+class TFormulaList;
+class TLine;
 class TQvMDIBaseForm;
 class TQvChartBox;
 class TChartChildWindow;
@@ -43,4 +49,24 @@ public:
   virtual int32_t ConfiguredFeedKind() const { return 0; }
   // False while the time projection report window refuses to close.
   virtual bool CloseReportWindow() { return true; }
+
+  // What the chart window's pop-up menus run in the main window.
+  enum class TMainCommand {
+    NewChart, NewWorkspace, OpenWorkspace, SaveWorkspace, SaveWorkspaceAs,
+    PortfolioManager, PrintChart, Crosshair, UpdateCpp,
+  };
+  // False when the main window has no such command.
+  virtual bool RunMainCommand(TMainCommand command) { return false; }
+  // The eraser on the active chart: 0 one object, 1 a group, 3 the rest of a
+  // group, 2 erase all (asks first).
+  virtual void StartEraser(int mode) {}
+  // A parallel to an object of the active chart.
+  virtual void StartParallelTool(const TLine& line) {}
+  // The add-text palette loaded with the text and font, its tool started.
+  virtual void EditText(const QString& text, const QFont& font, TColor color) {}
+  // The main window's alert list (null while there is none), its alert
+  // formulas and the "My Alerts" list.
+  virtual TAlertList* AlertList() const { return nullptr; }
+  virtual TFormulaList* AlertFormulas() const { return nullptr; }
+  virtual TFormulaList* MyAlertsFormulas() const { return nullptr; }
 };

@@ -1,5 +1,6 @@
 #include "shell/screen/screenmanager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,10 @@
 #include "window/chartchildwindow.h"
 #include "core/widgets/busycursor.h"
 #include "drawing/lineset.h"
+#include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttoolstart.h"
 #include "shell/dialogs/programversion.h"
+#include "shell/main/commandstates.h"
 #include "shell/main/mainform.h"
 #include "shell/swings/swingcontrols.h"
 #include "shell/mdi/mdibaseform.h"
@@ -999,3 +1002,57 @@ int32_t TScreenManager::ConfiguredFeedKind() const
 {
   return static_cast<int32_t>(StoredFeedKind());
 }
+
+bool TScreenManager::RunMainCommand(TMainCommand command)
+{
+  if (!main_)
+    return false;
+  const auto trigger = [this](const QString& name) {
+    QAction* action = main_->Command(name);
+    if (!action)
+      return false;
+    action->trigger();
+    return true;
+  };
+  switch (command) {
+    case TMainCommand::NewChart: return trigger(cmd::NewChart);
+    case TMainCommand::NewWorkspace: return trigger(cmd::NewWorkspace);
+    case TMainCommand::OpenWorkspace: return trigger(cmd::OpenWorkspace);
+    case TMainCommand::SaveWorkspace: return trigger(cmd::SaveWorkspace);
+    case TMainCommand::SaveWorkspaceAs: return trigger(cmd::SaveWorkspaceAs);
+    case TMainCommand::PortfolioManager: return trigger(cmd::PortfolioManager);
+    case TMainCommand::PrintChart: return trigger(cmd::PrintChart);
+    case TMainCommand::Crosshair:
+      main_->ToggleCrosshair();
+      return true;
+    case TMainCommand::UpdateCpp:
+      main_->ShowCppPalette(false);
+      return true;
+  }
+  return false;
+}
+
+void TScreenManager::StartEraser(int mode)
+{
+  if (main_)
+    main_->StartEraser(mode);
+}
+
+void TScreenManager::StartParallelTool(const TLine& line)
+{
+  if (main_)
+    main_->StartParallelTool(line);
+}
+
+void TScreenManager::EditText(const QString& text, const QFont& font, TColor color)
+{
+  if (!main_)
+    return;
+  TfrmAddText* palette = main_->AddTextPalette();
+  main_->ShowTextPalette(palette);
+  palette->SetText(text, font, color);
+}
+
+TAlertList* TScreenManager::AlertList() const { return main_ ? main_->AlertList() : nullptr; }
+TFormulaList* TScreenManager::AlertFormulas() const { return main_ ? main_->FormulaList() : nullptr; }
+TFormulaList* TScreenManager::MyAlertsFormulas() const { return main_ ? main_->MyAlertsList() : nullptr; }

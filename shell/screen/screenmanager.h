@@ -45,6 +45,10 @@ public:
   // Opens what the open-chart dialog asked for in a new window.
   bool OpenChartRequest(const TOpenChartRequest& request);
   void OpenChartFromScan(int32_t chartNumber, int32_t swingDefinition);
+  // A live chart of the symbol in a new window (period from the interval text,
+  // the default live template); false (window closed) on failure.
+  bool OpenLiveChart(const QString& symbol, bool requestByDays, int32_t feedKind, bool allSessions,
+                     const QString& intervalText, int32_t dayCount);
   // One chart window from a "chart" element; false when it could not be opened.
   bool OpenChartFromXml(const pugi::xml_node& element, bool connected);
   // Toggles: closes an open window of the kind and answers null, else opens one.
@@ -179,6 +183,13 @@ public:
   void HideToolWindows() override;
   void StartCutoffTool(TChartChildWindow* window) override;
   int32_t ConfiguredFeedKind() const override;
+  bool RunMainCommand(TMainCommand command) override;
+  void StartEraser(int mode) override;
+  void StartParallelTool(const TLine& line) override;
+  void EditText(const QString& text, const QFont& font, TColor color) override;
+  TAlertList* AlertList() const override;
+  TFormulaList* AlertFormulas() const override;
+  TFormulaList* MyAlertsFormulas() const override;
 
 private:
   void AutoFlipTick();

@@ -54,7 +54,7 @@ public:
     SetUndoDir(root.FilePath("undo/"));
     previous = SetMessageBoxResponder([this](const TMessageRequest& r) {
       messages << r.text;
-      return mrNo;
+      return r.text == yesTo ? mrYes : mrNo;
     });
     responderSet = true;
     windows = StartQv4({QStringLiteral("Qv4")});
@@ -74,6 +74,7 @@ public:
   TTempRoot root;
   TLogCapture log;
   QStringList messages;
+  QString yesTo;   // the one question answered "Yes"
   TMessageBoxResponder previous;
   bool responderSet = false;
   std::unique_ptr<TQv4Windows> windows;

@@ -78,6 +78,14 @@ void Guarded(TQvAnalysis* a, F&& step)
 
 }  // namespace
 
+std::vector<TPaneIndicatorMenuItem> PaneIndicatorMenuItems()
+{
+  std::vector<TPaneIndicatorMenuItem> items;
+  for (const TMenuIndicator& item : kPaneIndicators)
+    items.push_back({QString::fromLatin1(item.caption), QString::fromLatin1(item.key)});
+  return items;
+}
+
 TTimeStudyManager::TTimeStudyManager(QWidget* window, QMenu* paneMenu, QTabBar* tabs,
                                      TQvChartBox* chartBox, int sizeIndex)
   : window_(window), paneMenu_(paneMenu), tabs_(tabs), chartBox_(chartBox),

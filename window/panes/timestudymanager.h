@@ -23,6 +23,13 @@ class TChartView;
 class TQvChartBox;
 class TQvTimeStudyBox;
 
+// The pane indicators of the indicator menus, in menu order.
+struct TPaneIndicatorMenuItem {
+  QString Caption;
+  QString Key;
+};
+std::vector<TPaneIndicatorMenuItem> PaneIndicatorMenuItems();
+
 class TTimeStudyManager : public QObject, public TPaneOwner {
   Q_OBJECT
 
