@@ -8,6 +8,7 @@
 #include "core/settings/qvinifile.h"
 #include "shell/mdi/mdibaseform.h"
 #include "drawing/lineset.h"
+#include "timing/matrix/matrixcycles.h"
 #include "timing/swings/swingsmanager.h"
 #include "drawing/wavebands/wavebands.h"
 
@@ -74,6 +75,8 @@ void SaveChartBoxElement(const TQvChartBox& box, pugi::xml_node& parent)
   if (swings)
     swings->SaveToXml(e);
   box.MainLineSet()->WriteElement(e);
+  if (const TMatrixCycleManager* cycles = box.MatrixCycles())
+    cycles->SaveToXml(e);
   if (const TWaveBands* bands = box.WaveBands())
     bands->WriteXml(e);
   box.ChartOverlays()->SaveToXml(e);
@@ -186,6 +189,8 @@ bool LoadChartBoxElement(TQvChartBox& box, const pugi::xml_node& e, bool liveFee
                      .arg(set->RefusedDeepSets())
                      .arg(kMaxLineSetDepth));
   }
+  if (TMatrixCycleManager* cycles = box.MatrixCycles())
+    cycles->LoadFromXml(e.child("MatrixCycles"));
   if (const pugi::xml_node bands = e.child("waveBands"); bands && box.WaveBands())
     box.WaveBands()->ReadXml(bands);
   box.ChartOverlays()->Clear();

@@ -12,6 +12,7 @@
 #include "drawing/objects/daylines.h"
 #include "drawing/wavebands/wavebands.h"
 #include "timing/dialogs/swingdialogs.h"
+#include "timing/matrix/matrixcycles.h"
 #include "timing/swings/boxswingcommands.h"
 
 namespace {
@@ -22,6 +23,7 @@ public:
   {
     box.SetMainLineSet(std::make_unique<TLineSet>(box.View()));
     box.SetWaveBands(std::make_unique<TWaveBands>(&box));
+    box.SetMatrixCycles(std::make_unique<TMatrixCycleManager>(&box));
     InstallSwingDialogs();
     UseAtrSwingsOn(box);
   }

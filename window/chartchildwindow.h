@@ -26,6 +26,7 @@ class QWidget;
 class TBar;
 class TChart;
 class TLine;
+class TMatrixDataPoint;
 class TLineSet;
 class TChartRec;
 class TQvPriceBox;
@@ -233,6 +234,10 @@ public:
   bool LineHit(int32_t x, int32_t y);
   // The matrix-cycle point at (x, y) with its menu; false when there is none.
   bool MatrixHit(int32_t x, int32_t y);
+  TMatrixDataPoint* HitMatrixPoint() const { return hitMatrixPoint_; }
+  // "Matrix Cycles" on the chart's cycles; on OK the chart repaints and the
+  // window is marked modified.
+  bool ShowMatrixCyclesDialog();
   // Un-highlights and clears the hit object.
   void CancelHit();
   TLine* HitObject() const { return hitObject_; }
@@ -468,6 +473,7 @@ private:
   QMenu* indicatorsMenu_ = nullptr;
   QMenu* sizesMenu_ = nullptr;
   TLine* hitObject_ = nullptr;
+  TMatrixDataPoint* hitMatrixPoint_ = nullptr;
   QPoint hitPoint_;
   // Mouse state: the drag of the chart, the axis drags (-1: none), the zoom
   // tool and the hint shown.

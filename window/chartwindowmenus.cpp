@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QMenu>
 #include <exception>
+#include <utility>
+
 
 #include "analysis/indicators/atralertform.h"
 #include "analysis/qvanalysis.h"
@@ -25,7 +27,11 @@
 #include "formulas/clause/clausemarkup.h"
 #include "formulas/clause/clausetext.h"
 #include "formulas/lists/formulalist.h"
+#include <utility>
+
 #include "shell/mdi/mdihost.h"
+#include "timing/dialogs/matrixcycleforms.h"
+#include "timing/matrix/matrixcycles.h"
 #include "window/chartchildwindow.h"
 #include "window/chartprint.h"
 #include "window/panes/panearea.h"
@@ -298,13 +304,35 @@ void TChartChildWindow::CreatePopupMenus()
           [this] { MakeTimeAlert(); });
   Item(crosshairMenu_, QStringLiteral("Cancel"));
 
-  // The matrix cycles have not landed: no manager answers a point yet, so
-  // the menu stays closed; its items keep their captions.
   matrixMenu_ = new QMenu(this);
   matrixMenu_->setObjectName(QStringLiteral("MatrixCyclePopupMenu"));
-  for (const char* caption : {"Invert", "Clear All Inversions", "Setup..."})
-    Item(matrixMenu_, QString::fromLatin1(caption))->setEnabled(false);
-  Item(matrixMenu_, QStringLiteral("Cancel"));
+  connect(Item(matrixMenu_, QStringLiteral("Invert")), &QAction::triggered, this, [this] {
+    TMatrixDataPoint* point = std::exchange(hitMatrixPoint_, nullptr);
+    // The point must still be one of the chart's (files may have been reloaded).
+    TMatrixCycleManager* cycles = chartBox_->MatrixCycles();
+    bool known = false;
+    for (int i = 0; cycles && point && !known && i < cycles->LayerCount(); ++i)
+      for (const auto& p : cycles->Layer(i)->Points())
+        known = known || p.get() == point;
+    if (!known)
+      return;
+    point->Invert();
+    RepaintChart();
+    SetModified(true);
+  });
+  connect(Item(matrixMenu_, QStringLiteral("Clear All Inversions")), &QAction::triggered, this, [this] {
+    hitMatrixPoint_ = nullptr;
+    if (TMatrixCycleManager* cycles = chartBox_->MatrixCycles())
+      cycles->ClearAllInversions();
+    RepaintChart();
+    SetModified(true);
+  });
+  connect(Item(matrixMenu_, QStringLiteral("Setup...")), &QAction::triggered, this, [this] {
+    hitMatrixPoint_ = nullptr;
+    ShowMatrixCyclesDialog();
+  });
+  connect(Item(matrixMenu_, QStringLiteral("Cancel")), &QAction::triggered, this,
+          [this] { hitMatrixPoint_ = nullptr; });
 
   przMenu_ = new QMenu(this);
   przMenu_->setObjectName(QStringLiteral("PRZManagementMenu"));
@@ -437,9 +465,27 @@ bool TChartChildWindow::LineHit(int32_t x, int32_t y)
 
 bool TChartChildWindow::MatrixHit(int32_t x, int32_t y)
 {
-  // No matrix-cycle manager answers a point until the matrix cycles land.
-  (void)x, (void)y;
-  return false;
+  hitMatrixPoint_ = nullptr;
+  TMatrixCycleManager* cycles = chartBox_->MatrixCycles();
+  TMatrixDataPoint* point = cycles ? cycles->HitTest(x, y) : nullptr;
+  if (!point)
+    return false;
+  hitMatrixPoint_ = point;
+  matrixMenu_->popup(chartBox_->mapToGlobal(QPoint(x, y)));
+  return true;
+}
+
+bool TChartChildWindow::ShowMatrixCyclesDialog()
+{
+  TMatrixCycleManager* cycles = chartBox_->MatrixCycles();
+  if (!cycles)
+    return false;
+  TMatrixCyclesForm form(this);
+  if (form.Execute(cycles) != QDialog::Accepted)
+    return false;
+  RepaintChart();
+  SetModified(true);
+  return true;
 }
 
 void TChartChildWindow::CancelHit()

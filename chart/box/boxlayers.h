@@ -70,6 +70,14 @@ public:
   virtual void ReloadColors() = 0;
 };
 
+// The matrix cycles of a box: bands of cycle points along the chart's edges.
+class TBoxMatrixCycles {
+public:
+  virtual ~TBoxMatrixCycles() = default;
+  // Paints the selected layers and asks the view for their margins (slot 1).
+  virtual void Paint(TPaintContext& canvas) = 0;
+};
+
 // The swing manager of a box, as the box sees it.
 class TBoxSwings : public TPivotSource {
 public:

@@ -203,7 +203,10 @@ public:
   bool SnapsToPivots() const;
   // With primary swings the marker stands on the last one (not drawn).
   void MarkLastSwing();
-  TMatrixCycleManager* MatrixCycles() const { return matrixCycles_; }
+  template <class T = TMatrixCycleManager>
+  T* MatrixCycles() const { return static_cast<T*>(matrixCycles_.get()); }
+  TBoxMatrixCycles* MatrixCyclesLayer() const { return matrixCycles_.get(); }
+  void SetMatrixCycles(std::unique_ptr<TBoxMatrixCycles> cycles) { matrixCycles_ = std::move(cycles); }
   template <class T = TWaveBands>
   T* WaveBands() const { return static_cast<T*>(waveBands_.get()); }
   TBoxWaveBands* WaveBandsLayer() const { return waveBands_.get(); }
@@ -378,7 +381,7 @@ private:
   QString studyName_;
   std::array<std::unique_ptr<TBoxAnalysis>, ciSlotCount> indicators_;
   std::unique_ptr<TBoxSwings> swings_;
-  TMatrixCycleManager* matrixCycles_ = nullptr;
+  std::unique_ptr<TBoxMatrixCycles> matrixCycles_;
   std::unique_ptr<TBoxWaveBands> waveBands_;
   std::unique_ptr<TChartOverlayList> chartOverlays_;
   std::unique_ptr<THotBar> hotBar_;

@@ -888,6 +888,13 @@ void PaintChartBox(TQvChartBox& box, TPaintContext& canvas)
 
   if (TBoxLineSet* lines = box.MainLineSetLayer())
     lines->Draw(p);
+  if (TBoxMatrixCycles* cycles = box.MatrixCyclesLayer()) {
+    try {
+      cycles->Paint(canvas);
+    } catch (const std::exception& e) {
+      LogDebug(QStringLiteral("MatrixCycles - ") + QString::fromUtf8(e.what()));
+    }
+  }
   for (int n = 0; n < 3; ++n) {
     if (TBoxLineSet* set = box.ScratchLineSetLayer(n))
       set->Draw(p);

@@ -1,6 +1,7 @@
 #include "core/time/dateformat.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 TFormatSettings MakeDefaultSettings()
@@ -235,4 +236,60 @@ std::optional<TDateTime> ParseFileDateTime(const QString& text)
   if (!IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
   return EncodeDateTime(year, month, day, hour, minute, second);
+}
+
+QChar ShortDateSeparator(const QString& pattern)
+{
+  for (const QChar c : pattern) {
+    if (!c.isLetter())
+      return c;
+  }
+  return QLatin1Char('/');
+}
+
+std::optional<TDateTime> ParseShortDate(const QString& text, const QString& pattern,
+                                        QChar separator)
+{
+  // Field order from the pattern: 'd', 'm' and 'y' by first appearance.
+  QString order;
+  for (const QChar c : pattern.toLower()) {
+    if ((c == 'd' || c == 'm' || c == 'y') && !order.contains(c))
+      order += c;
+  }
+  if (order.size() != 3)
+    order = QStringLiteral("mdy");
+  const QStringList fields = text.trimmed().split(separator);
+  if (fields.size() != 2 && fields.size() != 3)
+    return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  int today = 0, thisMonth = 0, thisYear = 0;
+  DecodeDate(TodayDate(), thisYear, thisMonth, today);
+  int f = 0;
+  for (const QChar part : order) {
+    if (part == 'y' && fields.size() == 2) {
+      year = thisYear;
+      continue;
+    }
+    bool ok = false;
+    const QString field = fields.at(f++).trimmed();
+    const int value = field.toInt(&ok);
+    if (!ok || field.isEmpty() || value < 0)
+      return std::nullopt;
+    if (part == 'd')
+      day = value;
+    else if (part == 'm')
+      month = value;
+    else
+      year = value;
+  }
+  if (fields.size() == 3 && year < 100) {
+    year += (thisYear / 100) * 100;
+    if (year > thisYear + 50)
+      year -= 100;
+    else if (year <= thisYear - 50)
+      year += 100;
+  }
+  if (!IsValidDate(year, month, day))
+    return std::nullopt;
+  return EncodeDate(year, month, day);
 }

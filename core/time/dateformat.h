@@ -36,3 +36,13 @@ QString FormatDateTime(const QString& format, TDateTime t,
 // Dates read from files: "yyyy-mm-dd", "yyyy-mm-dd hh:mm", "yyyy-mm-dd hh:mm:ss"
 // and the older "mm/dd/yyyy" (also with a time). None for anything else.
 std::optional<TDateTime> ParseFileDateTime(const QString& text);
+
+// A date typed in a short date pattern: the order of day, month and year is
+// that of the pattern's first d, m and y; the fields are split at `separator`.
+// Two fields take the current year; a year below 100 lies within 50 years of
+// today. None when the text is no such date.
+std::optional<TDateTime> ParseShortDate(const QString& text, const QString& pattern,
+                                        QChar separator);
+// The separator of a short date pattern: its first character that is not a
+// letter, '/' when it has none.
+QChar ShortDateSeparator(const QString& pattern);

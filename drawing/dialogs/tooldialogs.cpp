@@ -305,6 +305,11 @@ std::vector<TOptionDialogPlan> BuildPlans()
                              {"HL avg", "HLC avg", "High", "Low", "Close"}, {"6", "7", "1", "2", "3"}, "1"),
                       autoUpdate, Colour(0x808000)}});
   }
+  plans.push_back({"TCycleAccordionForm", "Cycle Accordion", 6040, "CycleAccordion", {}, {}, true, false,
+                   {Ruled(Whole("LineCount", "Number of lines to draw", 4, 1, 999), "ToEndOfScreen", {"0"}),
+                    Switch("ToEndOfScreen", "whatever will fit on screen", false),
+                    Switch("Long Lines", "Long lines", true), Switch("ShowLabels", "Labels on", false),
+                    Colour(0xFF0000, QStringLiteral("Linecolor"))}});
   plans.push_back({"TLastDayProjectionForm", "Previous Day Levels", 5140, "Last Day Projection", {}, {}, true, true,
                    {Switch("PrintLabels", "Labels On", true), Switch("open", "Open", true),
                     Switch("high", "High", true), Switch("low", "Low", true), Switch("close", "Close", true),
@@ -340,6 +345,8 @@ std::unique_ptr<TOptionPlanDialog> CreateToolDialog(const QString& name, QWidget
     return std::make_unique<TfrmPTSqOptions>(parent);
   if (name == QLatin1String("TFastFibTProjectionsForm"))
     return std::make_unique<TFastFibTProjectionsForm>(parent);
+  if (name == QLatin1String("TCycleAccordionForm"))
+    return std::make_unique<TCycleAccordionForm>(parent);
   const TOptionDialogPlan* plan = ToolDialogPlan(name);
   return plan ? std::make_unique<TOptionPlanDialog>(*plan, parent) : nullptr;
 }
@@ -348,6 +355,31 @@ TQvRatiosSetup* ToolDialogEditor(TOptionPlanDialog& dialog, const QString& key)
 {
   auto* table = dynamic_cast<TRatioTable*>(dialog.Table(key));
   return table ? table->Editor() : nullptr;
+}
+
+// ---- cycle accordion
+
+TCycleAccordionForm::TCycleAccordionForm(QWidget* parent)
+  : TOptionPlanDialog(*ToolDialogPlan(QStringLiteral("TCycleAccordionForm")), parent)
+{
+}
+
+void TCycleAccordionForm::showEvent(QShowEvent* event)
+{
+  TOptionPlanDialog::showEvent(event);
+  // The box only frees the line count for this use; it always opens cleared.
+  SetValue(QStringLiteral("ToEndOfScreen"), QStringLiteral("0"));
+  ApplyRules();
+}
+
+QList<TOptionWrite> TCycleAccordionForm::Writes() const
+{
+  QList<TOptionWrite> writes = TOptionPlanDialog::Writes();
+  for (TOptionWrite& w : writes) {
+    if (w.Key == QLatin1String("ToEndOfScreen"))
+      w.Value = QStringLiteral("0");
+  }
+  return writes;
 }
 
 // ---- two dates
@@ -533,6 +565,7 @@ const TPressEntry kPresses[] = {
   {"xcmdRegressionLines", "TrlOptions"},
   {"xcmdRetAngles", "TfrmRaoptions"},
   {"xcmdPTSquares", "TfrmPTSqOptions"},
+  {"CycleAccordionTool", "TCycleAccordionForm"},
   {"Ret Up", "TfrmPriceRatioRet"},
   {"Ret Dn", "TfrmPriceRatioRet"},
   {"App Up", "TfrmPriceRatioApp"},

@@ -44,6 +44,18 @@ std::unique_ptr<TOptionPlanDialog> CreateToolDialog(const QString& name, QWidget
 // The editor of a dialog's table field.
 TQvRatiosSetup* ToolDialogEditor(TOptionPlanDialog& dialog, const QString& key = QStringLiteral("CurrentSet"));
 
+// The cycle accordion's options: "whatever will fit on screen" opens cleared
+// and is stored off whatever it shows; while ticked the line count is disabled.
+class TCycleAccordionForm : public TOptionPlanDialog {
+  Q_OBJECT
+public:
+  explicit TCycleAccordionForm(QWidget* parent = nullptr);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  QList<TOptionWrite> Writes() const override;
+};
+
 class TfrmTratio2dates : public TOptionPlanDialog {
   Q_OBJECT
 public:

@@ -89,6 +89,7 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   s[cmd::ToggleSwings] = On(primary);
 
   s[cmd::CalendarDays] = TCommandState{daily, false, daily};
+  s[cmd::MatrixCycles] = On(daily);
   Check(s[cmd::CalendarDays], daily && f.CalendarDays);
   Check(s[cmd::LogScale], chart && f.LogScale);
   s[cmd::PDL] = On(intraday);

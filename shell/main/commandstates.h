@@ -57,6 +57,7 @@ inline const QString ChartMenu = QStringLiteral("&Chart");
 inline const QString IndicatorsMenu = QStringLiteral("&Indicators");
 inline const QString StatisticsMenu = QStringLiteral("S&tatistics");
 inline const QString WhatIf = QStringLiteral("cmdWhatIf");
+inline const QString MatrixCycles = QStringLiteral("Matrix Cycles...");
 inline const QString LogScale = QStringLiteral("cmdLogScale");
 inline const QString LastBar = QStringLiteral("cmdLastBar");
 inline const QString PortfolioManager = QStringLiteral("Portfolio &Manager");

@@ -53,6 +53,7 @@
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/feedmenus.h"
+#include "timing/dialogs/matrixcycleforms.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
@@ -435,6 +436,14 @@ void TTessalineMainForm::BuildMenus()
   connect(deleteSwings, &QAction::triggered, this, [this] {
     TSwingControls::DeleteSwingFile(screen_ && !screen_->ChartWindows().empty(), this);
   });
+  tools->addAction(Command(cmd::MatrixCycles));
+  connect(Command(cmd::MatrixCycles), &QAction::triggered, this, &TTessalineMainForm::ShowMatrixCyclesSetup);
+  auto* editCycles = tools->addAction(QStringLiteral("Edit Matrix Cycles..."));
+  editCycles->setObjectName(QStringLiteral("Edit Matrix Cycles..."));
+  connect(editCycles, &QAction::triggered, this, [this] {
+    TEditMatrixCyclesForm form(this);
+    form.exec();
+  });
   auto* email = tools->addAction(QStringLiteral("Configure Email..."));
   connect(email, &QAction::triggered, this, [] {
     TEMailConfigurationForm form;
@@ -589,6 +598,13 @@ void TTessalineMainForm::DeferredStart()
   }
   deferredDone_ = true;
   UpdateCommandStates();
+}
+
+void TTessalineMainForm::ShowMatrixCyclesSetup()
+{
+  EndCrosshair();
+  if (TChartChildWindow* w = ActiveChartWindow())
+    w->ShowMatrixCyclesDialog();
 }
 
 bool TTessalineMainForm::StartFeed()

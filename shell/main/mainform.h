@@ -155,6 +155,8 @@ public:
   bool ShortcutComputations() const override { return shortcutComputations_; }
   TAlertList* AlertList() const override { return nullptr; }
 
+  // "Matrix Cycles..." on the active chart window.
+  void ShowMatrixCyclesSetup();
   // Connects the configured feed; true when connected.
   bool StartFeed();
 

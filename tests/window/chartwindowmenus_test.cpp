@@ -31,6 +31,7 @@
 #include "formulas/clause/clausemarkup.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/mdi/mdihost.h"
+#include "timing/matrix/matrixcycles.h"
 #include "support/chartfixtures.h"
 #include "support/testsupport.h"
 #include "window/chartchildwindow.h"
@@ -565,6 +566,54 @@ TEST_F(ChartMenusTest, ARightClickOnNothingOpensTheChartMenuWhileItIsAttached)
   EXPECT_FALSE(line->Highlighted());
   EXPECT_FALSE(w_->ChartMenu()->isVisible());
   EXPECT_FALSE(w_->MatrixHit(empty.x(), empty.y()));
+}
+
+TEST_F(ChartMenusTest, AMatrixCyclePointOpensItsMenuAndInvertFlipsTheLaterPoints)
+{
+  root_.WriteFile(QStringLiteral("MatrixCycles/Templates/MT2"), "mm/dd/yyyy\n1,07/20/2009\n");
+  root_.WriteFile(QStringLiteral("MatrixCycles/Markets/Corn/Cycle2.mc"), "1,10,6,14\n2,20,16,24\n3,30,26,34\n");
+  TMatrixCycleManager& cycles = *w_->ChartBox()->MatrixCycles();
+  cycles.LoadFiles(QString(), QStringLiteral("Corn"));
+  cycles.SetMidTerm(true, 0x0000FF);
+  ASSERT_EQ(cycles.MidTerm()->Points().size(), 3u);
+  w_->ChartBox()->Invalidate();
+  w_->ChartBox()->grab();  // a paint places the labels
+  const TMatrixDataPoint* p2 = cycles.MidTerm()->Points()[1].get();
+  const TMatrixDataPoint* p3 = cycles.MidTerm()->Points()[2].get();
+  ASSERT_GT(p2->LabelX, 0);
+
+  // The label of point 3 is no hit: the chart menu opens there.
+  w_->ShowChartPopup(QPoint(p3->LabelX, p3->LabelY));
+  EXPECT_FALSE(w_->MatrixCycleMenu()->isVisible());
+  EXPECT_TRUE(w_->ChartMenu()->isVisible());
+  w_->ChartMenu()->hide();
+
+  const QPoint at(p2->LabelX + 2, p2->LabelY);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, w_->ChartBox()->mapToGlobal(at));
+  QApplication::sendEvent(w_->ChartBox(), &click);
+  ASSERT_TRUE(w_->MatrixCycleMenu()->isVisible());
+  EXPECT_EQ(w_->HitMatrixPoint(), p2);
+  w_->MatrixCycleMenu()->hide();
+  w_->SetModified(false);
+  ActionIn(w_->MatrixCycleMenu(), QStringLiteral("Invert"))->trigger();
+  EXPECT_TRUE(p2->Inverted);
+  EXPECT_TRUE(p3->Flipped);
+  EXPECT_FALSE(cycles.MidTerm()->Points()[0]->Flipped);
+  EXPECT_TRUE(w_->IsModified());
+  EXPECT_EQ(w_->HitMatrixPoint(), nullptr);
+
+  // A point that went with a reload is not touched.
+  ASSERT_TRUE(w_->MatrixHit(at.x(), at.y()));
+  w_->MatrixCycleMenu()->hide();
+  cycles.MidTerm()->Clear();
+  ActionIn(w_->MatrixCycleMenu(), QStringLiteral("Invert"))->trigger();
+  EXPECT_EQ(w_->HitMatrixPoint(), nullptr);
+
+  cycles.LoadFiles(QString(), QStringLiteral("Corn"));
+  cycles.MidTerm()->Points()[1]->Invert();
+  ActionIn(w_->MatrixCycleMenu(), QStringLiteral("Clear All Inversions"))->trigger();
+  for (const auto& p : cycles.MidTerm()->Points())
+    EXPECT_FALSE(p->Flipped);
 }
 
 TEST_F(ChartMenusTest, ChartMenuItemsFollowTheStripsAndReachTheMainWindow)

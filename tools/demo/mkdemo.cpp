@@ -22,6 +22,7 @@
 #include "platform/dataset.h"
 #include "timing/reports/shippedsets.h"
 #include "tools/demo/demofeed.h"
+#include "tools/demo/demomatrix.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
       !WriteText(root + QStringLiteral("VuZezo.Ini"), "[StudyOptions]\r\n\r\n" + DemoToolSettingsText()) ||
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
     return 1;
-  if (!WriteDemoFeed(root))
+  if (!WriteDemoFeed(root) || !WriteDemoMatrixCycles(root))
     return 1;
   if (!WriteShippedSets(root + QStringLiteral("sets/"))) {
     std::fputs("mkdemo: the report sets could not be written\n", stderr);

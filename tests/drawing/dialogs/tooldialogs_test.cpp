@@ -280,6 +280,32 @@ TEST_F(ToolDialogTest, RulesEnableWhatTheChoiceAllows)
   EXPECT_TRUE(gann->Control("TicsPerBar")->parentWidget()->isEnabled());
 }
 
+TEST_F(ToolDialogTest, CycleAccordionOpensWithTheScreenBoxClearedAndStoresItOff)
+{
+  root.WriteFile("VuZezo.Ini", "[CycleAccordion]\nLineCount=12\nToEndOfScreen=1\nLong Lines=0\nShowLabels=1\nLinecolor=255\n");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto d = CreateToolDialog(QStringLiteral("TCycleAccordionForm"));
+    d->show();
+    QCheckBox* screen = Check(*d, "ToEndOfScreen");
+    EXPECT_FALSE(screen->isChecked());
+    EXPECT_EQ(Spin(*d, "LineCount")->value(), round == 0 ? 12 : 30);
+    EXPECT_TRUE(Spin(*d, "LineCount")->isEnabled());
+    EXPECT_FALSE(Check(*d, "Long Lines")->isChecked());
+    EXPECT_TRUE(Check(*d, "ShowLabels")->isChecked());
+    Spin(*d, "LineCount")->setValue(30);
+    screen->click();
+    EXPECT_FALSE(Spin(*d, "LineCount")->isEnabled());
+    d->OkButton()->click();
+    const TCycleAccordionOptions o = TCycleAccordionOptions::Create();
+    EXPECT_FALSE(o.ToEndOfScreen);
+    EXPECT_EQ(o.LineCount, 30);
+    EXPECT_FALSE(o.LongLines);
+    EXPECT_TRUE(o.ShowLabels);
+    EXPECT_EQ(o.LineColor, TColor(255));
+  }
+}
+
 TEST_F(ToolDialogTest, InvalidFieldsAndChecksKeepTheDialogOpen)
 {
   QStringList shown;
@@ -415,7 +441,8 @@ TEST_F(ToolPressTest, RightPressOpensTheDialogAndOkStartsTheTool)
                  {"FibTime3Tool", "TfrmTratio3dates"},    {"FastFibTimeTool", "TFastFibTProjectionsForm"},
                  {"xcmdGannAngles", "TfrmGannAngles"},    {"xcmdAndrewsLine", "TfrmAndrewsOptions"},
                  {"xcmdBabsonLine", "TfrmBabsonOptions"}, {"xcmdRetAngles", "TfrmRaoptions"},
-                 {"xcmdPTSquares", "TfrmPTSqOptions"},    {"xcmdRegressionLines", "TrlOptions"}};
+                 {"xcmdPTSquares", "TfrmPTSqOptions"},    {"xcmdRegressionLines", "TrlOptions"},
+                 {"CycleAccordionTool", "TCycleAccordionForm"}};
   for (const auto& b : buttons) {
     FreeCurrentLineTool();
     QWidget* button = DockButton(b.button);
