@@ -246,7 +246,7 @@ TEST_F(ChartWindowTest, SwingsTravelWithTheWorkspaceElement)
   QStringList children;
   for (pugi::xml_node c : box.children())
     children << QString::fromUtf8(c.name());
-  EXPECT_EQ(children, QStringList({"gentick", "swings", "lineSet", "waveBands", "chartOverlays"}));
+  EXPECT_EQ(children, QStringList({"gentick", "swings", "lineSet", "MatrixCycles", "waveBands", "chartOverlays"}));
 
   TChartChildWindow* back = NewWindow();
   auto other = std::make_unique<TManualTestSwings>(back->ChartBox(), &back->ChartBox()->State());

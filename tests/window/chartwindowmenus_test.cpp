@@ -589,8 +589,7 @@ TEST_F(ChartMenusTest, AMatrixCyclePointOpensItsMenuAndInvertFlipsTheLaterPoints
   w_->ChartMenu()->hide();
 
   const QPoint at(p2->LabelX + 2, p2->LabelY);
-  QContextMenuEvent click(QContextMenuEvent::Mouse, at, w_->ChartBox()->mapToGlobal(at));
-  QApplication::sendEvent(w_->ChartBox(), &click);
+  QTest::mousePress(w_->ChartBox(), Qt::RightButton, Qt::NoModifier, at);
   ASSERT_TRUE(w_->MatrixCycleMenu()->isVisible());
   EXPECT_EQ(w_->HitMatrixPoint(), p2);
   w_->MatrixCycleMenu()->hide();

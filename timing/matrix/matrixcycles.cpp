@@ -542,10 +542,12 @@ void TMatrixCycleManager::Paint(TPaintContext& canvas)
   int32_t top = view->TopMarginRequests(1) + box_->PaintTop() + 3;
   int32_t bottom = box_->PaintTop() + box_->PaintHeight() - view->BottomMarginRequests(1) - 3;
   int32_t bands = 0;
+  bool any = false;
   try {
     for (const auto& layer : layers_) {
       if (!layer->Selected)
         continue;
+      any = true;
       layer->Paint(canvas, top, bottom);
       top += layer->StripHeight();
       bottom -= layer->StripHeight();
@@ -558,7 +560,9 @@ void TMatrixCycleManager::Paint(TPaintContext& canvas)
   }
   canvas.SetFontColor(fontColor);
   p.restore();
-  view->RequestMargins(1, 3 + bands, 3 + bands);
+  // Charts without cycles shown keep their margins as they were.
+  if (any)
+    view->RequestMargins(1, 3 + bands, 3 + bands);
 }
 
 TMatrixDataPoint* TMatrixCycleManager::HitTest(int32_t x, int32_t y) const

@@ -153,6 +153,10 @@ TEST_F(MatrixCyclesTest, InversionFlipsLaterPointsAndPointOneAlone)
 
 TEST_F(MatrixCyclesTest, BandsRequestTheirMarginsAndLabelsOfPointsOneAndTwoAreHit)
 {
+  // Nothing shown, nothing asked.
+  Paint();
+  EXPECT_EQ(View().TopMarginRequests(2) - View().TopMarginRequests(1), 0);
+
   WriteAnchors();
   for (int n = 1; n <= 4; ++n)
     WriteCycle(QStringLiteral("ES"), n, "1,10\n2,20\n3,30\n");
