@@ -122,7 +122,6 @@ QString StudyLabelOfCaption(const QString& caption)
 bool RunSetupsItem(TQvChartBox& box, int tag, const QString& caption, QWidget* owner)
 {
   const QString label = StudyLabelOfCaption(caption);
-  box.ClearStudy();
   const auto options = std::make_unique<TQvIniFile>(QStringLiteral("StudyOptions"),
                                                     QStringLiteral("VuZezo.Ini"));
   return RunStudyOnBox(box, CreateStudyByTag(tag, options.get()), label, owner);
@@ -133,11 +132,12 @@ bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QStrin
 {
   if (!study)
     return false;
-  box.ClearStudy();
-  TStudy* s = study.get();
-  box.SetStudy(std::move(study), label);
-  if (s->HasOptionsForm() && !s->EditOptionsIfAny(owner))
+  // The options are answered before the chart's study is replaced: Cancel
+  // leaves the previous study, its name and its hits.
+  if (study->HasOptionsForm() && !study->EditOptionsIfAny(owner))
     return false;
+  box.ClearStudy();
+  box.SetStudy(std::move(study), label);
   {
     const TBusyCursor busy;
     box.RunStudy();

@@ -50,7 +50,9 @@
 #include "feeds/esignal/esignal.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
+#include "shell/main/chartstabbar.h"
 #include "shell/main/datetoolslink.h"
+#include "shell/main/filecommands.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
@@ -104,24 +106,10 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  chartsTab_ = new QTabBar(central);
-  chartsTab_->setObjectName(QStringLiteral("ChartsTabControl"));
+  auto* tabs = new TChartsTabBar(central);
+  chartsTab_ = tabs;
   chartsTab_->setVisible(false);
-  chartsTab_->setExpanding(false);
-  chartsTab_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(chartsTab_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    const int i = chartsTab_->tabAt(p);
-    if (TQvMDIBaseForm* w = screen_->WindowOfTab(i)) {
-      bool ok = false;
-      const QString title = QInputDialog::getText(this, QStringLiteral("Title"),
-                                                  QStringLiteral("Enter title for this window"),
-                                                  QLineEdit::Normal, w->UserTitle(), &ok);
-      if (ok) {
-        screen_->SetUserTitle(w, title);
-        chartsTab_->setTabText(i, w->windowTitle());
-      }
-    }
-  });
+  connect(tabs, &TChartsTabBar::RenameRequested, this, &TTessalineMainForm::RenameSelectedTab);
   separator_ = new QFrame(central);
   separator_->setObjectName(QStringLiteral("SeparatorPanel"));
   separator_->setFrameShape(QFrame::HLine);
@@ -260,7 +248,7 @@ void TTessalineMainForm::BuildActions()
   auto text = [this](const QString& name, const QString& t) { Command(name)->setText(t); };
   text(cmd::NewChart, QStringLiteral("&New Chart..."));
   text(cmd::OpenWorkspace, QStringLiteral("&Open Workspace..."));
-  text(cmd::NewWorkspace, QStringLiteral("New &Workspace"));
+  text(cmd::NewWorkspace, QStringLiteral("&New Workspace..."));
   text(cmd::LastBar, QStringLiteral("Last bar"));
   text(cmd::LogScale, QStringLiteral("Log scale"));
   text(cmd::TileButtons, QStringLiteral("Tile"));
@@ -275,6 +263,8 @@ void TTessalineMainForm::BuildActions()
   Command(cmd::NewChart)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   Command(cmd::OpenWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Command(cmd::NewWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  Command(cmd::OpenWorkspace)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::Key_F2)});
+  Command(cmd::SaveWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(Command(cmd::NewChart), &QAction::triggered, this, [this] {
     EndCrosshair();
     screen_->NewChart();
@@ -289,12 +279,19 @@ void TTessalineMainForm::BuildActions()
           [this] { screen_->SaveWorkspaceAs(); });
   connect(Command(cmd::CloseWorkspace), &QAction::triggered, this,
           [this] { screen_->CloseWorkspace(); });
-  connect(Command(cmd::PrintChart), &QAction::triggered, this, [this] {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-      screen_->PrintActiveChart(printer);
+  Command(cmd::PrintChart)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::Key_F9)});
+  connect(Command(cmd::PrintChart), &QAction::triggered, this, &TTessalineMainForm::DoPrint);
+  connect(Command(cmd::PortfolioManager), &QAction::triggered, this, [this] { StartPortfolioManager(0); });
+  undo_ = new QAction(QStringLiteral("Undo"), this);
+  undo_->setObjectName(QStringLiteral("Undo"));
+  undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  undo_->setEnabled(false);
+  connect(undo_, &QAction::triggered, this, [this] {
+    if (screen_->CanUndo())
+      screen_->Undo();
+    UpdateCommandStates();
   });
+  addAction(undo_);
   connect(Command(cmd::LastBar), &QAction::triggered, this, [this] {
     screen_->ToggleLastBarDisplay();
     UpdateCommandStates();
@@ -339,16 +336,10 @@ void TTessalineMainForm::BuildActions()
   autoFlip_ = new QAction(QStringLiteral("Auto Flip"), this);
   autoFlip_->setCheckable(true);
   autoFlip_->setShortcut(QKeySequence(Qt::Key_F8));
-  connect(autoFlip_, &QAction::triggered, this, [this] {
-    screen_->AutoFlipRunning() ? screen_->StopAutoFlip() : screen_->StartAutoFlip();
-    ScreenMenuPopup();
-  });
+  connect(autoFlip_, &QAction::triggered, this, &TTessalineMainForm::AutoFlipActionExecute);
   stopAutoFlip_ = new QAction(QStringLiteral("Stop Auto Flip  -  F8"), this);
   stopAutoFlip_->setVisible(false);
-  connect(stopAutoFlip_, &QAction::triggered, this, [this] {
-    screen_->StopAutoFlip();
-    ScreenMenuPopup();
-  });
+  connect(stopAutoFlip_, &QAction::triggered, this, &TTessalineMainForm::AutoFlipActionExecute);
   for (QAction* a : {tileH_, tileV_, flipNext_, flipPrevious_, autoFlip_})
     addAction(a);
 
@@ -368,9 +359,16 @@ void TTessalineMainForm::BuildMenus()
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu(cmd::FileMenu);
   Command(cmd::FileMenu)->setMenu(file);
-  file->addAction(Command(cmd::NewChart));
+  file->addAction(Command(cmd::PortfolioManager));
   file->addSeparator();
+  file->addAction(Command(cmd::NewChart));
+  auto* group = file->addAction(QStringLiteral("New Group..."));
+  connect(group, &QAction::triggered, this, [this] { screen_->ChooseGroupFolder(); });
+  file->addSeparator();
+  file->addAction(QStringLiteral("Print Group..."))->setVisible(false);
   file->addAction(Command(cmd::PrintChart));
+  auto* setup = file->addAction(QStringLiteral("Print Set&up..."));
+  connect(setup, &QAction::triggered, this, &TTessalineMainForm::PrintSetup1Click);
   file->addSeparator();
   auto* exit = file->addAction(QStringLiteral("E&xit"));
   connect(exit, &QAction::triggered, this, &TTessalineMainForm::mnuFileExitClick);
@@ -379,23 +377,47 @@ void TTessalineMainForm::BuildMenus()
     UpdateCommandStates();
   });
 
-  workspacesMenu_ = bar->addMenu(QStringLiteral("&Workspaces"));
-  for (const QString& c : {cmd::OpenWorkspace, cmd::NewWorkspace, cmd::SaveWorkspace,
+  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  edit->addAction(undo_);
+  connect(edit, &QMenu::aboutToShow, this, [this] { undo_->setEnabled(screen_->CanUndo()); });
+
+  workspacesMenu_ = bar->addMenu(QStringLiteral("Wor&kspaces"));
+  for (const QString& c : {cmd::NewWorkspace, cmd::OpenWorkspace, cmd::SaveWorkspace,
                            cmd::SaveWorkspaceAs, cmd::CloseWorkspace})
     workspacesMenu_->addAction(Command(c));
+  auto* deleteWs = workspacesMenu_->addAction(QStringLiteral("Delete Workspace..."));
+  connect(deleteWs, &QAction::triggered, this, [this] { screen_->DeleteWorkspaceDialog(); });
   workspacesMenu_->addSeparator();
-  workspacesMenu_->addAction(cascade_);
-  workspacesMenu_->addAction(tileH_);
-  workspacesMenu_->addAction(tileV_);
+  // The workspace builders have not landed: their items wait disabled.
+  workspacesMenu_->addAction(QStringLiteral("Build Workspaces from Portfolio..."))->setEnabled(false);
+  QAction* quoteCom =
+    workspacesMenu_->addAction(QStringLiteral("Build Workspaces from QuoteCom Symbol List..."));
+  quoteCom->setEnabled(false);
+  quoteCom->setVisible(StoredFeedKind() == FeedKind::QuoteCom);
   workspacesMenu_->addSeparator();
   workspacesMenu_->addAction(flipping_);
-  workspacesMenu_->addAction(flipNext_);
   workspacesMenu_->addAction(flipPrevious_);
+  workspacesMenu_->addAction(flipNext_);
   workspacesMenu_->addAction(autoFlip_);
-  workspacesMenu_->addAction(stopAutoFlip_);
-  auto* interval = workspacesMenu_->addAction(QStringLiteral("Auto Flip Interval..."));
+  auto* interval = workspacesMenu_->addAction(QStringLiteral("Set Auto Flip Interval..."));
   connect(interval, &QAction::triggered, this, &TTessalineMainForm::AutoFlipIntervalClick);
-  connect(workspacesMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ScreenMenuPopup);
+  workspacesMenu_->addSeparator();
+  workspacesMenu_->addAction(tileH_);
+  workspacesMenu_->addAction(tileV_);
+  workspacesMenu_->addAction(cascade_);
+  auto* icons = workspacesMenu_->addAction(QStringLiteral("Arrange Icons"));
+  connect(icons, &QAction::triggered, this, &TTessalineMainForm::ArrangeIcons);
+  workspacesMenu_->addSeparator();
+  auto* openLast = workspacesMenu_->addAction(QStringLiteral("Open Last Workspace on Startup"));
+  openLast->setObjectName(QStringLiteral("OpenLastWorkspace"));
+  openLast->setCheckable(true);
+  connect(openLast, &QAction::triggered, this, [](bool on) {
+    WriteGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), on);
+  });
+  connect(workspacesMenu_, &QMenu::aboutToShow, this, [this, openLast] {
+    ScreenMenuPopup();
+    openLast->setChecked(ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false));
+  });
 
   chartMenu_ = bar->addMenu(cmd::ChartMenu);
   Command(cmd::ChartMenu)->setMenu(chartMenu_);
@@ -406,7 +428,9 @@ void TTessalineMainForm::BuildMenus()
   chartMenu_->addAction(Command(cmd::LastBar));
   chartMenu_->addSeparator();
   auto* setups = new QMenu(QStringLiteral("&Setups"), chartMenu_);
-  BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this);
+  BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this, [this] { StartTradeScanner(); },
+                  [this] { EraseStudy(); });
+  connect(setups, &QMenu::triggered, this, [this] { ShowStudyName(); });
   Command(cmd::Setups)->setMenu(setups);
   chartMenu_->addAction(Command(cmd::Setups));
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
@@ -461,6 +485,7 @@ void TTessalineMainForm::BuildMenus()
     TAboutQv box(this);
     box.exec();
   });
+  bar->addAction(stopAutoFlip_);  // shown alone while auto flip runs
 }
 
 void TTessalineMainForm::BuildToolBars()
@@ -753,6 +778,8 @@ void TTessalineMainForm::UpdateCommandStates()
     stats->setStatusTip(::StatisticsMenuHint(facts));
   if (QAction* p = Command(cmd::EditPrimary))
     editPrimaryChecked_ = p->isChecked();
+  if (undo_)
+    undo_->setEnabled(screen_->CanUndo());
 }
 
 void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
@@ -840,6 +867,7 @@ void TTessalineMainForm::AppIdle()
   if (count != lastChildCount_)
     screen_->MarkOpenCharts();
   lastChildCount_ = count;
+  undo_->setEnabled(screen_->CanUndo());
 }
 
 // --- Status panel ----------------------------------------------------------------
@@ -945,6 +973,19 @@ void TTessalineMainForm::ShowSwingFileNames()
   reference->setStyleSheet(hasReference && sw->ReferenceModified() ? QStringLiteral("color: red")
                                                                     : QStringLiteral("color: black"));
   reference->setToolTip(QStringLiteral("Reference Swings"));
+}
+
+void TTessalineMainForm::EraseStudy()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  box->ClearStudy();
+  // The study's name leaves the status panel; the swing files' names come back.
+  for (const char* p : {"panSwingFileName", "panRefFileName"})
+    panels_.value(QString::fromLatin1(p))->clear();
+  ShowSwingFileNames();
+  box->Invalidate();
 }
 
 void TTessalineMainForm::ShowStudyName()

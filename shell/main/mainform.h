@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QTabBar;
 class QToolBar;
 class TLine;
@@ -98,6 +99,9 @@ public:
   void ShowSwingFileNames();
   QString SwingRatiosAtMarker() const;
   void ShowStudyName();
+  // "Erase current item": the active chart's study and hits go, and their name
+  // leaves the status panel.
+  void EraseStudy();
   QString StatusText(const QString& panel) const;
 
   // Tool protocol.
@@ -152,6 +156,22 @@ public:
   // Connects the configured feed; true when connected.
   bool StartFeed();
 
+  // File, Edit and Workspaces commands.
+  // Starts the portfolio manager program in mode 0 (its window), 1 (set-up
+  // scanner) or 2 (alert scanner); a failure is shown.
+  void StartPortfolioManager(int mode);
+  // The trade scanner: the same program without arguments.
+  void StartTradeScanner();
+  QPrinter* Printer();
+  void SetPrinterOrientationFromIniFile();
+  void WritePrinterOrientationToIniFile();
+  void DoPrint();
+  void PrintSetup1Click();
+  void ArrangeIcons();
+  void AutoFlipActionExecute();
+  // Asks for a new title of the selected tab's window.
+  void RenameSelectedTab();
+
   // Commands.
   void mnuFileExitClick();
   void EditSymbolHistory();
@@ -201,6 +221,8 @@ private:
   QAction* tileH_ = nullptr;
   QAction* tileV_ = nullptr;
   QAction* cascade_ = nullptr;
+  QAction* undo_ = nullptr;
+  std::unique_ptr<QPrinter> printer_;
   QComboBox* symbolBox_ = nullptr;
   QComboBox* intervalBox_ = nullptr;
   QCheckBox* autoFib_ = nullptr;

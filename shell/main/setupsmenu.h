@@ -20,8 +20,10 @@ struct TSetupsItem {
 const std::vector<TSetupsItem>& SetupsItems();
 
 // Fills `menu` with the items; a tagged item runs its study on the box that
-// activeBox gives (nothing without one).
-void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidget* owner);
+// activeBox gives (nothing without one); "Qv Trade Scanner" and "Erase current
+// item" run the two commands.
+void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidget* owner,
+                     std::function<void()> tradeScanner, std::function<void()> eraseStudy);
 
 // The Setups dispatch: the study of the tag on the box; tag 36 is the formula
 // study. True when a study ran.
