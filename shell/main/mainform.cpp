@@ -428,9 +428,8 @@ void TTessalineMainForm::BuildMenus()
   chartMenu_->addAction(Command(cmd::LastBar));
   chartMenu_->addSeparator();
   auto* setups = new QMenu(QStringLiteral("&Setups"), chartMenu_);
-  BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this, [this] { StartTradeScanner(); },
-                  [this] { EraseStudy(); });
-  connect(setups, &QMenu::triggered, this, [this] { ShowStudyName(); });
+  BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this,
+                  {[this] { StartTradeScanner(); }, [this] { EraseStudy(); }, [this] { ShowStudyName(); }});
   Command(cmd::Setups)->setMenu(setups);
   chartMenu_->addAction(Command(cmd::Setups));
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
