@@ -50,6 +50,7 @@
 #include "feeds/esignal/esignal.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
+#include "shell/main/buttonrepeat.h"
 #include "shell/main/chartstabbar.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/filecommands.h"
@@ -125,6 +126,7 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   BuildMenus();
   BuildToolBars();
   BuildStatusPanel();
+  BuildDisplayTools();
   BuildFibPriceTools();
   FormCreate();
 }
@@ -421,17 +423,62 @@ void TTessalineMainForm::BuildMenus()
 
   chartMenu_ = bar->addMenu(cmd::ChartMenu);
   Command(cmd::ChartMenu)->setMenu(chartMenu_);
-  for (const QString& c : {cmd::OHLCBars, cmd::Candles, cmd::ColorBars, cmd::CloseLine, cmd::ColorByPeriod})
-    chartMenu_->addAction(Command(c));
-  chartMenu_->addSeparator();
-  chartMenu_->addAction(Command(cmd::LogScale));
-  chartMenu_->addAction(Command(cmd::LastBar));
+  QMenu* barType = chartMenu_->addMenu(QStringLiteral("&Bar Type"));
+  for (const auto& [c, caption] :
+       {std::pair{cmd::OHLCBars, "Normal (OHLC) Bars          (N)"},
+        std::pair{cmd::Candles, "Japanese Candle Sticks    (J)"},
+        std::pair{cmd::CloseLine, "Line Through Closes         (C)"},
+        std::pair{cmd::ColorBars, "Color Bars                         (O)"},
+        std::pair{cmd::ColorByPeriod, "Color By Period                 (P)"}}) {
+    Command(c)->setText(QString::fromLatin1(caption));
+    barType->addAction(Command(c));
+  }
+  auto chartWindowItem = [this](const QString& caption, auto run) {
+    QAction* a = chartMenu_->addAction(caption);
+    connect(a, &QAction::triggered, this, [this, run] {
+      if (TChartChildWindow* w = ActiveChartWindow())
+        run(w);
+      UpdateCommandStates();
+    });
+    return a;
+  };
+  chartWindowItem(QStringLiteral("Load &Template..."), [](TChartChildWindow* w) { w->LoadTemplateDialog(); });
+  chartMenu_->addAction(Command(cmd::SaveTemplateAs));
+  connect(Command(cmd::SaveTemplateAs), &QAction::triggered, this, [this] {
+    if (TChartChildWindow* w = ActiveChartWindow())
+      w->SaveTemplateAsDialog();
+    UpdateCommandStates();
+  });
+  Command(cmd::ViewBars)->setText(cmd::ViewBars);
+  chartMenu_->addAction(Command(cmd::ViewBars));
+  connect(Command(cmd::ViewBars), &QAction::triggered, this, [this] {
+    if (TChartChildWindow* w = ActiveChartWindow())
+      w->ShowBarList();
+  });
   chartMenu_->addSeparator();
   auto* setups = new QMenu(QStringLiteral("&Setups"), chartMenu_);
   BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this,
                   {[this] { StartTradeScanner(); }, [this] { EraseStudy(); }, [this] { ShowStudyName(); }});
   Command(cmd::Setups)->setMenu(setups);
   chartMenu_->addAction(Command(cmd::Setups));
+  chartMenu_->addSeparator();
+  chartMenu_->addAction(Command(cmd::Notes));
+  connect(Command(cmd::Notes), &QAction::triggered, this, [this] {
+    if (TChartChildWindow* w = ActiveChartWindow())
+      w->EditNotes();
+  });
+  chartMenu_->addAction(Command(cmd::TrainingMode));
+  connect(Command(cmd::TrainingMode), &QAction::triggered, this, &TTessalineMainForm::TrainingModeAction);
+  chartMenu_->addAction(QStringLiteral("Alerts..."))->setVisible(false);
+  chartMenu_->addSeparator();
+  QAction* capture = chartWindowItem(QStringLiteral("Capture or Print Image..."),
+                                     [](TChartChildWindow* w) { CaptureChartWindow(w); });
+  capture->setShortcut(QKeySequence(Qt::Key_F7));
+  addAction(capture);
+  // Always enabled; nothing happens without a chart window.
+  chartWindowItem(QStringLiteral("Email Chart..."), [](TChartChildWindow* w) { EmailChartWindow(w); });
+  Command(cmd::LogScale)->setText(QStringLiteral("Log Scale"));
+  chartMenu_->addAction(Command(cmd::LogScale));
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
 
   reports_ = std::make_unique<TMainReportHost>(*this);
@@ -513,9 +560,6 @@ void TTessalineMainForm::BuildToolBars()
   for (const QString& c : {cmd::NewChart, cmd::OpenWorkspace, cmd::SaveWorkspace, cmd::TileButtons})
     topBar_->addAction(Command(c));
   topBar_->addSeparator();
-  for (const QString& c : {cmd::LastBar, cmd::LogScale})
-    topBar_->addAction(Command(c));
-  topBar_->addSeparator();
   swingControls_ = new TSwingControls(this, [this] { return ActiveChartWindow(); },
                                       [this](const QString& name) { return Command(name); });
   swingControls_->AddToToolBar(topBar_);
@@ -535,7 +579,6 @@ void TTessalineMainForm::BuildToolBars()
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);
-  docRight_->setVisible(false);  // the chart display tools have no buttons yet
 }
 
 void TTessalineMainForm::BuildStatusPanel()
@@ -754,6 +797,7 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
   }
   f.CalendarDays = f.Chart && box->State().CalendarDays();
   f.LogScale = f.Chart && box->LogScale();
+  f.IndicatorsShown = f.Chart && box->ShowIndicators();
   f.ToolWindowOpen = toolWindowOpen_;
   f.CrosshairOn = crosshairOn_;
   f.LastBarDisplay = screen_ ? screen_->LastBarDisplay() : true;
@@ -779,6 +823,8 @@ void TTessalineMainForm::UpdateCommandStates()
     editPrimaryChecked_ = p->isChecked();
   if (undo_)
     undo_->setEnabled(screen_->CanUndo());
+  if (docRight_)
+    ApplyTrainingButtons();
 }
 
 void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
@@ -853,9 +899,16 @@ void TTessalineMainForm::SetBarType(int type)
 void TTessalineMainForm::SyncChartButtons()
 {
   TQvChartBox* box = ActiveChartBox();
-  Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
+  QAction* cd = Command(cmd::CalendarDays);
+  cd->setChecked(box && box->State().CalendarDays());
+  cd->setVisible(box && box->Chart() && box->IntervalLetter() == 'D');
+  UpdateTimeCountsSection();
   Command(cmd::PDL)->setChecked(box && box->State().DayProjectionShown());
+  if (PdlDown())
+    ApplyDayProjection();
   Command(cmd::DPL)->setChecked(box && box->State().DailyPivotsShown());
+  if (DplDown())
+    ApplyDailyPivots();
 }
 
 void TTessalineMainForm::AppIdle()
@@ -1258,7 +1311,13 @@ void TTessalineMainForm::ToggleHotPivots()
   }
   box->SetHotPivots(!box->SnapsToPivots());
   const bool on = box->SnapsToPivots();
+  // A dock held by a palette has the button disabled: enabled for the moment it
+  // shows the new state.
+  const bool enabled = button->isEnabled();
+  button->setEnabled(true);
   button->setChecked(on);
+  QCoreApplication::processEvents();
+  button->setEnabled(enabled);
   if (auto* fib = findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")); fib && fib->isVisible())
     fib->SetHotPivots(on);
   if (pivotLabels_)
@@ -1271,6 +1330,7 @@ void TTessalineMainForm::SetCalendarDays(bool on)
   if (box && box->State().SetDayAxis(on ? qsCalendarDays : qsBarsAxis))
     screen_->RepaintActiveChart();
   Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
+  UpdateTimeCountsSection();
 }
 
 // --- Workspace buttons -----------------------------------------------------------

@@ -23,6 +23,8 @@ class QLineEdit;
 class QMdiArea;
 class QMenu;
 class QPrinter;
+class TButtonRepeater;
+class TZoomTool;
 class QTabBar;
 class QToolBar;
 class TLine;
@@ -137,6 +139,42 @@ public:
   // The active chart's day axis: calendar days (true) or bars; the button follows.
   void SetCalendarDays(bool on);
 
+  // Chart display steps of the right dock and the keyboard, each on the
+  // active chart; the chart repaints.
+  void ShiftBarsUp();
+  void ShiftBarsDown();
+  void TallerBars();
+  void ShorterBars();
+  void ScrollBarsLeft();
+  void ScrollBarsRight();
+  void ScrollPage(uint8_t direction);
+  void AddLeftBars(int count);
+  void RemoveLeftBars(int count);
+  void ZoomIn();
+  void UnZoom();
+  TZoomTool* ZoomTool() const { return zoomTool_.get(); }
+  // The chart window takes the zoom tool when it has used it.
+  std::unique_ptr<TZoomTool> TakeZoomTool();
+  void ToggleBars();
+  void ToggleSwings();
+  void SetThickBars(bool thick);
+  void TrainingModeAction();
+  void HideIndicatorsAction();
+  // The chart box refreshed with crosshair mode off for that moment.
+  void RefreshChartBox();
+  // The previous-day and daily-pivot lines as the "PDL" and "DPL" buttons say.
+  void ApplyDayProjection();
+  void ApplyDailyPivots();
+  // "PDL" and "DPL" right presses: the options dialog; the button stays down on OK only.
+  void DayLevelsOptions(bool pivots);
+  // The time-counts button's ratio sets: calendar-day counts or bar counts by
+  // the active chart's axis.
+  void UpdateTimeCountsSection();
+  QString TimeCountsSection() const { return timeCountsSection_; }
+  QString TimeCountsExtension() const { return timeCountsExtension_; }
+  TButtonRepeater& ButtonRepeater() { return *repeater_; }
+  void StopButtonRepeat();
+
   // PDL and DPL buttons, written and read by workspaces.
   bool PdlDown() const;
   void SetPdlDown(bool down);
@@ -188,6 +226,8 @@ private:
   void BuildMenus();
   void BuildToolBars();
   void BuildStatusPanel();
+  void BuildDisplayTools();
+  void ApplyTrainingButtons();
   QAction* AddCommand(const QString& name, const QString& text = QString(), bool checkable = false);
   void ApplyCommandStates(const TCommandStates& states);
   void DeferredStart();
@@ -223,6 +263,10 @@ private:
   QAction* cascade_ = nullptr;
   QAction* undo_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<TButtonRepeater> repeater_;
+  std::unique_ptr<TZoomTool> zoomTool_;
+  QString timeCountsSection_ = QStringLiteral("TDTimeCounts");
+  QString timeCountsExtension_ = QStringLiteral("TDC");
   QComboBox* symbolBox_ = nullptr;
   QComboBox* intervalBox_ = nullptr;
   QCheckBox* autoFib_ = nullptr;
