@@ -17,6 +17,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/widgets/tooldockbutton.h"
 #include "drawing/dialogs/tooldialogs.h"
+#include "drawing/tools/text/texttoolstart.h"
 #include "shell/main/buttonrepeat.h"
 #include "shell/main/mainform.h"
 #include "shell/screen/chartwindowlink.h"
@@ -344,13 +345,19 @@ void TTessalineMainForm::BuildDisplayTools()
     UpdateCommandStates();
   });
   button(previous, "RemoveTrainingBarButton");
-  if (QAction* cutoff = docLeft_->findChild<QAction*>(QStringLiteral("TrainingModeCutoffButton"))) {
-    docLeft_->removeAction(cutoff);
-    cutoff->setParent(docRight_);
-    cutoff->setToolTip(QStringLiteral("Training mode - choose cutoff bar"));
-    cutoff->setText(QStringLiteral("Cut"));
-    button(cutoff, "TrainingModeCutoffButton");
-  }
+  auto* cutoff = new QAction(QStringLiteral("Cut"), docRight_);
+  cutoff->setObjectName(QStringLiteral("TrainingModeCutoffButton"));
+  cutoff->setToolTip(QStringLiteral("Training mode - choose cutoff bar"));
+  QToolButton* cutoffButton = button(cutoff, "TrainingModeCutoffButton");
+  connect(cutoff, &QAction::triggered, this, [this, cutoffButton] {
+    TQvChartBox* box = ActiveChartBox();
+    if (!box || !ScreenManager()->InTrainingMode())
+      return;
+    CancelTool();
+    cutoffButton->setDown(true);
+    screen_->DetachActiveChartPopup();
+    StartTrainingCutoffTool(box);
+  });
   QAction* off = AddCommand(QStringLiteral("TrainingModeOffButton"), QStringLiteral("Off"));
   off->setToolTip(QStringLiteral("Close training mode"));
   connect(off, &QAction::triggered, this, &TTessalineMainForm::TrainingModeAction);

@@ -52,6 +52,8 @@
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/buttonrepeat.h"
 #include "shell/main/chartstabbar.h"
+#include "core/widgets/tooldockbutton.h"
+#include "drawing/tools/timetools.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/filecommands.h"
 #include "shell/main/reportslink.h"
@@ -128,6 +130,7 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   BuildStatusPanel();
   BuildDisplayTools();
   BuildFibPriceTools();
+  BuildToolDock();
   FormCreate();
 }
 
@@ -568,14 +571,7 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
-  AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
-  docLeft_->addAction(Command(cmd::PivotLabels));
-  AddTextToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
-                     [this] { CancelTool(); });
-  docLeft_->addAction(Command(cmd::AddText));
-  AddLineToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
-  AddSquareAndCountButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
-                           [this] { CancelTool(); });
+  // Its buttons come from the dock's table once the palettes' commands exist.
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);
@@ -1059,11 +1055,18 @@ void TTessalineMainForm::CancelTool()
     return;
   if (auto* palette = findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")))
     palette->ReleaseToolButtons();
+  ReleaseFibSetButtons();
   EndCrosshair();
   const uint8_t mode = box->State().MouseMode();
   box->State().SetMouseMode(MouseModeAfterToolRelease(mode));
   const bool hadTool = CurrentLineTool() != nullptr;
   FreeCurrentLineTool();
+  zoomTool_.reset();
+  // The default-mouse-mode button goes down, the cut-off button up.
+  if (QAction* arrow = docLeft_->findChild<QAction*>(QStringLiteral("xcmdArrow")))
+    arrow->setChecked(true);
+  if (auto* cutoff = docRight_->findChild<QToolButton*>(QStringLiteral("TrainingModeCutoffButton")))
+    cutoff->setDown(false);
   box->unsetCursor();
   if (mode != 0 || hadTool)
     screen_->RepaintActiveChart();
@@ -1073,8 +1076,10 @@ void TTessalineMainForm::StartEraser(int mode)
 {
   SetupForNewTool();
   ::StartEraser(ActiveChartBox(), mode);
-  if (mode == 2)
-    CancelTool();
+  if (mode == 2) {
+    screen_->RelayoutActiveChart();
+    xcmdArrowClick();
+  }
 }
 
 void TTessalineMainForm::StartParallelTool(const TLine& line)
@@ -1153,25 +1158,42 @@ void TTessalineMainForm::BuildFibPriceTools()
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(2, 0, 2, 0);
   row->setSpacing(1);
-  for (QAction* a : actions) {
-    if (a->objectName() == QLatin1String("End Of Wave Price")) {
-      docLeft_->addAction(a);
-    } else if (a->objectName() != QLatin1String("ShowCppPalette")) {
-      auto* button = new QToolButton(panel);
-      button->setDefaultAction(a);
-      button->setObjectName(a->objectName());
-      row->addWidget(button);
-    }
-  }
+  // The set buttons: the palette's commands, with their ratio-set sections.
+  const std::pair<const char*, const char*> names[] = {
+      {"Ret Up", "cmdRETup"}, {"Ret Dn", "cmdRETdn"}, {"App Up", "cmdAPPup"},
+      {"App Dn", "cmdAPPdn"}, {"Exp Up", "cmdEXPup"}, {"Exp Dn", "cmdEXPdn"}};
+  auto addSetButton = [this, panel, row](QAction* a, const char* name, const char* section, const char* ext) {
+    auto* button = new TToolDockButton(panel);
+    button->setDefaultAction(a);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("SetSection", QString::fromLatin1(section));
+    button->setProperty("SetExtension", QString::fromLatin1(ext));
+    button->setToolTip(QStringLiteral("No Set"));
+    connect(button, &TToolDockButton::RightPressed, this, [this, button] { FibButtonPressed(button, true); });
+    connect(button, &QToolButton::pressed, this, [this, button] { FibButtonPressed(button, false); });
+    row->addWidget(button);
+    fibSetButtons_ << button;
+  };
+  for (QAction* a : actions)
+    for (const auto& [command, name] : names)
+      if (a->objectName() == QLatin1String(command)) {
+        const bool exp = QByteArray(name).startsWith("cmdEXP");
+        const QByteArray ext = QByteArray(name).mid(3, 3);
+        addSetButton(a, name, exp ? "FibPriceExpRatios" : "", ext.constData());
+      }
+  QAction* fastFib = new QAction(QStringLiteral("Fast FibT"), panel);
+  fastFib->setObjectName(QStringLiteral("FastFibTButton"));
+  connect(fastFib, &QAction::triggered, this, [this] {
+    CancelTool();  // the default-mouse-mode button goes down first
+    StartOnActiveBox([this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
+                     ToolMaker<TAutoFibTimeTool>());
+  });
+  addSetButton(fastFib, "FastFibTButton", "AnyNonBlank", "fft");
   autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
   autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
   row->addWidget(autoFib_);
-  // Right presses open the tools' dialogs; the dock gains its percent-of-price button.
-  std::vector<QWidget*> fibButtons;
-  for (QToolButton* b : panel->findChildren<QToolButton*>())
-    fibButtons.push_back(b);
-  AddToolDialogPresses(docLeft_, fibButtons, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
-                       [this] { CancelTool(); }, [this] { return autoFib_ && autoFib_->isChecked(); });
+  connect(autoFib_, &QCheckBox::toggled, this, &TTessalineMainForm::UpdateAutoFibSections);
+  UpdateAutoFibSections();
   // On a second row of the top, so the full first row does not hide it.
   addToolBarBreak(Qt::TopToolBarArea);
   QToolBar* fibBar = addToolBar(QStringLiteral("FibPanel"));

@@ -25,6 +25,9 @@ class QMenu;
 class QPrinter;
 class TButtonRepeater;
 class TZoomTool;
+class TChartView;
+class TLineTool;
+struct TToolDockRow;
 class QTabBar;
 class QToolBar;
 class TLine;
@@ -175,6 +178,23 @@ public:
   TButtonRepeater& ButtonRepeater() { return *repeater_; }
   void StopButtonRepeat();
 
+  // Drawing-tool buttons.
+  // "Default mouse mode": cancels the tool and gives the chart its pop-up back.
+  void xcmdArrowClick();
+  void xcmdCrossHairClick();
+  // The tool of the price-line kind (0 to 12) starts.
+  void DoLineToolFlyout();
+  // A flyout item was chosen: the flyout button shows it and its tool starts.
+  void ConfigureLineToolFlyoutButton(int kind);
+  int PriceLineKind() const { return priceLineKind_; }
+  QMenu* PriceLinesPopUpMenu() const { return priceLinesMenu_; }
+  // The seven Fibonacci set buttons of the top bar go up.
+  void ReleaseFibSetButtons();
+  // The Ret and App buttons' ratio sets by the "Auto" box.
+  void UpdateAutoFibSections();
+  // The add-text palette with this text and font, as its button shows it.
+  void EditText(const QString& text, const QFont& font);
+
   // PDL and DPL buttons, written and read by workspaces.
   bool PdlDown() const;
   void SetPdlDown(bool down);
@@ -227,6 +247,11 @@ private:
   void BuildToolBars();
   void BuildStatusPanel();
   void BuildDisplayTools();
+  void BuildToolDock();
+  void RunToolRow(const TToolDockRow& row);
+  void ToolRowRightPress(const TToolDockRow& row, QWidget* button);
+  void FibButtonPressed(QWidget* button, bool right);
+  void StartRowTool(const std::function<std::unique_ptr<TLineTool>(TChartView*)>& make, bool keepFib);
   void ApplyTrainingButtons();
   QAction* AddCommand(const QString& name, const QString& text = QString(), bool checkable = false);
   void ApplyCommandStates(const TCommandStates& states);
@@ -265,6 +290,8 @@ private:
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<TButtonRepeater> repeater_;
   std::unique_ptr<TZoomTool> zoomTool_;
+  QMenu* priceLinesMenu_ = nullptr;
+  QList<QWidget*> fibSetButtons_;
   QString timeCountsSection_ = QStringLiteral("TDTimeCounts");
   QString timeCountsExtension_ = QStringLiteral("TDC");
   QComboBox* symbolBox_ = nullptr;
