@@ -104,10 +104,11 @@ void TTessalineMainForm::BuildToolDock()
         // A press with another button starts the tool of the current kind; the
         // click itself only releases the Fibonacci buttons.
         connect(b, &QToolButton::pressed, this, &TTessalineMainForm::DoLineToolFlyout);
-        b->setIcon(PriceLineGlyph(priceLineKind_));
       }
     };
     connect(a, &QAction::triggered, this, [this, r] { RunToolRow(*r); });
+    if (row.Command == TDockCommand::PriceLineFlyout)
+      a->setIcon(PriceLineGlyph(priceLineKind_));
     docLeft_->addAction(a);
     a->setVisible(!row.Hidden);
   }
@@ -243,12 +244,11 @@ void TTessalineMainForm::ConfigureLineToolFlyoutButton(int kind)
 {
   priceLineKind_ = kind;
   QAction* own = docLeft_->findChild<QAction*>(QStringLiteral("PriceLineFlyoutButton"));
-  if (auto* b = own ? qobject_cast<QToolButton*>(docLeft_->widgetForAction(own)) : nullptr) {
-    b->setIcon(PriceLineGlyph(kind));
-    b->setProperty("tag", kind);
-  }
-  if (own)
+  if (own) {
+    own->setIcon(PriceLineGlyph(kind));  // the button's glyph
+    own->setData(kind);                  // and its tag
     own->setChecked(true);
+  }
   DoLineToolFlyout();
 }
 
