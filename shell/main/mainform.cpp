@@ -484,9 +484,11 @@ void TTessalineMainForm::BuildMenus()
   chartMenu_->addAction(Command(cmd::LogScale));
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
 
+  BuildIndicatorsMenu(bar);
   reports_ = std::make_unique<TMainReportHost>(*this);
   QMenu* reportsMenu = bar->addMenu(QStringLiteral("&Reports"));
   BuildReportsMenu(reportsMenu, *reports_, *this);
+  AddReportsZoneItems(reportsMenu);
   BuildStatisticsMenu(bar->addMenu(cmd::StatisticsMenu), *this);
   scans_ = std::make_unique<TMainScanHost>(*this);
   BuildScanMenus(reportsMenu, bar, *scans_, *this);
@@ -511,7 +513,8 @@ void TTessalineMainForm::BuildMenus()
     TEMailConfigurationForm form;
     form.exec();
   });
-  auto* log = tools->addAction(QStringLiteral("Log Window"));
+  AddToolsMenuItems(tools);
+  auto* log = tools->addAction(QStringLiteral("Show Log"));
   connect(log, &QAction::triggered, this, [] {
     if (TLogForm* f = LogForm()) {
       f->show();
@@ -523,17 +526,7 @@ void TTessalineMainForm::BuildMenus()
     UpdateCommandStates();
   });
 
-  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-  auto* keys = help->addAction(QStringLiteral("Keyboard Shortcuts..."));
-  connect(keys, &QAction::triggered, this, [this] {
-    TfrmKeyShortcuts form(this);
-    form.exec();
-  });
-  auto* about = help->addAction(QStringLiteral("&About..."));
-  connect(about, &QAction::triggered, this, [this] {
-    TAboutQv box(this);
-    box.exec();
-  });
+  BuildHelpMenu(bar);
   bar->addAction(stopAutoFlip_);  // shown alone while auto flip runs
 }
 

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QMenu;
+class QMenuBar;
 class QPrinter;
 class TButtonRepeater;
 class TZoomTool;
@@ -178,6 +179,16 @@ public:
   TButtonRepeater& ButtonRepeater() { return *repeater_; }
   void StopButtonRepeat();
 
+  // Analysis menus.
+  // A price-window indicator's options: crosshair mode ends first.
+  void ShowChartIndicatorOptions(const QString& key);
+  // A pane indicator of the active chart window, in a new pane.
+  void ShowPaneIndicatorOptions(const QString& key);
+  // The Indicators menu opens: the price-window items are checked by the chart.
+  void Indicators1Click();
+  // The font of a QV.INI section ("chart font" ...), then every chart re-reads its fonts.
+  void ChooseFont(const QString& section);
+
   // Drawing-tool buttons.
   // "Default mouse mode": cancels the tool and gives the chart its pop-up back.
   void xcmdArrowClick();
@@ -248,6 +259,10 @@ private:
   void BuildStatusPanel();
   void BuildDisplayTools();
   void BuildToolDock();
+  void BuildIndicatorsMenu(QMenuBar* bar);
+  void BuildHelpMenu(QMenuBar* bar);
+  void AddToolsMenuItems(QMenu* tools);
+  void AddReportsZoneItems(QMenu* reports);
   void RunToolRow(const TToolDockRow& row);
   void ToolRowRightPress(const TToolDockRow& row, QWidget* button);
   void FibButtonPressed(QWidget* button, bool right);
