@@ -124,7 +124,12 @@ bool RunSetupsItem(TQvChartBox& box, int tag, const QString& caption, QWidget* o
   const QString label = StudyLabelOfCaption(caption);
   const auto options = std::make_unique<TQvIniFile>(QStringLiteral("StudyOptions"),
                                                     QStringLiteral("VuZezo.Ini"));
-  return RunStudyOnBox(box, CreateStudyByTag(tag, options.get()), label, owner);
+  std::unique_ptr<TStudy> study = CreateStudyByTag(tag, options.get());
+  if (!study) {
+    box.ClearStudy();  // a tag without a study leaves the box without one
+    return false;
+  }
+  return RunStudyOnBox(box, std::move(study), label, owner);
 }
 
 bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QString& label,
