@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -202,6 +203,38 @@ TEST_F(FileCommandsTest, PrinterSetUpWritesTheOrientationOnOkOnly)
     EXPECT_EQ(ReadGlobalInt("Print", "Orientation", -1), c.stored);
   }
   EXPECT_EQ(main.Printer()->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(FileCommandsTest, PrintChartPrintsTheActiveChartToPdfAndKeepsTheOrientation)
+{
+  TTessalineMainForm& main = Main();
+  ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
+  Settle();
+  WriteGlobalInt("Print", "Orientation", 1);
+  QAction* print = Item("&File", cmd::PrintChart);
+  ASSERT_NE(print, nullptr);
+  EXPECT_TRUE(print->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_P)));
+  const QString pdf = root.FilePath("chart.pdf");
+  for (bool ok : {false, true}) {
+    bool landscape = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* p = main.Printer();
+      if (!d)
+        return;
+      landscape = p->pageLayout().orientation() == QPageLayout::Landscape;
+      p->setOutputFormat(QPrinter::PdfFormat);
+      p->setOutputFileName(pdf);
+      p->setPageOrientation(QPageLayout::Portrait);
+      ok ? d->accept() : d->reject();
+    });
+    print->trigger();
+    EXPECT_TRUE(landscape) << "the dialog starts from the stored orientation";
+    EXPECT_EQ(QFileInfo(pdf).exists(), ok);
+    EXPECT_EQ(ReadGlobalInt("Print", "Orientation", -1), ok ? 0 : 1) << ok;
+    WriteGlobalInt("Print", "Orientation", 1);
+  }
+  EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
 TEST_F(FileCommandsTest, TabStripMovesTheSelectedTabAndRenamesItsWindow)
