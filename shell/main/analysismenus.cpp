@@ -213,6 +213,11 @@ void TTessalineMainForm::AddToolsMenuItems(QMenu* tools)
     connect(a, &QAction::triggered, this, [get, set] { set(!get()); });
     connect(tools, &QMenu::aboutToShow, a, [a, get] { a->setChecked(get()); });
   }
+  // The QuoteCom feed's submenu, for that feed only; its windows have not landed.
+  QMenu* quoteCom = tools->addMenu(QStringLiteral("QuoteCom"));
+  quoteCom->menuAction()->setVisible(StoredFeedKind() == FeedKind::QuoteCom);
+  for (const char* waiting : {"Status...", "Settings..."})
+    quoteCom->addAction(QString::fromLatin1(waiting))->setEnabled(false);
   // Their windows have not landed: the items wait, disabled.
   for (const char* waiting : {"Alert Popup", "Backup", "Matrix Cycles...", "Edit Matrix Cycles..."})
     tools->addAction(QString::fromLatin1(waiting))->setEnabled(false);
