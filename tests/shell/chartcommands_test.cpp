@@ -184,6 +184,8 @@ TEST_F(ChartCommandsTest, TrainingModeFromTheChartMenuStepsTheCutoffAndShowsItsB
   EXPECT_EQ(box->TrainingLastBar(), cutoff + 1);
   EXPECT_EQ(box->Chart()->BarCount(), cutoff + 1);
   shown(true);
+  if (qEnvironmentVariableIsSet("TESS_SAVE_PNG"))
+    Main().grab().toImage().save(qEnvironmentVariable("TESS_SAVE_PNG") + QStringLiteral("/training.png"));
 
   QTest::mouseClick(DockButton("TrainingModeOffButton"), Qt::LeftButton);
   Settle();
