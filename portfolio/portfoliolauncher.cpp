@@ -23,14 +23,19 @@ QStringList PortfolioManagerArguments(uint64_t windowHandle, int mode)
 
 bool LaunchPortfolioManager(uint64_t windowHandle, int mode)
 {
+  return StartPortfolioManagerProgram(PortfolioManagerArguments(windowHandle, mode)) >= 32;
+}
+
+int StartPortfolioManagerProgram(const QStringList& arguments)
+{
   const QString program = PortfolioManagerPath();
   if (!QFileInfo(program).isFile()) {
     LogError("Portfolio manager not found: " + program);
-    return false;
+    return kProgramFileNotFound;
   }
-  if (!QProcess::startDetached(program, PortfolioManagerArguments(windowHandle, mode))) {
+  if (!QProcess::startDetached(program, arguments)) {
     LogError("Unable to start the portfolio manager " + program);
-    return false;
+    return kProgramNotRunnable;
   }
-  return true;
+  return kProgramStarted;
 }

@@ -1,4 +1,5 @@
 #include "window/chartoverlaysform.h"
+#include "core/files/helptopic.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,7 +157,7 @@ TEditChartOverlays::TEditChartOverlays(QWidget* parent) : QDialog(parent)
   bottom->addWidget(help);
   outer->addLayout(bottom);
   connect(openChart_, &QPushButton::clicked, this, &TEditChartOverlays::OpenChart);
-  connect(help, &QPushButton::clicked, this, [] { LogInfo(QStringLiteral("Help topic Overlays")); });
+  connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("Overlays")); });
   PickChart = [this](int32_t& chartNo, QChar& period, QString& vendor) {
     TfrmOpenChart picker(this);
     if (picker.ShowWithoutPanels() != QDialog::Accepted)

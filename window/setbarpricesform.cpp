@@ -1,4 +1,5 @@
 #include "window/setbarpricesform.h"
+#include "core/files/helptopic.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ TSetBarPricesForm::TSetBarPricesForm(TChartChildWindow* window) : QDialog(window
     remove_ = true;
     reject();
   });
-  connect(HelpButton, &QPushButton::clicked, this, [] { LogInfo(QStringLiteral("Help topic 10006")); });
+  connect(HelpButton, &QPushButton::clicked, this, [] { ShowHelpTopic(10006); });
 }
 
 void TSetBarPricesForm::showEvent(QShowEvent* event)

@@ -122,10 +122,14 @@ QString StudyLabelOfCaption(const QString& caption)
 bool RunSetupsItem(TQvChartBox& box, int tag, const QString& caption, QWidget* owner)
 {
   const QString label = StudyLabelOfCaption(caption);
-  box.ClearStudy();
   const auto options = std::make_unique<TQvIniFile>(QStringLiteral("StudyOptions"),
                                                     QStringLiteral("VuZezo.Ini"));
-  return RunStudyOnBox(box, CreateStudyByTag(tag, options.get()), label, owner);
+  std::unique_ptr<TStudy> study = CreateStudyByTag(tag, options.get());
+  if (!study) {
+    box.ClearStudy();  // a tag without a study leaves the box without one
+    return false;
+  }
+  return RunStudyOnBox(box, std::move(study), label, owner);
 }
 
 bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QString& label,
@@ -133,11 +137,12 @@ bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QStrin
 {
   if (!study)
     return false;
-  box.ClearStudy();
-  TStudy* s = study.get();
-  box.SetStudy(std::move(study), label);
-  if (s->HasOptionsForm() && !s->EditOptionsIfAny(owner))
+  // The options are answered before the chart's study is replaced: Cancel
+  // leaves the previous study, its name and its hits.
+  if (study->HasOptionsForm() && !study->EditOptionsIfAny(owner))
     return false;
+  box.ClearStudy();
+  box.SetStudy(std::move(study), label);
   {
     const TBusyCursor busy;
     box.RunStudy();

@@ -34,13 +34,16 @@ std::unique_ptr<TStudy> CreateStudyByTag(int tag, TQvIniFile* options);
 // without "&".
 QString StudyLabelOfCaption(const QString& caption);
 
-// The Setups menu's handler on the chart box: frees its study, creates the
-// tag's study on section "StudyOptions" of VuZezo.Ini, lets the user edit its
-// options when it has a dialog (stopping on Cancel) and runs it under a busy
-// cursor. The settings object is freed in every case. True when the study ran.
+// The Setups menu's handler on the chart box: creates the tag's study on
+// section "StudyOptions" of VuZezo.Ini, lets the user edit its options when it
+// has a dialog (stopping on Cancel, the box's study untouched), then replaces
+// the box's study and runs it under a busy cursor; a tag without a study
+// clears the box's. The settings object is freed in every case. True when the
+// study ran.
 bool RunSetupsItem(TQvChartBox& box, int tag, const QString& caption, QWidget* owner);
-// The same for a study made by the caller: attaches it under the label, lets
-// the user edit its options when it has a dialog (stopping on Cancel) and runs
-// it under a busy cursor. True when the study ran.
+// The same for a study made by the caller: lets the user edit its options when
+// it has a dialog (Cancel keeps the box's previous study, name and hits), then
+// attaches it under the label and runs it under a busy cursor. True when the
+// study ran.
 bool RunStudyOnBox(TQvChartBox& box, std::unique_ptr<TStudy> study, const QString& label,
                    QWidget* owner);

@@ -1,4 +1,5 @@
 #include "core/widgets/optiondialog.h"
+#include "core/files/helptopic.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -27,7 +28,7 @@ TOptionDialog::TOptionDialog(QWidget* parent, const QString& caption) : QDialog(
   connect(cancel_, &QPushButton::clicked, this, [this] { done(mrCancel); });
   connect(help_, &QPushButton::clicked, this, [this] {
     if (helpContext_ > 0)
-      LogInfo(QStringLiteral("Help topic %1").arg(helpContext_));
+      ShowHelpTopic(helpContext_);
   });
 }
 

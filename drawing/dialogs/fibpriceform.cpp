@@ -1,4 +1,5 @@
 #include "drawing/dialogs/fibpriceform.h"
+#include "core/files/helptopic.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -146,7 +147,7 @@ TfrmFibPrice::TfrmFibPrice(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
   // The two layouts have fixed heights; the layout does not raise them.
   grid->setSizeConstraint(QLayout::SetNoConstraint);
   connect(close_, &QPushButton::clicked, this, &QWidget::close);
-  connect(help_, &QPushButton::clicked, this, [this] { LogInfo(QStringLiteral("Help topic %1").arg(helpContext_)); });
+  connect(help_, &QPushButton::clicked, this, [this] { ShowHelpTopic(int(helpContext_)); });
   // A tool ended on the chart: its button goes up.
   AddLineToolEndListener(this, [this] { ReleaseToolButtons(); });
   resize(260, 202);

@@ -1,5 +1,7 @@
 #include "drawing/tools/setbuttons.h"
 
+#include <QEvent>
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +23,7 @@ const QString kCurrentSet = QStringLiteral("CurrentSet");
 }  // namespace
 
 TSelectSetSpeedButton::TSelectSetSpeedButton(QWidget* parent)
-  : QToolButton(parent), menu_(new QMenu(this))
+  : TToolDockButton(parent), menu_(new QMenu(this))
 {
   menu_->setObjectName(QStringLiteral("SetMenu"));
   setMouseTracking(true);
@@ -104,7 +106,7 @@ void TSelectSetSpeedButton::AfterPress()
 
 void TSelectSetSpeedButton::paintEvent(QPaintEvent* event)
 {
-  QToolButton::paintEvent(event);
+  TToolDockButton::paintEvent(event);
   if (!isEnabled())
     return;
   QPainter painter(this);
@@ -125,8 +127,20 @@ void TSelectSetSpeedButton::mousePressEvent(QMouseEvent* event)
     emit Pressed();
     return;
   }
-  QToolButton::mousePressEvent(event);
+  TToolDockButton::mousePressEvent(event);
   AfterPress();
+}
+
+bool TSelectSetSpeedButton::event(QEvent* e)
+{
+  if (e->type() == QEvent::DynamicPropertyChange) {
+    const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName();
+    if (name == "SetExtension")
+      SetExtension(property("SetExtension").toString());
+    else if (name == "SetSection")
+      SetIniSection(property("SetSection").toString());
+  }
+  return TToolDockButton::event(e);
 }
 
 void TSelectSetSpeedButton::mouseMoveEvent(QMouseEvent* event)
@@ -135,13 +149,13 @@ void TSelectSetSpeedButton::mouseMoveEvent(QMouseEvent* event)
     setCursor(Qt::DragCopyCursor);
   else
     unsetCursor();
-  QToolButton::mouseMoveEvent(event);
+  TToolDockButton::mouseMoveEvent(event);
 }
 
 void TSelectSetSpeedButton::leaveEvent(QEvent* event)
 {
   unsetCursor();
-  QToolButton::leaveEvent(event);
+  TToolDockButton::leaveEvent(event);
 }
 
 // ---- the fast Fibonacci time button

@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QToolButton>
+
+#include "core/widgets/tooldockbutton.h"
 #include <functional>
 
 class QAction;
@@ -14,7 +16,7 @@ class QMenu;
 class QToolBar;
 class TQvChartBox;
 
-class TSelectSetSpeedButton : public QToolButton {
+class TSelectSetSpeedButton : public TToolDockButton {
   Q_OBJECT
 public:
   explicit TSelectSetSpeedButton(QWidget* parent = nullptr);
@@ -61,6 +63,8 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // The dock sets the properties "SetSection" and "SetExtension".
+  bool event(QEvent* event) override;
 
 private:
   void ShowHint(const QString& text);

@@ -103,6 +103,8 @@ TCommandStates ComputeCommandStates(const TChartFacts& f)
   Check(s[cmd::Thin], chart && !f.ThickBars);
 
   s[cmd::UnZoom] = On(chart && f.Zoomed);
+  s[cmd::HideIndicators] = On(chart);
+  Check(s[cmd::HideIndicators], chart && f.IndicatorsShown);
   s[cmd::HotPivots] = On(primary);
   Check(s[cmd::HotPivots], primary && f.HotPivots);
   s[cmd::Crosshair] = On(chart);

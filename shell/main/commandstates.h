@@ -36,6 +36,7 @@ struct TChartFacts {
   bool CalendarDays = false;     // the chart's day axis counts calendar days
   bool ToolWindowOpen = false;   // a tool or report palette holds the chart
   bool LogScale = false;         // the chart box draws prices on a log scale
+  bool IndicatorsShown = true;   // the chart box paints its indicators
 };
 
 struct TCommandState {
@@ -114,6 +115,7 @@ inline const QString HotPivots = QStringLiteral("cmdHotPivots");
 inline const QString Crosshair = QStringLiteral("Cross hairs");
 inline const QString TrainingMode = QStringLiteral("Training &Mode");
 inline const QString TrainingButtons = QStringLiteral("cmdTrainingButtons");
+inline const QString HideIndicators = QStringLiteral("HideIndicatorsAction");
 inline const QString StatusPanel = QStringLiteral("panStatus");
 inline const QString SaveWorkspace = QStringLiteral("&Save Workspace");
 inline const QString SaveWorkspaceAs = QStringLiteral("Save Workspace &As...");

@@ -51,9 +51,14 @@
 #include "feeds/esignal/esignal.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
+#include "shell/main/buttonrepeat.h"
+#include "shell/main/chartstabbar.h"
+#include "core/widgets/tooldockbutton.h"
+#include "drawing/tools/timetools.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/feedmenus.h"
 #include "timing/dialogs/matrixcycleforms.h"
+#include "shell/main/filecommands.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
@@ -107,24 +112,10 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  chartsTab_ = new QTabBar(central);
-  chartsTab_->setObjectName(QStringLiteral("ChartsTabControl"));
+  auto* tabs = new TChartsTabBar(central);
+  chartsTab_ = tabs;
   chartsTab_->setVisible(false);
-  chartsTab_->setExpanding(false);
-  chartsTab_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(chartsTab_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    const int i = chartsTab_->tabAt(p);
-    if (TQvMDIBaseForm* w = screen_->WindowOfTab(i)) {
-      bool ok = false;
-      const QString title = QInputDialog::getText(this, QStringLiteral("Title"),
-                                                  QStringLiteral("Enter title for this window"),
-                                                  QLineEdit::Normal, w->UserTitle(), &ok);
-      if (ok) {
-        screen_->SetUserTitle(w, title);
-        chartsTab_->setTabText(i, w->windowTitle());
-      }
-    }
-  });
+  connect(tabs, &TChartsTabBar::RenameRequested, this, &TTessalineMainForm::RenameSelectedTab);
   separator_ = new QFrame(central);
   separator_->setObjectName(QStringLiteral("SeparatorPanel"));
   separator_->setFrameShape(QFrame::HLine);
@@ -140,7 +131,9 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   BuildMenus();
   BuildToolBars();
   BuildStatusPanel();
+  BuildDisplayTools();
   BuildFibPriceTools();
+  BuildToolDock();
   FormCreate();
 }
 
@@ -263,7 +256,7 @@ void TTessalineMainForm::BuildActions()
   auto text = [this](const QString& name, const QString& t) { Command(name)->setText(t); };
   text(cmd::NewChart, QStringLiteral("&New Chart..."));
   text(cmd::OpenWorkspace, QStringLiteral("&Open Workspace..."));
-  text(cmd::NewWorkspace, QStringLiteral("New &Workspace"));
+  text(cmd::NewWorkspace, QStringLiteral("&New Workspace..."));
   text(cmd::LastBar, QStringLiteral("Last bar"));
   text(cmd::LogScale, QStringLiteral("Log scale"));
   text(cmd::TileButtons, QStringLiteral("Tile"));
@@ -278,6 +271,8 @@ void TTessalineMainForm::BuildActions()
   Command(cmd::NewChart)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   Command(cmd::OpenWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Command(cmd::NewWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  Command(cmd::OpenWorkspace)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::Key_F2)});
+  Command(cmd::SaveWorkspace)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(Command(cmd::NewChart), &QAction::triggered, this, [this] {
     EndCrosshair();
     screen_->NewChart();
@@ -292,12 +287,19 @@ void TTessalineMainForm::BuildActions()
           [this] { screen_->SaveWorkspaceAs(); });
   connect(Command(cmd::CloseWorkspace), &QAction::triggered, this,
           [this] { screen_->CloseWorkspace(); });
-  connect(Command(cmd::PrintChart), &QAction::triggered, this, [this] {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-      screen_->PrintActiveChart(printer);
+  Command(cmd::PrintChart)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::Key_F9)});
+  connect(Command(cmd::PrintChart), &QAction::triggered, this, &TTessalineMainForm::DoPrint);
+  connect(Command(cmd::PortfolioManager), &QAction::triggered, this, [this] { StartPortfolioManager(0); });
+  undo_ = new QAction(QStringLiteral("Undo"), this);
+  undo_->setObjectName(QStringLiteral("Undo"));
+  undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  undo_->setEnabled(false);
+  connect(undo_, &QAction::triggered, this, [this] {
+    if (screen_->CanUndo())
+      screen_->Undo();
+    UpdateCommandStates();
   });
+  addAction(undo_);
   connect(Command(cmd::LastBar), &QAction::triggered, this, [this] {
     screen_->ToggleLastBarDisplay();
     UpdateCommandStates();
@@ -342,16 +344,10 @@ void TTessalineMainForm::BuildActions()
   autoFlip_ = new QAction(QStringLiteral("Auto Flip"), this);
   autoFlip_->setCheckable(true);
   autoFlip_->setShortcut(QKeySequence(Qt::Key_F8));
-  connect(autoFlip_, &QAction::triggered, this, [this] {
-    screen_->AutoFlipRunning() ? screen_->StopAutoFlip() : screen_->StartAutoFlip();
-    ScreenMenuPopup();
-  });
+  connect(autoFlip_, &QAction::triggered, this, &TTessalineMainForm::AutoFlipActionExecute);
   stopAutoFlip_ = new QAction(QStringLiteral("Stop Auto Flip  -  F8"), this);
   stopAutoFlip_->setVisible(false);
-  connect(stopAutoFlip_, &QAction::triggered, this, [this] {
-    screen_->StopAutoFlip();
-    ScreenMenuPopup();
-  });
+  connect(stopAutoFlip_, &QAction::triggered, this, &TTessalineMainForm::AutoFlipActionExecute);
   for (QAction* a : {tileH_, tileV_, flipNext_, flipPrevious_, autoFlip_})
     addAction(a);
 
@@ -371,9 +367,16 @@ void TTessalineMainForm::BuildMenus()
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu(cmd::FileMenu);
   Command(cmd::FileMenu)->setMenu(file);
-  file->addAction(Command(cmd::NewChart));
+  file->addAction(Command(cmd::PortfolioManager));
   file->addSeparator();
+  file->addAction(Command(cmd::NewChart));
+  auto* group = file->addAction(QStringLiteral("New Group..."));
+  connect(group, &QAction::triggered, this, [this] { screen_->ChooseGroupFolder(); });
+  file->addSeparator();
+  file->addAction(QStringLiteral("Print Group..."))->setVisible(false);
   file->addAction(Command(cmd::PrintChart));
+  auto* setup = file->addAction(QStringLiteral("Print Set&up..."));
+  connect(setup, &QAction::triggered, this, &TTessalineMainForm::PrintSetup1Click);
   file->addSeparator();
   auto* exit = file->addAction(QStringLiteral("E&xit"));
   connect(exit, &QAction::triggered, this, &TTessalineMainForm::mnuFileExitClick);
@@ -382,38 +385,109 @@ void TTessalineMainForm::BuildMenus()
     UpdateCommandStates();
   });
 
-  workspacesMenu_ = bar->addMenu(QStringLiteral("&Workspaces"));
-  for (const QString& c : {cmd::OpenWorkspace, cmd::NewWorkspace, cmd::SaveWorkspace,
+  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  edit->addAction(undo_);
+  connect(edit, &QMenu::aboutToShow, this, [this] { undo_->setEnabled(screen_->CanUndo()); });
+
+  workspacesMenu_ = bar->addMenu(QStringLiteral("Wor&kspaces"));
+  for (const QString& c : {cmd::NewWorkspace, cmd::OpenWorkspace, cmd::SaveWorkspace,
                            cmd::SaveWorkspaceAs, cmd::CloseWorkspace})
     workspacesMenu_->addAction(Command(c));
+  auto* deleteWs = workspacesMenu_->addAction(QStringLiteral("Delete Workspace..."));
+  connect(deleteWs, &QAction::triggered, this, [this] { screen_->DeleteWorkspaceDialog(); });
   workspacesMenu_->addSeparator();
-  workspacesMenu_->addAction(cascade_);
-  workspacesMenu_->addAction(tileH_);
-  workspacesMenu_->addAction(tileV_);
+  // The workspace builders have not landed: their items wait disabled.
+  workspacesMenu_->addAction(QStringLiteral("Build Workspaces from Portfolio..."))->setEnabled(false);
+  QAction* quoteCom =
+    workspacesMenu_->addAction(QStringLiteral("Build Workspaces from QuoteCom Symbol List..."));
+  quoteCom->setEnabled(false);
+  quoteCom->setVisible(StoredFeedKind() == FeedKind::QuoteCom);
   workspacesMenu_->addSeparator();
   workspacesMenu_->addAction(flipping_);
-  workspacesMenu_->addAction(flipNext_);
   workspacesMenu_->addAction(flipPrevious_);
+  workspacesMenu_->addAction(flipNext_);
   workspacesMenu_->addAction(autoFlip_);
-  workspacesMenu_->addAction(stopAutoFlip_);
-  auto* interval = workspacesMenu_->addAction(QStringLiteral("Auto Flip Interval..."));
+  auto* interval = workspacesMenu_->addAction(QStringLiteral("Set Auto Flip Interval..."));
   connect(interval, &QAction::triggered, this, &TTessalineMainForm::AutoFlipIntervalClick);
-  connect(workspacesMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ScreenMenuPopup);
+  workspacesMenu_->addSeparator();
+  workspacesMenu_->addAction(tileH_);
+  workspacesMenu_->addAction(tileV_);
+  workspacesMenu_->addAction(cascade_);
+  auto* icons = workspacesMenu_->addAction(QStringLiteral("Arrange Icons"));
+  connect(icons, &QAction::triggered, this, &TTessalineMainForm::ArrangeIcons);
+  workspacesMenu_->addSeparator();
+  auto* openLast = workspacesMenu_->addAction(QStringLiteral("Open Last Workspace on Startup"));
+  openLast->setObjectName(QStringLiteral("OpenLastWorkspace"));
+  openLast->setCheckable(true);
+  connect(openLast, &QAction::triggered, this, [](bool on) {
+    WriteGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), on);
+  });
+  connect(workspacesMenu_, &QMenu::aboutToShow, this, [this, openLast] {
+    ScreenMenuPopup();
+    openLast->setChecked(ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false));
+  });
 
   chartMenu_ = bar->addMenu(cmd::ChartMenu);
   Command(cmd::ChartMenu)->setMenu(chartMenu_);
-  for (const QString& c : {cmd::OHLCBars, cmd::Candles, cmd::ColorBars, cmd::CloseLine, cmd::ColorByPeriod})
-    chartMenu_->addAction(Command(c));
-  chartMenu_->addSeparator();
-  chartMenu_->addAction(Command(cmd::LogScale));
-  chartMenu_->addAction(Command(cmd::LastBar));
+  QMenu* barType = chartMenu_->addMenu(QStringLiteral("&Bar Type"));
+  for (const auto& [c, caption] :
+       {std::pair{cmd::OHLCBars, "Normal (OHLC) Bars          (N)"},
+        std::pair{cmd::Candles, "Japanese Candle Sticks    (J)"},
+        std::pair{cmd::CloseLine, "Line Through Closes         (C)"},
+        std::pair{cmd::ColorBars, "Color Bars                         (O)"},
+        std::pair{cmd::ColorByPeriod, "Color By Period                 (P)"}}) {
+    Command(c)->setText(QString::fromLatin1(caption));
+    barType->addAction(Command(c));
+  }
+  auto chartWindowItem = [this](const QString& caption, auto run) {
+    QAction* a = chartMenu_->addAction(caption);
+    connect(a, &QAction::triggered, this, [this, run] {
+      if (TChartChildWindow* w = ActiveChartWindow())
+        run(w);
+      UpdateCommandStates();
+    });
+    return a;
+  };
+  chartWindowItem(QStringLiteral("Load &Template..."), [](TChartChildWindow* w) { w->LoadTemplateDialog(); });
+  chartMenu_->addAction(Command(cmd::SaveTemplateAs));
+  connect(Command(cmd::SaveTemplateAs), &QAction::triggered, this, [this] {
+    if (TChartChildWindow* w = ActiveChartWindow())
+      w->SaveTemplateAsDialog();
+    UpdateCommandStates();
+  });
+  Command(cmd::ViewBars)->setText(cmd::ViewBars);
+  chartMenu_->addAction(Command(cmd::ViewBars));
+  connect(Command(cmd::ViewBars), &QAction::triggered, this, [this] {
+    if (TChartChildWindow* w = ActiveChartWindow())
+      w->ShowBarList();
+  });
   chartMenu_->addSeparator();
   auto* setups = new QMenu(QStringLiteral("&Setups"), chartMenu_);
-  BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this);
+  BuildSetupsMenu(setups, [this] { return ActiveChartBox(); }, this,
+                  {[this] { StartTradeScanner(); }, [this] { EraseStudy(); }, [this] { ShowStudyName(); }});
   Command(cmd::Setups)->setMenu(setups);
   chartMenu_->addAction(Command(cmd::Setups));
+  chartMenu_->addSeparator();
+  chartMenu_->addAction(Command(cmd::Notes));
+  connect(Command(cmd::Notes), &QAction::triggered, this, [this] {
+    if (TChartChildWindow* w = ActiveChartWindow())
+      w->EditNotes();
+  });
+  chartMenu_->addAction(Command(cmd::TrainingMode));
+  connect(Command(cmd::TrainingMode), &QAction::triggered, this, &TTessalineMainForm::TrainingModeAction);
+  chartMenu_->addAction(QStringLiteral("Alerts..."))->setVisible(false);
+  chartMenu_->addSeparator();
+  QAction* capture = chartWindowItem(QStringLiteral("Capture or Print Image..."),
+                                     [](TChartChildWindow* w) { CaptureChartWindow(w); });
+  capture->setShortcut(QKeySequence(Qt::Key_F7));
+  addAction(capture);
+  // Always enabled; nothing happens without a chart window.
+  chartWindowItem(QStringLiteral("Email Chart..."), [](TChartChildWindow* w) { EmailChartWindow(w); });
+  Command(cmd::LogScale)->setText(QStringLiteral("Log Scale"));
+  chartMenu_->addAction(Command(cmd::LogScale));
   connect(chartMenu_, &QMenu::aboutToShow, this, &TTessalineMainForm::ChartsMenuPopup);
 
+  BuildIndicatorsMenu(bar);
   reports_ = std::make_unique<TMainReportHost>(*this);
   QMenu* reportsMenu = bar->addMenu(QStringLiteral("&Reports"));
   BuildReportsMenu(reportsMenu, *reports_, *this);
@@ -449,7 +523,8 @@ void TTessalineMainForm::BuildMenus()
     TEMailConfigurationForm form;
     form.exec();
   });
-  auto* log = tools->addAction(QStringLiteral("Log Window"));
+  AddToolsMenuItems(tools);
+  auto* log = tools->addAction(QStringLiteral("Show Log"));
   connect(log, &QAction::triggered, this, [] {
     if (TLogForm* f = LogForm()) {
       f->show();
@@ -462,17 +537,8 @@ void TTessalineMainForm::BuildMenus()
     UpdateCommandStates();
   });
 
-  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-  auto* keys = help->addAction(QStringLiteral("Keyboard Shortcuts..."));
-  connect(keys, &QAction::triggered, this, [this] {
-    TfrmKeyShortcuts form(this);
-    form.exec();
-  });
-  auto* about = help->addAction(QStringLiteral("&About..."));
-  connect(about, &QAction::triggered, this, [this] {
-    TAboutQv box(this);
-    box.exec();
-  });
+  BuildHelpMenu(bar);
+  bar->addAction(stopAutoFlip_);  // shown alone while auto flip runs
 }
 
 void TTessalineMainForm::BuildToolBars()
@@ -501,9 +567,6 @@ void TTessalineMainForm::BuildToolBars()
   for (const QString& c : {cmd::NewChart, cmd::OpenWorkspace, cmd::SaveWorkspace, cmd::TileButtons})
     topBar_->addAction(Command(c));
   topBar_->addSeparator();
-  for (const QString& c : {cmd::LastBar, cmd::LogScale})
-    topBar_->addAction(Command(c));
-  topBar_->addSeparator();
   swingControls_ = new TSwingControls(this, [this] { return ActiveChartWindow(); },
                                       [this](const QString& name) { return Command(name); });
   swingControls_->AddToToolBar(topBar_);
@@ -512,18 +575,10 @@ void TTessalineMainForm::BuildToolBars()
   docLeft_ = new QToolBar(QStringLiteral("DocLeft"), this);
   docLeft_->setObjectName(QStringLiteral("DocLeft"));
   addToolBar(Qt::LeftToolBarArea, docLeft_);
-  AddTimeToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
-  docLeft_->addAction(Command(cmd::PivotLabels));
-  AddTextToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
-                     [this] { CancelTool(); });
-  docLeft_->addAction(Command(cmd::AddText));
-  AddLineToolButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); });
-  AddSquareAndCountButtons(docLeft_, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
-                           [this] { CancelTool(); });
+  // Its buttons come from the dock's table once the palettes' commands exist.
   docRight_ = new QToolBar(QStringLiteral("DocRight"), this);
   docRight_->setObjectName(QStringLiteral("DocRight"));
   addToolBar(Qt::RightToolBarArea, docRight_);
-  docRight_->setVisible(false);  // the chart display tools have no buttons yet
 }
 
 void TTessalineMainForm::BuildStatusPanel()
@@ -749,6 +804,7 @@ TChartFacts TTessalineMainForm::CurrentFacts() const
   }
   f.CalendarDays = f.Chart && box->State().CalendarDays();
   f.LogScale = f.Chart && box->LogScale();
+  f.IndicatorsShown = f.Chart && box->ShowIndicators();
   f.ToolWindowOpen = toolWindowOpen_;
   f.CrosshairOn = crosshairOn_;
   f.LastBarDisplay = screen_ ? screen_->LastBarDisplay() : true;
@@ -767,13 +823,17 @@ void TTessalineMainForm::UpdateCommandStates()
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
   if (facts.Chart)
-    UpdateTimeCountsSection(docLeft_, facts.CalendarDays);
+    UpdateTimeCountsSection();
   if (swingControls_)
     swingControls_->UpdateCommandStates(facts);
   if (QAction* stats = Command(cmd::StatisticsMenu))
     stats->setStatusTip(::StatisticsMenuHint(facts));
   if (QAction* p = Command(cmd::EditPrimary))
     editPrimaryChecked_ = p->isChecked();
+  if (undo_)
+    undo_->setEnabled(screen_->CanUndo());
+  if (docRight_)
+    ApplyTrainingButtons();
 }
 
 void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
@@ -848,9 +908,16 @@ void TTessalineMainForm::SetBarType(int type)
 void TTessalineMainForm::SyncChartButtons()
 {
   TQvChartBox* box = ActiveChartBox();
-  Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
+  QAction* cd = Command(cmd::CalendarDays);
+  cd->setChecked(box && box->State().CalendarDays());
+  cd->setVisible(box && box->Chart() && box->IntervalLetter() == 'D');
+  UpdateTimeCountsSection();
   Command(cmd::PDL)->setChecked(box && box->State().DayProjectionShown());
+  if (PdlDown())
+    ApplyDayProjection();
   Command(cmd::DPL)->setChecked(box && box->State().DailyPivotsShown());
+  if (DplDown())
+    ApplyDailyPivots();
 }
 
 void TTessalineMainForm::AppIdle()
@@ -861,6 +928,7 @@ void TTessalineMainForm::AppIdle()
   if (count != lastChildCount_)
     screen_->MarkOpenCharts();
   lastChildCount_ = count;
+  undo_->setEnabled(screen_->CanUndo());
 }
 
 // --- Status panel ----------------------------------------------------------------
@@ -980,6 +1048,19 @@ void TTessalineMainForm::ShowSwingFileNames()
   reference->setToolTip(QStringLiteral("Reference Swings"));
 }
 
+void TTessalineMainForm::EraseStudy()
+{
+  TQvChartBox* box = ActiveChartBox();
+  if (!box)
+    return;
+  box->ClearStudy();
+  // The study's name leaves the status panel; the swing files' names come back.
+  for (const char* p : {"panSwingFileName", "panRefFileName"})
+    panels_.value(QString::fromLatin1(p))->clear();
+  ShowSwingFileNames();
+  box->Invalidate();
+}
+
 void TTessalineMainForm::ShowStudyName()
 {
   TQvChartBox* box = ActiveChartBox();
@@ -999,11 +1080,17 @@ void TTessalineMainForm::CancelTool()
     return;
   if (auto* palette = findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")))
     palette->ReleaseToolButtons();
+  ReleaseFibSetButtons();
   EndCrosshair();
   const uint8_t mode = box->State().MouseMode();
   box->State().SetMouseMode(MouseModeAfterToolRelease(mode));
   const bool hadTool = CurrentLineTool() != nullptr;
   FreeCurrentLineTool();
+  // The default-mouse-mode button goes down, the cut-off button up.
+  if (QAction* arrow = docLeft_->findChild<QAction*>(QStringLiteral("xcmdArrow")))
+    arrow->setChecked(true);
+  if (auto* cutoff = docRight_->findChild<QToolButton*>(QStringLiteral("TrainingModeCutoffButton")))
+    cutoff->setDown(false);
   box->unsetCursor();
   if (mode != 0 || hadTool)
     screen_->RepaintActiveChart();
@@ -1013,8 +1100,10 @@ void TTessalineMainForm::StartEraser(int mode)
 {
   SetupForNewTool();
   ::StartEraser(ActiveChartBox(), mode);
-  if (mode == 2)
-    CancelTool();
+  if (mode == 2) {
+    screen_->RelayoutActiveChart();
+    xcmdArrowClick();
+  }
 }
 
 void TTessalineMainForm::StartParallelTool(const TLine& line)
@@ -1093,24 +1182,45 @@ void TTessalineMainForm::BuildFibPriceTools()
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(2, 0, 2, 0);
   row->setSpacing(1);
-  for (QAction* a : actions) {
-    if (a->objectName() == QLatin1String("End Of Wave Price")) {
-      docLeft_->addAction(a);
-    } else if (a->objectName() != QLatin1String("ShowCppPalette")) {
-      row->addWidget(MakeFibPriceSetButton(a, panel));
-    }
-  }
+  // The set buttons: the palette's commands, with their ratio-set sections.
+  const std::pair<const char*, const char*> names[] = {
+      {"Ret Up", "cmdRETup"}, {"Ret Dn", "cmdRETdn"}, {"App Up", "cmdAPPup"},
+      {"App Dn", "cmdAPPdn"}, {"Exp Up", "cmdEXPup"}, {"Exp Dn", "cmdEXPdn"}};
+  auto addSetButton = [this, panel, row](QAction* a, const char* name, const char* section, const char* ext) {
+    TSelectSetSpeedButton* button = QByteArray(name) == "FastFibTButton"
+                                        ? new TSelectFibTimeSpeedButton(panel)
+                                        : new TSelectSetSpeedButton(panel);
+    button->setDefaultAction(a);
+    connect(button, &TSelectSetSpeedButton::OnSelectionChange, a, &QAction::trigger);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("SetSection", QString::fromLatin1(section));
+    button->setProperty("SetExtension", QString::fromLatin1(ext));
+    button->setToolTip(QStringLiteral("No Set"));
+    connect(button, &TToolDockButton::RightPressed, this, [this, button] { FibButtonPressed(button, true); });
+    connect(button, &QToolButton::pressed, this, [this, button] { FibButtonPressed(button, false); });
+    row->addWidget(button);
+    fibSetButtons_ << button;
+  };
+  for (QAction* a : actions)
+    for (const auto& [command, name] : names)
+      if (a->objectName() == QLatin1String(command)) {
+        const bool exp = QByteArray(name).startsWith("cmdEXP");
+        const QByteArray ext = QByteArray(name).mid(3, 3);
+        addSetButton(a, name, exp ? "FibPriceExpRatios" : "", ext.constData());
+      }
+  QAction* fastFib = new QAction(QStringLiteral("Fast FibT"), panel);
+  fastFib->setObjectName(QStringLiteral("FastFibTButton"));
+  connect(fastFib, &QAction::triggered, this, [this] {
+    CancelTool();  // the default-mouse-mode button goes down first
+    StartOnActiveBox([this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
+                     ToolMaker<TAutoFibTimeTool>());
+  });
+  addSetButton(fastFib, "FastFibTButton", "AnyNonBlank", "fft");
   autoFib_ = new QCheckBox(QStringLiteral("Auto"), panel);
   autoFib_->setObjectName(QStringLiteral("AutoFibCheckBox"));
   row->addWidget(autoFib_);
-  UpdateAutoFibSections(panel, false);
-  connect(autoFib_, &QCheckBox::toggled, panel, [panel](bool on) { UpdateAutoFibSections(panel, on); });
-  // Right presses open the tools' dialogs; the dock gains its percent-of-price button.
-  std::vector<QWidget*> fibButtons;
-  for (QToolButton* b : panel->findChildren<QToolButton*>())
-    fibButtons.push_back(b);
-  AddToolDialogPresses(docLeft_, fibButtons, [this] { return ActiveChartBox(); }, [this] { SetupForNewTool(); },
-                       [this] { CancelTool(); }, [this] { return autoFib_ && autoFib_->isChecked(); });
+  connect(autoFib_, &QCheckBox::toggled, this, &TTessalineMainForm::UpdateAutoFibSections);
+  UpdateAutoFibSections();
   // On a second row of the top, so the full first row does not hide it.
   addToolBarBreak(Qt::TopToolBarArea);
   QToolBar* fibBar = addToolBar(QStringLiteral("FibPanel"));
@@ -1256,7 +1366,13 @@ void TTessalineMainForm::ToggleHotPivots()
   }
   box->SetHotPivots(!box->SnapsToPivots());
   const bool on = box->SnapsToPivots();
+  // A dock held by a palette has the button disabled: enabled for the moment it
+  // shows the new state.
+  const bool enabled = button->isEnabled();
+  button->setEnabled(true);
   button->setChecked(on);
+  QCoreApplication::processEvents();
+  button->setEnabled(enabled);
   if (auto* fib = findChild<TfrmFibPrice*>(QStringLiteral("TfrmFibPrice")); fib && fib->isVisible())
     fib->SetHotPivots(on);
   if (pivotLabels_)
@@ -1269,8 +1385,7 @@ void TTessalineMainForm::SetCalendarDays(bool on)
   if (box && box->State().SetDayAxis(on ? qsCalendarDays : qsBarsAxis))
     screen_->RepaintActiveChart();
   Command(cmd::CalendarDays)->setChecked(box && box->State().CalendarDays());
-  if (box)
-    UpdateTimeCountsSection(docLeft_, box->State().CalendarDays());
+  UpdateTimeCountsSection();
 }
 
 // --- Workspace buttons -----------------------------------------------------------

@@ -22,6 +22,13 @@ class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QMenu;
+class QMenuBar;
+class QPrinter;
+class TButtonRepeater;
+class TZoomTool;
+class TChartView;
+class TLineTool;
+struct TToolDockRow;
 class QTabBar;
 class QToolBar;
 class TLine;
@@ -102,6 +109,9 @@ public:
   void ShowSwingFileNames();
   QString SwingRatiosAtMarker() const;
   void ShowStudyName();
+  // "Erase current item": the active chart's study and hits go, and their name
+  // leaves the status panel.
+  void EraseStudy();
   QString StatusText(const QString& panel) const;
 
   // Tool protocol.
@@ -139,6 +149,68 @@ public:
   // The active chart's day axis: calendar days (true) or bars; the button follows.
   void SetCalendarDays(bool on);
 
+  // Chart display steps of the right dock and the keyboard, each on the
+  // active chart; the chart repaints.
+  void ShiftBarsUp();
+  void ShiftBarsDown();
+  void TallerBars();
+  void ShorterBars();
+  void ScrollBarsLeft();
+  void ScrollBarsRight();
+  void ScrollPage(uint8_t direction);
+  void AddLeftBars(int count);
+  void RemoveLeftBars(int count);
+  void ZoomIn();
+  void UnZoom();
+  // The zoom tool of the active chart window (made by "Zoom in"), or null.
+  TZoomTool* ZoomTool() const;
+  void ToggleBars();
+  void ToggleSwings();
+  void SetThickBars(bool thick);
+  void TrainingModeAction();
+  void HideIndicatorsAction();
+  // The chart box refreshed with crosshair mode off for that moment.
+  void RefreshChartBox();
+  // The previous-day and daily-pivot lines as the "PDL" and "DPL" buttons say.
+  void ApplyDayProjection();
+  void ApplyDailyPivots();
+  // "PDL" and "DPL" right presses: the options dialog; the button stays down on OK only.
+  void DayLevelsOptions(bool pivots);
+  // The time-counts button's ratio sets: calendar-day counts or bar counts by
+  // the active chart's axis.
+  void UpdateTimeCountsSection();
+  QString TimeCountsSection() const { return timeCountsSection_; }
+  QString TimeCountsExtension() const { return timeCountsExtension_; }
+  TButtonRepeater& ButtonRepeater() { return *repeater_; }
+  void StopButtonRepeat();
+
+  // Analysis menus.
+  // A price-window indicator's options: crosshair mode ends first.
+  void ShowChartIndicatorOptions(const QString& key);
+  // A pane indicator of the active chart window, in a new pane.
+  void ShowPaneIndicatorOptions(const QString& key);
+  // The Indicators menu opens: the price-window items are checked by the chart.
+  void Indicators1Click();
+  // The font of a QV.INI section ("chart font" ...), then every chart re-reads its fonts.
+  void ChooseFont(const QString& section);
+
+  // Drawing-tool buttons.
+  // "Default mouse mode": cancels the tool and gives the chart its pop-up back.
+  void xcmdArrowClick();
+  void xcmdCrossHairClick();
+  // The tool of the price-line kind (0 to 12) starts.
+  void DoLineToolFlyout();
+  // A flyout item was chosen: the flyout button shows it and its tool starts.
+  void ConfigureLineToolFlyoutButton(int kind);
+  int PriceLineKind() const { return priceLineKind_; }
+  QMenu* PriceLinesPopUpMenu() const { return priceLinesMenu_; }
+  // The seven Fibonacci set buttons of the top bar go up.
+  void ReleaseFibSetButtons();
+  // The Ret and App buttons' ratio sets by the "Auto" box.
+  void UpdateAutoFibSections();
+  // The add-text palette with this text and font, as its button shows it.
+  void EditText(const QString& text, const QFont& font);
+
   // PDL and DPL buttons, written and read by workspaces.
   bool PdlDown() const;
   void SetPdlDown(bool down);
@@ -160,6 +232,22 @@ public:
   // Connects the configured feed; true when connected.
   bool StartFeed();
 
+  // File, Edit and Workspaces commands.
+  // Starts the portfolio manager program in mode 0 (its window), 1 (set-up
+  // scanner) or 2 (alert scanner); a failure is shown.
+  void StartPortfolioManager(int mode);
+  // The trade scanner: the same program without arguments.
+  void StartTradeScanner();
+  QPrinter* Printer();
+  void SetPrinterOrientationFromIniFile();
+  void WritePrinterOrientationToIniFile();
+  void DoPrint();
+  void PrintSetup1Click();
+  void ArrangeIcons();
+  void AutoFlipActionExecute();
+  // Asks for a new title of the selected tab's window.
+  void RenameSelectedTab();
+
   // Commands.
   void mnuFileExitClick();
   void EditSymbolHistory();
@@ -176,6 +264,16 @@ private:
   void BuildMenus();
   void BuildToolBars();
   void BuildStatusPanel();
+  void BuildDisplayTools();
+  void BuildToolDock();
+  void BuildIndicatorsMenu(QMenuBar* bar);
+  void BuildHelpMenu(QMenuBar* bar);
+  void AddToolsMenuItems(QMenu* tools);
+  void RunToolRow(const TToolDockRow& row);
+  void ToolRowRightPress(const TToolDockRow& row, QWidget* button);
+  void FibButtonPressed(QWidget* button, bool right);
+  void StartRowTool(const std::function<std::unique_ptr<TLineTool>(TChartView*)>& make, bool keepFib);
+  void ApplyTrainingButtons();
   QAction* AddCommand(const QString& name, const QString& text = QString(), bool checkable = false);
   void ApplyCommandStates(const TCommandStates& states);
   void DeferredStart();
@@ -209,6 +307,13 @@ private:
   QAction* tileH_ = nullptr;
   QAction* tileV_ = nullptr;
   QAction* cascade_ = nullptr;
+  QAction* undo_ = nullptr;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<TButtonRepeater> repeater_;
+  QMenu* priceLinesMenu_ = nullptr;
+  QList<QWidget*> fibSetButtons_;
+  QString timeCountsSection_ = QStringLiteral("TDTimeCounts");
+  QString timeCountsExtension_ = QStringLiteral("TDC");
   QComboBox* symbolBox_ = nullptr;
   QComboBox* intervalBox_ = nullptr;
   QCheckBox* autoFib_ = nullptr;

@@ -229,6 +229,6 @@ void BuildReportsMenu(QMenu* menu, TMainReportHost& host, TTessalineMainForm& ma
       a = new QAction(name, menu);
     menu->addAction(a);
     const int m = mode;  // clang does not capture structured bindings
-    QObject::connect(a, &QAction::triggered, menu, [m] { LaunchPortfolioManager(0, m); });
+    QObject::connect(a, &QAction::triggered, menu, [&main, m] { main.StartPortfolioManager(m); });
   }
 }

@@ -6,7 +6,6 @@
 #include "analysis/studies/studycatalogue.h"
 #include "chart/box/chartbox.h"
 #include "formulas/study/formulastudy.h"
-#include "portfolio/portfoliolauncher.h"
 
 namespace {
 
@@ -75,7 +74,8 @@ bool mnuAllStudiesClick(TQvChartBox& box, int tag, const QString& caption, QWidg
   return RunSetupsItem(box, tag, caption, owner);
 }
 
-void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidget* owner)
+void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidget* owner,
+                     TSetupsCommands commands)
 {
   for (const TSetupsItem& item : SetupsItems()) {
     const QString caption = QString::fromLatin1(item.Caption);
@@ -83,18 +83,14 @@ void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidg
     a->setVisible(item.Visible);
     a->setData(item.Tag);
     if (caption == QLatin1String(kTradeScanner)) {
-      QObject::connect(a, &QAction::triggered, menu, [] { LaunchPortfolioManager(0, 0); });
+      QObject::connect(a, &QAction::triggered, menu, commands.TradeScanner);
     } else if (caption == QLatin1String(kEraseStudy)) {
-      QObject::connect(a, &QAction::triggered, menu, [activeBox] {
-        if (TQvChartBox* box = activeBox()) {
-          box->ClearStudy();
-          box->Invalidate();
-        }
-      });
+      QObject::connect(a, &QAction::triggered, menu, commands.EraseStudy);
     } else if (item.Tag != 0) {
-      QObject::connect(a, &QAction::triggered, menu, [activeBox, owner, a] {
+      QObject::connect(a, &QAction::triggered, menu, [activeBox, owner, a, ran = commands.StudyRan] {
         if (TQvChartBox* box = activeBox())
-          mnuAllStudiesClick(*box, a->data().toInt(), a->text(), owner);
+          if (mnuAllStudiesClick(*box, a->data().toInt(), a->text(), owner) && ran)
+            ran();
       });
     } else {
       a->setEnabled(false);  // a heading

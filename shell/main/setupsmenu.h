@@ -19,9 +19,17 @@ struct TSetupsItem {
 // In menu order.
 const std::vector<TSetupsItem>& SetupsItems();
 
+// What the menu's own items run on the main window.
+struct TSetupsCommands {
+  std::function<void()> TradeScanner;  // "Qv Trade Scanner"
+  std::function<void()> EraseStudy;    // "Erase current item"
+  std::function<void()> StudyRan;      // after a set-up ran on the chart
+};
+
 // Fills `menu` with the items; a tagged item runs its study on the box that
 // activeBox gives (nothing without one).
-void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidget* owner);
+void BuildSetupsMenu(QMenu* menu, std::function<TQvChartBox*()> activeBox, QWidget* owner,
+                     TSetupsCommands commands);
 
 // The Setups dispatch: the study of the tag on the box; tag 36 is the formula
 // study. True when a study ran.

@@ -22,9 +22,10 @@ TTextPaletteHooks MainWindowTextPaletteHooks(TTessalineMainForm* main)
     else
       form->EndToolWindow();
   };
+  // The dock's button is disabled while the palette holds the chart.
   hooks.HotPivots = [form] {
-    if (QAction* action = form ? form->Command(cmd::HotPivots) : nullptr)
-      action->trigger();
+    if (form)
+      form->ToggleHotPivots();
   };
   return hooks;
 }

@@ -2,6 +2,7 @@
 // chart, the two-point time button and two clicks.
 
 #include <QAction>
+#include <QMenu>
 #include <QImage>
 #include <QTest>
 #include <QToolBar>
@@ -64,7 +65,7 @@ TEST_F(TimeToolDriveTest, ButtonAndTwoClicksLeaveTimeLinesThatSurviveWorkspaceAn
   const int last = box->View()->LastVisibleBar();
   const int a = last - 40, b = last - 30;
 
-  auto* button = main.DocLeft()->findChild<QAction*>(QStringLiteral("FibTime2Tool"));
+  auto* button = main.DocLeft()->findChild<QAction*>(QStringLiteral("xcmdFibTime2"));
   ASSERT_NE(button, nullptr);
   window->SetModified(false);
   button->trigger();
@@ -117,7 +118,9 @@ TEST_F(TimeToolDriveTest, TimeLineButtonDrawsAVisibleLineAtTheSecondClick)
   Settle();
   TQvChartBox* box = main.ActiveChartBox();
   ASSERT_NE(box, nullptr);
-  auto* button = main.DocLeft()->findChild<QAction*>(QStringLiteral("TimeLineTool"));
+  // The vertical line is a kind of the price-line flyout.
+  ASSERT_NE(main.PriceLinesPopUpMenu(), nullptr);
+  auto* button = main.PriceLinesPopUpMenu()->findChild<QAction*>(QStringLiteral("VerticalLineItem"));
   ASSERT_NE(button, nullptr);
   button->trigger();
   ASSERT_NE(dynamic_cast<TTimeLineTool*>(CurrentLineTool()), nullptr);

@@ -83,7 +83,7 @@ TEST_F(TextDriveTest, PlacedTextAndLabelsComeBackEqualAfterUndoAndWorkspaceReope
   text->CloseClicked();
   pivots->CloseClicked();
   EXPECT_FALSE(main.ToolWindowOpen());
-  auto* labels = main.DocLeft()->findChild<QAction*>(QStringLiteral("DateLabelsTool"));
+  auto* labels = main.DocLeft()->findChild<QAction*>(QStringLiteral("xcmdDates"));
   ASSERT_NE(labels, nullptr);
   labels->trigger();
   ASSERT_NE(dynamic_cast<TBarLabelsTool*>(CurrentLineTool()), nullptr);

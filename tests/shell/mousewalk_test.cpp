@@ -94,7 +94,7 @@ TEST_F(MouseWalkTest, DragZoomFutureBarsStatusAndCrosshair)
   EXPECT_EQ(view->LastVisibleBar(), view->RealBarCount() + 30) << "thirty future bars show";
 
   // Fibonacci time lines from two real bars reach into the future bars.
-  QAction* fibTime = Tool(main, "FibTime2Tool");
+  QAction* fibTime = Tool(main, "xcmdFibTime2");
   ASSERT_NE(fibTime, nullptr);
   const int objects = box->MainLineSet()->Count();
   fibTime->trigger();

@@ -141,13 +141,13 @@ TEST_F(OptionDialogsWalkTest, TickedLevelsAreDrawnAndTheDialogReopensWithThem)
   const struct {
     const char* button;
     const char* dialog;
-  } tools[] = {{"Ret Up", "TfrmPriceRatioRet"},
-               {"App Up", "TfrmPriceRatioApp"},
-               {"Exp Up", "TfrmPriceRatioExp"},
+  } tools[] = {{"cmdRETup", "TfrmPriceRatioRet"},
+               {"cmdAPPup", "TfrmPriceRatioApp"},
+               {"cmdEXPup", "TfrmPriceRatioExp"},
                {"xcmdPctPrice", "TfrmPctPrice"},
-               {"FibTime2Tool", "TfrmTratio2dates"},
-               {"FibTime3Tool", "TfrmTratio3dates"},
-               {"FastFibTimeTool", "TFastFibTProjectionsForm"},
+               {"xcmdFibTime2", "TfrmTratio2dates"},
+               {"xcmdFibTime3", "TfrmTratio3dates"},
+               {"FastFibTButton", "TFastFibTProjectionsForm"},
                {"xcmdGannAngles", "TfrmGannAngles"},
                {"xcmdAndrewsLine", "TfrmAndrewsOptions"},
                {"xcmdBabsonLine", "TfrmBabsonOptions"},
@@ -179,8 +179,16 @@ TEST_F(OptionDialogsWalkTest, TickedLevelsAreDrawnAndTheDialogReopensWithThem)
       Shot(&d, QStringLiteral("%1-dialog-%2").arg(t.dialog).arg(howMany));
       d.OkButton()->click();
     };
+    // The Fibonacci panel's buttons only show their dialog on a right press; a
+    // click then starts the tool. The dock's buttons start it on OK.
+    const bool panel = QByteArray(t.button).startsWith("cmd") || QByteArray(t.button) == "FastFibTButton";
+    auto startTool = [&] {
+      if (panel)
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    };
     FreeCurrentLineTool();
     EXPECT_EQ(Press(button, [&](TOptionPlanDialog& d) { tickFresh(d, 1); }), QLatin1String(t.dialog));
+    startTool();
     ASSERT_NE(CurrentLineTool(), nullptr) << "OK starts the tool";
     const int one = Draw(box);
     Shot(box, QStringLiteral("%1-one").arg(t.dialog));
@@ -192,6 +200,7 @@ TEST_F(OptionDialogsWalkTest, TickedLevelsAreDrawnAndTheDialogReopensWithThem)
         reopened = Ticked(*e);
       tickFresh(d, 2);
     });
+    startTool();
     EXPECT_EQ(reopened, QList<int>{fresh.value(0)});
     const int two = Draw(box);
     Shot(box, QStringLiteral("%1-two").arg(t.dialog));

@@ -104,7 +104,7 @@ TEST_F(TSetupsMenuTest, DayStudyRunsAfterTheDialogsOkOnTheChartsPivots)
   expected.Scan(box_->Chart(), 1, want, box_->Chart()->BarCount());
   ASSERT_GT(want.Count(), 0);
 
-  // Cancel: the study stays unrun and nothing is stored.
+  // Cancel: nothing runs and the box keeps what it had, no study at all.
   QTimer::singleShot(0, [] {
     auto* form = qobject_cast<TfrmDay*>(QApplication::activeModalWidget());
     ASSERT_NE(form, nullptr);
@@ -112,7 +112,7 @@ TEST_F(TSetupsMenuTest, DayStudyRunsAfterTheDialogsOkOnTheChartsPivots)
   });
   EXPECT_FALSE(RunSetupsItem(*box_, 38, QStringLiteral("Reversal Day"), nullptr));
   EXPECT_EQ(box_->Hits(), nullptr);
-  ASSERT_NE(box_->Study(), nullptr);
+  EXPECT_EQ(box_->Study(), nullptr);
 
   QTimer::singleShot(0, [] {
     auto* form = qobject_cast<TfrmDay*>(QApplication::activeModalWidget());

@@ -437,12 +437,12 @@ TEST_F(ToolPressTest, RightPressOpensTheDialogAndOkStartsTheTool)
   const struct {
     const char* button;
     const char* dialog;
-  } buttons[] = {{"xcmdPctPrice", "TfrmPctPrice"},        {"FibTime2Tool", "TfrmTratio2dates"},
-                 {"FibTime3Tool", "TfrmTratio3dates"},    {"FastFibTimeTool", "TFastFibTProjectionsForm"},
+  } buttons[] = {{"xcmdPctPrice", "TfrmPctPrice"},        {"xcmdFibTime2", "TfrmTratio2dates"},
+                 {"xcmdFibTime3", "TfrmTratio3dates"},
                  {"xcmdGannAngles", "TfrmGannAngles"},    {"xcmdAndrewsLine", "TfrmAndrewsOptions"},
                  {"xcmdBabsonLine", "TfrmBabsonOptions"}, {"xcmdRetAngles", "TfrmRaoptions"},
                  {"xcmdPTSquares", "TfrmPTSqOptions"},    {"xcmdRegressionLines", "TrlOptions"},
-                 {"CycleAccordionTool", "TCycleAccordionForm"}};
+                 {"CycleAccordionToolButton", "TCycleAccordionForm"}};
   for (const auto& b : buttons) {
     FreeCurrentLineTool();
     QWidget* button = DockButton(b.button);
@@ -451,6 +451,10 @@ TEST_F(ToolPressTest, RightPressOpensTheDialogAndOkStartsTheTool)
     EXPECT_NE(CurrentLineTool(), nullptr) << b.button << " starts its tool on OK";
   }
   EXPECT_NE(dynamic_cast<TGannAnglesTool*>((Press(DockButton("xcmdGannAngles"), ok), CurrentLineTool())), nullptr);
+  // The fast Fibonacci time button of the top bar shows its dialog only.
+  FreeCurrentLineTool();
+  EXPECT_EQ(Press(FibButton("FastFibTButton"), ok), QStringLiteral("TFastFibTProjectionsForm"));
+  EXPECT_EQ(CurrentLineTool(), nullptr);
 
   // Cancel on "Trend line*" leaves no tool.
   FreeCurrentLineTool();
@@ -468,7 +472,7 @@ TEST_F(ToolPressTest, TheAutoBoxPicksTheRetracementSection)
   for (bool autoOn : {true, false}) {
     Main().AutoFibCheckBox()->setChecked(autoOn);
     QString section;
-    EXPECT_EQ(Press(FibButton("Ret Up"),
+    EXPECT_EQ(Press(FibButton("cmdRETup"),
                     [&](TOptionPlanDialog& d) {
                       section = d.Section();
                       Radio(d, "Option", "&% Chg")->click();
@@ -479,7 +483,7 @@ TEST_F(ToolPressTest, TheAutoBoxPicksTheRetracementSection)
   }
   EXPECT_EQ(TVuZezoIni().ReadText("AUTOFibPriceRetRatios", "Option"), QStringLiteral("Percent"));
   EXPECT_EQ(TVuZezoIni().ReadText("FibPriceRetRatios", "Option"), QStringLiteral("Percent"));
-  EXPECT_EQ(Press(FibButton("Exp Dn"), [](TOptionPlanDialog& d) { d.CancelButton()->click(); }),
+  EXPECT_EQ(Press(FibButton("cmdEXPdn"), [](TOptionPlanDialog& d) { d.CancelButton()->click(); }),
             QStringLiteral("TfrmPriceRatioExp"));
 }
 

@@ -140,7 +140,7 @@ TEST_F(SquareDriveTest, RightPressOpensTheCountsDialogAndOkStartsTheTool)
   const TCase cases[] = {
     {"xcmdPriceCounts", true, "Price Counts"},
     {"xcmdPriceCounts", false, "Price Counts"},
-    {"TimeCountsTool", true, "Time Projections Using Bar Counts"},
+    {"xcmdTimeCounts", true, "Time Projections Using Bar Counts"},
   };
   for (const TCase& c : cases) {
     FreeCurrentLineTool();

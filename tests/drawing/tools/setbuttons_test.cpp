@@ -331,10 +331,9 @@ TEST_F(MainSetButtonTest, TheRatioButtonsAreSetButtons)
     const char* ext;
     const char* section;
   } table[] = {{"xcmdPctPrice", "PPR", "PricePctRatios"},     {"xcmdPriceCounts", "PC", "PriceCounts"},
-               {"FibTime2Tool", "F2R", "Time2Ratios"},        {"FibTime3Tool", "F3R", "Time3Ratios"},
+               {"xcmdFibTime2", "F2R", "Time2Ratios"},        {"xcmdFibTime3", "F3R", "Time3Ratios"},
                {"xcmdAndrewsLine", "al", "AndrewsOptions"},   {"xcmdBabsonLine", "bl", "BabsonOptions"},
-               {"xcmdGannAngles", "ga", "GannOptions"},       {"xcmdRetAngles", "ra", "RetAngleRatios"},
-               {"FastFibTimeTool", "fft", "AnyNonBlank"}};
+               {"xcmdGannAngles", "ga", "GannOptions"},       {"xcmdRetAngles", "ra", "RetAngleRatios"}};
   for (const auto& t : table) {
     TSelectSetSpeedButton* b = Dock(t.button);
     ASSERT_NE(b, nullptr) << t.button;
@@ -342,32 +341,36 @@ TEST_F(MainSetButtonTest, TheRatioButtonsAreSetButtons)
     EXPECT_EQ(b->IniSection(), QLatin1String(t.section)) << t.button;
     EXPECT_EQ(b->Hint(), QStringLiteral("No Set")) << t.button;
   }
-  EXPECT_NE(qobject_cast<TSelectFibTimeSpeedButton*>(Dock("FastFibTimeTool")), nullptr);
+  // The fast Fibonacci time button sits on the Fibonacci panel.
+  auto* fastFib = Main().findChild<TSelectFibTimeSpeedButton*>(QStringLiteral("FastFibTButton"));
+  ASSERT_NE(fastFib, nullptr);
+  EXPECT_EQ(fastFib->Extension(), QStringLiteral("fft"));
+  EXPECT_EQ(fastFib->IniSection(), QStringLiteral("AnyNonBlank"));
   EXPECT_EQ(qobject_cast<TSelectFibTimeSpeedButton*>(Dock("xcmdGannAngles")), nullptr);
-  EXPECT_EQ(Dock("TimeCountsTool")->Hint(), QStringLiteral("Time counts*"));
+  EXPECT_EQ(Dock("xcmdTimeCounts")->IniSection(), QStringLiteral("TDTimeCounts"));
   EXPECT_EQ(Dock("xcmdTrendLine"), nullptr);
 
   // The Fibonacci panel's six, the Ret and App ones by the "Auto" box.
-  for (const char* name : {"Ret Up", "Ret Dn", "App Up", "App Dn", "Exp Up", "Exp Dn"})
+  for (const char* name : {"cmdRETup", "cmdRETdn", "cmdAPPup", "cmdAPPdn", "cmdEXPup", "cmdEXPdn"})
     EXPECT_NE(SetButtonOf(&Main(), QLatin1String(name)), nullptr) << name;
-  EXPECT_EQ(SetButtonOf(&Main(), "App Up")->IniSection(), QStringLiteral("FibPriceAPPRatios"));
+  EXPECT_EQ(SetButtonOf(&Main(), "cmdAPPup")->IniSection(), QStringLiteral("FibPriceAPPRatios"));
   Main().AutoFibCheckBox()->setChecked(true);
-  EXPECT_EQ(SetButtonOf(&Main(), "App Up")->IniSection(), QStringLiteral("AutoFibPriceAPPRatios"));
-  EXPECT_EQ(SetButtonOf(&Main(), "Ret Dn")->IniSection(), QStringLiteral("AutoFibPriceRETRatios"));
+  EXPECT_EQ(SetButtonOf(&Main(), "cmdAPPup")->IniSection(), QStringLiteral("AutoFibPriceAPPRatios"));
+  EXPECT_EQ(SetButtonOf(&Main(), "cmdRETdn")->IniSection(), QStringLiteral("AutoFibPriceRETRatios"));
   Main().AutoFibCheckBox()->setChecked(false);
-  EXPECT_EQ(SetButtonOf(&Main(), "Ret Up")->IniSection(), QStringLiteral("FibPriceRETRatios"));
+  EXPECT_EQ(SetButtonOf(&Main(), "cmdRETup")->IniSection(), QStringLiteral("FibPriceRETRatios"));
 
   // A chart names the time-counts section.
   ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
   Settle();
   Main().UpdateCommandStates();
-  EXPECT_EQ(Dock("TimeCountsTool")->IniSection(), QStringLiteral("TDTimeCounts"));
+  EXPECT_EQ(Dock("xcmdTimeCounts")->IniSection(), QStringLiteral("TDTimeCounts"));
   // The calendar-days button switches it to the calendar-day counts and back.
   for (bool on : {true, false}) {
     Main().Command(cmd::CalendarDays)->setChecked(!on);
     Main().Command(cmd::CalendarDays)->trigger();
-    EXPECT_EQ(Dock("TimeCountsTool")->IniSection(), on ? QStringLiteral("CDTimeCounts") : QStringLiteral("TDTimeCounts"));
-    EXPECT_EQ(Dock("TimeCountsTool")->Extension(), on ? QStringLiteral("CDC") : QStringLiteral("TDC"));
+    EXPECT_EQ(Dock("xcmdTimeCounts")->IniSection(), on ? QStringLiteral("CDTimeCounts") : QStringLiteral("TDTimeCounts"));
+    EXPECT_EQ(Dock("xcmdTimeCounts")->Extension(), on ? QStringLiteral("CDC") : QStringLiteral("TDC"));
   }
 }
 
