@@ -288,7 +288,7 @@ std::vector<TScanItem> TScanFormBase::Items()
 {
   std::vector<TScanItem> items;
   for (int32_t no : ListedCharts())
-    items.push_back({no, QString(), nullptr, 0});
+    items.push_back({no, QString(), nullptr, 0, nullptr});
   return items;
 }
 
@@ -516,7 +516,7 @@ std::vector<TScanItem> TWaveScanForm::Items()
     if (!copy)
       continue;
     const int32_t no = copy->ChartNo();
-    items.push_back({no, id, std::move(copy), 0});
+    items.push_back({no, id, std::move(copy), 0, nullptr});
   }
   return items;
 }
@@ -717,7 +717,7 @@ std::vector<TScanItem> TRocAndQvOscScanForm::Items()
 {
   std::vector<TScanItem> items;
   if (standardNo_ > 0)
-    items.push_back({standardNo_, QStringLiteral("standard"), nullptr, 0});
+    items.push_back({standardNo_, QStringLiteral("standard"), nullptr, 0, nullptr});
   for (TScanItem& i : TScanFormBase::Items())
     items.push_back(std::move(i));
   return items;
