@@ -81,7 +81,7 @@ std::unique_ptr<TBarList> TBarList::CompressedCopy(TChart* chart, char compressi
   list->interval_ = interval_;
   list->loadResult_ = loadResult_;
   ok = false;
-  if (realCount_ < 1 || (request_.compression != 0 && interval_ == 'D'))
+  if (realCount_ < 1 || request_.compression != 0)
     return list;   // nothing read, or not the uncompressed data
   list->bars_.assign(bars_.begin(), bars_.begin() + realCount_);
   list->realCount_ = realCount_;
