@@ -336,7 +336,8 @@ bool TScanFormBase::SaveGridAs(const QString& filter, const QString& ext, bool h
   const QString path = ExecuteSaveDialog(this, GetExportDir(), filter, QString(), ext);
   if (path.isEmpty())
     return false;
-  const bool ok = html ? Grid->SaveHtml(path) : Grid->SaveCsv(path);
+  // Hidden columns (what a click needs) stay out of the file.
+  const bool ok = html ? Grid->SaveHtml(path) : Grid->SaveShownCsv(path);
   if (!ok)
     ShowMessageBox(QStringLiteral("Unable to write ") + path);
   return ok;
