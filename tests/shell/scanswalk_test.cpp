@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
@@ -243,6 +244,36 @@ TEST_F(ScansWalkTest, IntervalReportOfTheDailyChartListsWeeksAndMonthsAndSaves)
   EXPECT_GT(months, 0);
   EXPECT_LT(months, weeks);
   EXPECT_EQ(Lines(csv).size(), months + 1);
+}
+
+// The two scanner items of the Reports menu start the portfolio manager of the
+// installation's bin folder in its scanner modes (a stand-in notes how).
+TEST_F(ScansWalkTest, ScannerItemsStartThePortfolioManagerInTheirModes)
+{
+  const QString out = demo.root.FilePath("args.txt");
+  QFile::remove(demo.root.FilePath("bin/Ostrel5"));
+  demo.root.WriteFile("bin/Ostrel5", ("#!/bin/sh\necho \"$@\" >> '" + out + "'\n").toUtf8());
+  QFile::setPermissions(demo.root.FilePath("bin/Ostrel5"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const char* items[] = {"Qv Trade Setup Scanner...", "Qv Alert Scanner..."};
+  const char* expected[] = {"0 SCAN", "0 ALERTSCAN"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(items[i]);
+    QAction* a = MenuItem(QStringLiteral("&Reports"), QString::fromLatin1(items[i]));
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    QDeadlineTimer deadline(10000);
+    auto written = [&out] {
+      QFile f(out);
+      return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    };
+    while (written() < i + 1 && !deadline.hasExpired())
+      QTest::qWait(20);
+  }
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            (QStringList{expected[0], expected[1]}));
 }
 
 }  // namespace
