@@ -49,7 +49,7 @@ void RunOnce(const std::vector<int32_t>& charts, int workers, const TScanWorkerF
   QObject::connect(&run, &TScanRun::Finished, &loop, &QEventLoop::quit);
   std::vector<TScanItem> items;
   for (int32_t no : charts)
-    items.push_back({no, QString(), nullptr, 0});
+    items.push_back({no, QString(), nullptr, 0, nullptr});
   if (run.Start(std::move(items), factory))
     loop.exec();
 }

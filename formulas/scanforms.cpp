@@ -288,7 +288,7 @@ std::vector<TScanItem> TScanFormBase::Items()
 {
   std::vector<TScanItem> items;
   for (int32_t no : ListedCharts())
-    items.push_back({no, QString(), nullptr, 0});
+    items.push_back({no, QString(), nullptr, 0, nullptr});
   return items;
 }
 
@@ -336,7 +336,8 @@ bool TScanFormBase::SaveGridAs(const QString& filter, const QString& ext, bool h
   const QString path = ExecuteSaveDialog(this, GetExportDir(), filter, QString(), ext);
   if (path.isEmpty())
     return false;
-  const bool ok = html ? Grid->SaveHtml(path) : Grid->SaveCsv(path);
+  // Hidden columns (what a click needs) stay out of the file.
+  const bool ok = html ? Grid->SaveHtml(path) : Grid->SaveShownCsv(path);
   if (!ok)
     ShowMessageBox(QStringLiteral("Unable to write ") + path);
   return ok;
@@ -516,7 +517,7 @@ std::vector<TScanItem> TWaveScanForm::Items()
     if (!copy)
       continue;
     const int32_t no = copy->ChartNo();
-    items.push_back({no, id, std::move(copy), 0});
+    items.push_back({no, id, std::move(copy), 0, nullptr});
   }
   return items;
 }
@@ -717,7 +718,7 @@ std::vector<TScanItem> TRocAndQvOscScanForm::Items()
 {
   std::vector<TScanItem> items;
   if (standardNo_ > 0)
-    items.push_back({standardNo_, QStringLiteral("standard"), nullptr, 0});
+    items.push_back({standardNo_, QStringLiteral("standard"), nullptr, 0, nullptr});
   for (TScanItem& i : TScanFormBase::Items())
     items.push_back(std::move(i));
   return items;

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 bool SameName(const QString& a, const QString& b)
@@ -71,11 +73,37 @@ QString TIniFile::ResolvedPath() const
   const QFileInfo info(fileName_);
   const QString name = info.fileName();
   const QDir dir = info.dir();
+  // Listing the folder on every read is costly; the last answer holds while the
+  // folder's stamp is unchanged, once that stamp is a second older than the
+  // listing (a folder changed within its clock tick keeps its time).
+  // Kept by thread, for settings objects are made and dropped around each read.
+  struct TLookup {
+    Stamp folder;
+    QString resolved;
+  };
+  thread_local QHash<QString, TLookup> lookups;
+  const Stamp folder = StampOf(dir.path());
+  const auto known = lookups.constFind(fileName_);
+  if (known != lookups.constEnd() && known->folder == folder)
+    return known->resolved;
+  QString resolved = fileName_;
   const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& e : entries)
-    if (SameName(e, name))
-      return dir.filePath(e);
-  return fileName_;
+    if (SameName(e, name)) {
+      resolved = dir.filePath(e);
+      break;
+    }
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  if (folder.exists && nowNs - folder.mtimeNs > 1000000000LL) {
+    if (lookups.size() > 64)
+      lookups.clear();
+    lookups.insert(fileName_, {folder, resolved});
+  } else {
+    lookups.remove(fileName_);
+  }
+  return resolved;
 }
 
 TIniFile::Content TIniFile::Parse(const QByteArray& data)

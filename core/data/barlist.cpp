@@ -69,6 +69,35 @@ std::unique_ptr<TBarList> TBarList::Create(TChart* chart, const TLoadRequest& re
   return list;
 }
 
+std::unique_ptr<TBarList> TBarList::CompressedCopy(TChart* chart, char compression, bool& ok) const
+{
+  auto list = std::make_unique<TBarList>();
+  list->request_ = request_;
+  list->request_.compression = compression;
+  list->genTick_ = genTick_;
+  list->chart_ = chart;
+  list->isGenTick_ = isGenTick_;
+  list->priceFormat_ = priceFormat_;
+  list->interval_ = interval_;
+  list->loadResult_ = loadResult_;
+  ok = false;
+  if (realCount_ < 1 || request_.compression != 0)
+    return list;   // nothing read, or not the uncompressed data
+  list->bars_.assign(bars_.begin(), bars_.begin() + realCount_);
+  list->realCount_ = realCount_;
+  try {
+    if (list->interval_ == 'D' && compression == 'W')
+      list->CompressToWeekly();
+    else if (list->interval_ == 'D' && compression == 'M')
+      list->CompressToMonthly();
+    list->Finish();
+  } catch (const std::exception&) {
+    return list;
+  }
+  ok = true;
+  return list;
+}
+
 std::unique_ptr<TBarList> TBarList::CreateSynthetic(TDateTime date, float open, float high, float low,
                                                     float close, float volume, float openInterest)
 {

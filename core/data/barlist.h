@@ -55,6 +55,9 @@ public:
   // Keeps the request, takes is GenTick from the chart's vendor code and loads;
   // ok is the load result.
   static std::unique_ptr<TBarList> Create(TChart* chart, const TLoadRequest& request, bool& ok);
+  // What Create gives for this list's data file with compression 'W' or 'M'
+  // (or none), made from the real bars already read instead of the file.
+  std::unique_ptr<TBarList> CompressedCopy(TChart* chart, char compression, bool& ok) const;
   // Two bars with these values, numbered 1 and 2, and their future bars.
   static std::unique_ptr<TBarList> CreateSynthetic(TDateTime date, float open, float high, float low,
                                                    float close, float volume, float openInterest);

@@ -63,6 +63,31 @@ std::unique_ptr<TChart> TChart::CreateFromRecord(int32_t chartNo, bool& ok, cons
   return chart;
 }
 
+std::unique_ptr<TChart> TChart::CreateFromRecord(std::unique_ptr<TChartRec> record, bool& ok,
+                                                 const TLoadRequest& request)
+{
+  auto chart = std::make_unique<TChart>();
+  ok = false;
+  if (!record)
+    return chart;
+  chart->chartNo_ = record->Key();
+  chart->record_ = std::move(record);
+  chart->bars_ = TBarList::Create(chart.get(), request, ok);
+  return chart;
+}
+
+std::unique_ptr<TChart> TChart::CompressedCopy(char compression, bool& ok) const
+{
+  auto chart = std::make_unique<TChart>();
+  chart->chartNo_ = chartNo_;
+  ok = false;
+  if (!record_ || !bars_)
+    return chart;
+  chart->record_ = std::make_unique<TChartRec>(*record_);
+  chart->bars_ = bars_->CompressedCopy(chart.get(), compression, ok);
+  return chart;
+}
+
 void TChart::SetBars(std::unique_ptr<TBarList> bars)
 {
   bars_ = std::move(bars);

@@ -22,6 +22,12 @@ public:
   // record is missing (the chart then has neither record nor bars) or the bars
   // failed to load (they must then not be used).
   static std::unique_ptr<TChart> CreateFromRecord(int32_t chartNo, bool& ok, const TLoadRequest& request);
+  // The same from a record read beforehand (the chart number is the record's key).
+  static std::unique_ptr<TChart> CreateFromRecord(std::unique_ptr<TChartRec> record, bool& ok,
+                                                  const TLoadRequest& request);
+  // The chart as CreateFromRecord opens it compressed 'W' or 'M', made from
+  // this chart's bars without reading the file again.
+  std::unique_ptr<TChart> CompressedCopy(char compression, bool& ok) const;
   // A chart without record whose two bars carry these values.
   static std::unique_ptr<TChart> CreateSynthetic(TDateTime date, float open, float high, float low,
                                                  float close, float volume, float openInterest);

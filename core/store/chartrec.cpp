@@ -1,5 +1,9 @@
 #include "core/store/chartrec.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <unordered_map>
+
 #include "core/files/directories.h"
 #include "core/log/log.h"
 #include "core/store/recordstore.h"
@@ -17,6 +21,38 @@ std::unique_ptr<TChartRec> TChartRec::CreateFromDataSet(const TDataSet& dataset)
   auto r = std::make_unique<TChartRec>();
   r->ReadFields(dataset);
   return r;
+}
+
+std::vector<std::unique_ptr<TChartRec>> TChartRec::CreateManyByKey(const std::vector<int32_t>& chartNos)
+{
+  std::vector<std::unique_ptr<TChartRec>> records(chartNos.size());
+  if (chartNos.empty())
+    return records;
+  std::unordered_map<int32_t, std::vector<size_t>> wanted;
+  for (size_t i = 0; i < chartNos.size(); ++i)
+    wanted[chartNos[i]].push_back(i);
+  try {
+    const QString file = StoreTableFile(kChartsTable);
+    if (!QFileInfo::exists(QDir(GetDbDir()).filePath(file)))
+      return records;   // nothing made where no table is
+    TDbSession s(GetDbDir());
+    OpenStoreTable(s, file);
+    TDataSet ds(s, file);
+    ds.Open();
+    for (; !ds.Eof(); ds.Next()) {
+      const auto it = wanted.find(ds.AsInteger(QStringLiteral("ChartNo")));
+      if (it == wanted.end() || records[it->second.front()])
+        continue;
+      auto r = CreateFromDataSet(ds);
+      for (size_t k = 1; k < it->second.size(); ++k)
+        records[it->second[k]] = std::make_unique<TChartRec>(*r);
+      records[it->second.front()] = std::move(r);
+    }
+  } catch (const std::exception&) {
+    for (auto& r : records)
+      r.reset();
+  }
+  return records;
 }
 
 std::unique_ptr<TChartRec> TChartRec::CreateLive(const QString& name, const QString& vendor, bool allSessions,

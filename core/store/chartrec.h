@@ -24,6 +24,10 @@ public:
 
   static std::unique_ptr<TChartRec> CreateByKey(int32_t chartNo);
   static std::unique_ptr<TChartRec> CreateFromDataSet(const TDataSet& dataset);
+  // The records of many charts read in one pass over the table, in the order
+  // of the keys; a key without a row, or every key when the table cannot be
+  // read, gives null.
+  static std::vector<std::unique_ptr<TChartRec>> CreateManyByKey(const std::vector<int32_t>& chartNos);
   // An unstored record of a live chart: key 0, Dir and File "X".
   static std::unique_ptr<TChartRec> CreateLive(const QString& name, const QString& vendor, bool allSessions,
                                                const QString& interval, const QString& symbol, QChar type);

@@ -134,6 +134,23 @@ bool TQvGrid::SaveCsv(const QString& path) const
   return f.write(data) == data.size() && f.commit();
 }
 
+bool TQvGrid::SaveShownCsv(const QString& path) const
+{
+  const std::vector<int> shown = ShownColumns();
+  std::vector<QStringList> rows;
+  for (const QStringList& row : Rows(true)) {
+    QStringList cells;
+    for (int c : shown)
+      cells << row.value(c);
+    rows.push_back(cells);
+  }
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly))
+    return false;
+  const QByteArray data = GridCsvText(rows).toUtf8();
+  return f.write(data) == data.size() && f.commit();
+}
+
 std::vector<int> TQvGrid::ShownColumns() const
 {
   std::vector<int> shown;

@@ -45,6 +45,8 @@ public:
   // Writes the header and every row as CSV; false when the file cannot be
   // written (the old file is then left whole).
   bool SaveCsv(const QString& path) const;
+  // The same for the columns that are not hidden, in the order shown.
+  bool SaveShownCsv(const QString& path) const;
   // The columns that are not hidden, in the order the header shows them.
   std::vector<int> ShownColumns() const;
   // Paints the header and every row, titled, onto the pages of the device:

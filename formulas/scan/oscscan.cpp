@@ -148,13 +148,12 @@ public:
     request.loadMode = 1;
     request.loadCount = 15700;
     bool ok = false;
-    auto daily = TChart::CreateFromRecord(item.chartNo, ok, request);
+    auto daily = OpenItemChart(item, request, ok);
     if (!ok) {
       out.errors << QStringLiteral("Unable to open chart #%1").arg(item.chartNo);
       return;
     }
-    request.compression = 'W';
-    auto weekly = TChart::CreateFromRecord(item.chartNo, ok, request);
+    auto weekly = daily->CompressedCopy('W', ok);
     if (!ok)
       weekly.reset();
     QStringList cells;

@@ -6,6 +6,7 @@
 #include "analysis/calc/indicatorcalcs.h"
 #include "core/data/chart.h"
 #include "core/time/dateutils.h"
+#include "formulas/scan/scanrun.h"
 #include "formulas/scan/scanutils.h"
 #include "platform/inifile.h"
 
@@ -17,13 +18,20 @@ const char* const kUnits[3] = {"Days", "Weeks", "Months"};
 
 bool SameDay(TDateTime a, TDateTime b) { return DateOf(a) == DateOf(b); }
 
-std::unique_ptr<TChart> OpenChart(int32_t chartNo, char compression, bool& ok)
+std::unique_ptr<TChart> OpenChart(const TScanItem& item, bool& ok)
 {
   TLoadRequest request;
   request.loadMode = 1;
   request.loadCount = 15700;
-  request.compression = compression;
-  auto chart = TChart::CreateFromRecord(chartNo, ok, request);
+  auto chart = OpenItemChart(item, request, ok);
+  ok = ok && chart->BarCount() > 0;
+  return chart;
+}
+
+// The daily chart compressed, as opening its file compressed would give.
+std::unique_ptr<TChart> Compressed(const TChart& daily, char compression, bool& ok)
+{
+  auto chart = daily.CompressedCopy(compression, ok);
   ok = ok && chart->BarCount() > 0;
   return chart;
 }
@@ -193,19 +201,19 @@ public:
   void Scan(TScanItem& item, TScanOutcome& out) override
   {
     bool ok = false;
-    auto daily = OpenChart(item.chartNo, 0, ok);
+    auto daily = OpenChart(item, ok);
     if (!ok) {
       out.errors << QStringLiteral("Unable to open chart #%1").arg(item.chartNo);
       return;
     }
     std::unique_ptr<TChart> weekly, monthly;
     if (o_.osc[1].used) {
-      weekly = OpenChart(item.chartNo, 'W', ok);
+      weekly = Compressed(*daily, 'W', ok);
       if (!ok)
         weekly.reset();
     }
     if (o_.osc[2].used) {
-      monthly = OpenChart(item.chartNo, 'M', ok);
+      monthly = Compressed(*daily, 'M', ok);
       if (!ok)
         monthly.reset();
     }

@@ -6,11 +6,34 @@
 
 #include "core/data/chart.h"
 #include "core/log/log.h"
+#include "core/store/chartrec.h"
 
 int DefaultScanWorkerCount()
 {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : int(n);
+}
+
+void ReadScanRecords(std::vector<TScanItem>& items)
+{
+  std::vector<int32_t> keys;
+  std::vector<size_t> at;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!items[i].chart && !items[i].record && items[i].chartNo > 0) {
+      keys.push_back(items[i].chartNo);
+      at.push_back(i);
+    }
+  std::vector<std::unique_ptr<TChartRec>> records = TChartRec::CreateManyByKey(keys);
+  for (size_t k = 0; k < records.size(); ++k)
+    if (records[k])
+      items[at[k]].record = std::shared_ptr<const TChartRec>(std::move(records[k]));
+}
+
+std::unique_ptr<TChart> OpenItemChart(const TScanItem& item, const TLoadRequest& request, bool& ok)
+{
+  if (item.record)
+    return TChart::CreateFromRecord(std::make_unique<TChartRec>(*item.record), ok, request);
+  return TChart::CreateFromRecord(item.chartNo, ok, request);
 }
 
 TScanRun::TScanRun(QObject* parent) : QObject(parent) {}
@@ -34,6 +57,7 @@ bool TScanRun::Start(std::vector<TScanItem> items, TScanWorkerFactory factory)
       t.join();
   threads_.clear();
   items_ = std::move(items);
+  ReadScanRecords(items_);   // one read of the store, not one a chart on every worker
   factory_ = std::move(factory);
   stop_ = false;
   next_ = 0;

@@ -23,6 +23,8 @@
 
 #include "core/data/chart.h"
 
+class TChartRec;
+
 // One thing to scan: a chart number, and for a workspace run the window it
 // came from and a copy of its chart (moved to the worker that takes it).
 struct TScanItem {
@@ -30,7 +32,14 @@ struct TScanItem {
   QString windowId;
   std::unique_ptr<TChart> chart;
   char compression = 0;   // 'W' or 'M': open the record's daily data compressed
+  std::shared_ptr<const TChartRec> record;   // read beforehand by ReadScanRecords
 };
+
+// Reads the records of the items' charts in one pass over the store (items
+// with a chart copy need none); an item left without one is opened as before.
+void ReadScanRecords(std::vector<TScanItem>& items);
+// Opens the item's chart from its record read beforehand, else from the store.
+std::unique_ptr<TChart> OpenItemChart(const TScanItem& item, const TLoadRequest& request, bool& ok);
 
 // One result row: the cell texts and what a click on it needs.
 struct TScanRow {

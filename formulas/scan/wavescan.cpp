@@ -240,7 +240,7 @@ public:
       request.loadCount = 15700;
       request.compression = item.compression;
       bool ok = false;
-      owned = TChart::CreateFromRecord(item.chartNo, ok, request);
+      owned = OpenItemChart(item, request, ok);
       if (!ok) {
         out.errors << QStringLiteral("Unable to open chart #%1").arg(item.chartNo);
         return;

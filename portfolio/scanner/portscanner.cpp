@@ -60,7 +60,7 @@ public:
     std::unique_ptr<TChart> chart;
     QString name = QString::number(item.chartNo);
     try {
-      chart = OpenScanChart(item.chartNo, request_.Bars, request_.Weekly ? 'W' : 'D');
+      chart = OpenScanChart(item, request_.Bars, request_.Weekly ? 'W' : 'D');
       if (!chart || chart->BarCount() < 1)
         return;  // no row
       name = chart->GetName();
@@ -234,14 +234,32 @@ std::vector<TGridColumnPlan> AlertScanColumns()
           {190, 0, QStringLiteral("Alert")},      {140, 0, QStringLiteral("Category")}};
 }
 
-std::unique_ptr<TChart> OpenScanChart(int32_t chartNo, int32_t bars, char compression)
+namespace {
+
+TLoadRequest ScanRequest(int32_t bars, char compression)
 {
   TLoadRequest request;
   request.compression = compression == 'W' ? 'W' : 0;
   request.loadMode = 1;
   request.loadCount = bars;
+  return request;
+}
+
+}  // namespace
+
+std::unique_ptr<TChart> OpenScanChart(int32_t chartNo, int32_t bars, char compression)
+{
   bool ok = false;
-  std::unique_ptr<TChart> chart = TChart::CreateFromRecord(chartNo, ok, request);
+  std::unique_ptr<TChart> chart = TChart::CreateFromRecord(chartNo, ok, ScanRequest(bars, compression));
+  if (!ok)
+    return nullptr;
+  return chart;
+}
+
+std::unique_ptr<TChart> OpenScanChart(const TScanItem& item, int32_t bars, char compression)
+{
+  bool ok = false;
+  std::unique_ptr<TChart> chart = OpenItemChart(item, ScanRequest(bars, compression), ok);
   if (!ok)
     return nullptr;
   return chart;

@@ -69,6 +69,8 @@ std::vector<TGridColumnPlan> AlertScanColumns();
 // A chart of the store with its last `bars` bars, daily ('D') or weekly ('W');
 // none when it cannot be loaded.
 std::unique_ptr<TChart> OpenScanChart(int32_t chartNo, int32_t bars, char compression);
+// The same for a scan item, from its record when one was read beforehand.
+std::unique_ptr<TChart> OpenScanChart(const TScanItem& item, int32_t bars, char compression);
 // The bar of a daily chart dated on the day; -1 when none.
 int32_t DailyBarOfDate(const TChart& chart, const QDate& day);
 // The weekly bar that holds the day; -1 when none. The last bar counts only

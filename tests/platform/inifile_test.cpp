@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -241,6 +243,33 @@ TEST_F(IniFileTest, FileNameIgnoresCaseAndMissingFolderIsCreated)
   ASSERT_TRUE(missing.WriteString("a", "b", "c"));
   EXPECT_EQ(Get("sub/deeper/new.ini"), QByteArray("[a]\nb=c\n"));
 }
+// The case-blind lookup of a missing name is kept while the folder is
+// unchanged; a file made, renamed or removed in an old folder is still seen.
+TEST_F(IniFileTest, CaseBlindLookupFollowsChangesOfAnOldFolder)
+{
+  const QByteArray folder = QFile::encodeName(dir_.path());
+  auto age = [&folder] {
+    struct timespec times[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.constData(), times, 0), 0);
+  };
+  const QString asked = PathOf("Settings.Ini");
+  age();
+  EXPECT_EQ(TIniFile(asked).ReadString("s", "k", "none"), "none");
+  EXPECT_EQ(TIniFile(asked).ReadString("s", "k", "none"), "none");   // answered from the kept lookup
+  Put("SETTINGS.INI", "[s]\nk=first\n");
+  EXPECT_EQ(TIniFile(asked).ReadString("s", "k", "none"), "first");
+  age();
+  EXPECT_EQ(TIniFile(asked).ReadString("s", "k", "none"), "first");
+  ASSERT_TRUE(QFile::rename(PathOf("SETTINGS.INI"), PathOf("settings.ini")));
+  EXPECT_EQ(TIniFile(asked).ReadString("s", "k", "none"), "first");
+  age();
+  ASSERT_TRUE(QFile::remove(PathOf("settings.ini")));
+  EXPECT_EQ(TIniFile(asked).ReadString("s", "k", "none"), "none");
+  // A folder changed within the last second is listed again on every read.
+  Put("settings.INI", "[s]\nk=second\n");
+  EXPECT_EQ(TIniFile(asked).ReadString("s", "k", "none"), "second");
+}
+
 // A file that exists but cannot be read is never replaced by a write: the write
 // would otherwise keep only its own key.
 TEST_F(IniFileTest, UnreadableFileIsNotReplacedByAWrite)

@@ -373,6 +373,59 @@ TEST_F(ChartTest, MonthlyCompressionJoinsTheSameMonthOfTheSameYearOnly)
   EXPECT_EQ(intraday->BarCount(), 6);
 }
 
+// A compressed copy of a loaded daily chart is the chart its file gives when
+// opened compressed: every bar, the future bars, the interval and the record.
+TEST_F(ChartTest, CompressedCopyEqualsTheFileOpenedCompressed)
+{
+  const std::vector<TDateTime> gaps = {
+      EncodeDate(2023, 12, 29), EncodeDate(2024, 1, 2),  EncodeDate(2024, 1, 8),  EncodeDate(2024, 1, 12),
+      EncodeDate(2024, 1, 17), EncodeDate(2024, 1, 30), EncodeDate(2024, 2, 2),  EncodeDate(2024, 2, 29),
+      EncodeDate(2024, 3, 1)};
+  Write("gaps.csv", DailyBars(gaps));
+  Write("long.csv", DailyBars(Weekdays(kMon1Jan2024, 700)));
+  std::vector<TFixtureBar> hourly;
+  for (int h = 10; h <= 15; ++h)
+    hourly.push_back({EncodeDateTime(2024, 1, 2, h), 1, 2, 0.5f, 1.5f, 1});
+  Write("h.csv", hourly, true);
+  struct TCase {
+    const char* file;
+    QChar type;
+    int32_t count;
+  } cases[] = {{"gaps.csv", 'D', 100}, {"long.csv", 'D', 15700}, {"long.csv", 'D', 333}, {"h.csv", 'I', 100}};
+  for (const TCase& c : cases)
+    for (char compression : {char(0), 'W', 'M'}) {
+      SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.count) + " " + std::string(1, compression ? compression : '-'));
+      auto daily = LoadOk(c.file, LastBars(c.count), c.type);
+      TLoadRequest r = LastBars(c.count);
+      r.compression = compression;
+      bool ok = false;
+      auto read = TChart::CreateFromRecord(lastChartNo_, ok, r);
+      ASSERT_TRUE(ok);
+      auto copy = daily->CompressedCopy(compression, ok);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(copy->ChartNo(), read->ChartNo());
+      EXPECT_EQ(copy->GetName(), read->GetName());
+      EXPECT_EQ(copy->Interval(), read->Interval());
+      ASSERT_EQ(copy->BarCount(), read->BarCount());
+      ASSERT_EQ(copy->TotalBarCount(), read->TotalBarCount());
+      for (int32_t n = 1; n <= read->TotalBarCount(); ++n) {
+        const TBar &x = copy->Bar(n), &y = read->Bar(n);
+        ASSERT_TRUE(x.Number == y.Number && x.Date == y.Date && x.Open == y.Open && x.High == y.High &&
+                    x.Low == y.Low && x.Close == y.Close && x.Volume == y.Volume)
+            << "bar " << n;
+      }
+      EXPECT_EQ(copy->Bars()->MaxHigh(), read->Bars()->MaxHigh());
+      EXPECT_EQ(copy->Bars()->MinLow(), read->Bars()->MinLow());
+    }
+  // A chart that is itself compressed is not compressed again.
+  TLoadRequest weekly = LastBars(100);
+  weekly.compression = 'W';
+  auto w = LoadOk("gaps.csv", weekly);
+  bool ok = true;
+  w->CompressedCopy('M', ok);
+  EXPECT_FALSE(ok);
+}
+
 TEST(BarListRangeTest, RangeStartsFromTheFirstBar)
 {
   THolidayScope holidays{QByteArray()};

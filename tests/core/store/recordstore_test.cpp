@@ -414,3 +414,33 @@ TEST_F(RecordStoreTest, FileWithSqlOfItsOwnIsRefusedAndStaysAsItWas)
   sqlite3_db_config(s.Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
   EXPECT_EQ(trusted, 0);
 }
+
+// Many records in one read: in the order asked, repeated keys each get their
+// own copy, unknown keys none, and a root without the table gets nulls and no file.
+TEST_F(RecordStoreTest, ManyRecordsReadInOnePass)
+{
+  EXPECT_EQ(TChartRec::CreateManyByKey({1, 2}), std::vector<std::unique_ptr<TChartRec>>(2));
+  EXPECT_FALSE(QFile::exists(ChartsTablePath()));
+
+  const int32_t a = AddChart("alpha"), b = AddChart("beta"), c = AddChart("gamma");
+  TChartRec::CreateByKey(b)->Delete();
+  const std::vector<int32_t> keys = {c, a, b, 99, a};
+  const auto records = TChartRec::CreateManyByKey(keys);
+  ASSERT_EQ(records.size(), keys.size());
+  const char* names[] = {"gamma", "alpha", nullptr, nullptr, "alpha"};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (!names[i]) {
+      EXPECT_EQ(records[i], nullptr);
+      continue;
+    }
+    ASSERT_NE(records[i], nullptr);
+    const auto one = TChartRec::CreateByKey(keys[i]);
+    EXPECT_EQ(records[i]->Key(), keys[i]);
+    EXPECT_EQ(records[i]->Name(), QString::fromLatin1(names[i]));
+    EXPECT_EQ(records[i]->File, one->File);
+    EXPECT_EQ(records[i]->Vendor, one->Vendor);
+    EXPECT_EQ(records[i]->Type, one->Type);
+  }
+  EXPECT_NE(records[1].get(), records[4].get());
+}

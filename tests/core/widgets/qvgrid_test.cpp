@@ -62,3 +62,51 @@ TEST(QvGridTest, PrintsTheGivenColumnsInTheirOrder)
   grid.PrintTo(all, "Title", {0, 1});
   EXPECT_EQ(all.texts, (QStringList{"Title", "A", "B", "a2", "b2", "a1", "b1"}));
 }
+
+// Title lines print under the title and before the header; cell colours and
+// bold print as shown: each coloured cell filled behind its own text, white
+// and uncoloured cells not filled at all.
+TEST(QvGridTest, PrintsTitleLinesColoursAndBold)
+{
+  TTempRoot root;
+  TQvGrid grid;
+  grid.SetRows({{"Name", "ROC"}, {"Standard", "2.0%"}, {"Up", "3.1%"}, {"Down", "1.9%"}}, true);
+  grid.SetPrintTitleLines({QString(), QStringLiteral("Portfolio - Scans")});
+  struct TCase {
+    int column, row;   // row 0 the header
+    QColor colour;
+  } cases[] = {{1, 2, Qt::green}, {1, 3, Qt::red}, {0, 0, QColor(0xC0, 0xC0, 0xC0)}};
+  for (bool bold : {false, true}) {
+    SCOPED_TRACE(bold);
+    grid.SetCellColours(
+        [&cases](int column, int row) {
+          for (const TCase& c : cases)
+            if (c.column == column && c.row == row)
+              return c.colour;
+          return row == 1 ? QColor(Qt::white) : QColor();
+        },
+        bold);
+    TPrintRecorder printed(root.FilePath("unused.pdf"));
+    grid.PrintTo(printed, "Title", {0, 1});
+    EXPECT_EQ(printed.texts, (QStringList{"Title", "Portfolio - Scans", "Name", "ROC", "Standard", "2.0%", "Up",
+                                          "3.1%", "Down", "1.9%"}));
+    ASSERT_EQ(printed.places.size(), size_t(printed.texts.size()));
+    EXPECT_LT(printed.places[0].y(), printed.places[1].y());
+    EXPECT_LT(printed.places[1].y(), printed.places[2].y());
+    for (bool b : printed.bold)
+      EXPECT_EQ(b, bold);
+    ASSERT_EQ(printed.fills.size(), std::size(cases));
+    for (const TCase& c : cases) {
+      const QString text = grid.Rows(true)[size_t(c.row)][c.column];
+      const qsizetype at = printed.texts.indexOf(text, 2);
+      ASSERT_GE(at, 0) << text.toStdString();
+      int found = 0;
+      for (const TPrintRecorder::TFill& f : printed.fills)
+        if (f.rect.contains(printed.places[size_t(at)] + QPointF(1, -1))) {
+          ++found;
+          EXPECT_EQ(f.colour, c.colour) << text.toStdString();
+        }
+      EXPECT_EQ(found, 1) << text.toStdString();
+    }
+  }
+}

@@ -167,6 +167,23 @@ TEST_F(ScanFormTest, WaveScanByPortfolioClickOpensAndStopKeepsExportOff)
   ASSERT_EQ(owner.opened.size(), 1u);
   EXPECT_EQ(owner.opened[0], std::make_pair(intptr_t(no), intptr_t(degree)));
 
+  // Export writes the twelve shown columns: no chart number, no degree.
+  const QString csv = GetExportDir() + QStringLiteral("/wave.csv");
+  Answer<QFileDialog>([csv](QFileDialog* d) {
+    d->selectFile(csv);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  form.ExportButton->click();
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), form.Grid->rowCount() + 1);
+  EXPECT_EQ(lines[0], QStringLiteral("Chart,Bar Pattern,P/T,Swing,Date,W2,W3,W4,W5,WC,Gart,Btrfly"));
+  QStringList first;
+  for (int c = 0; c < 12; ++c)
+    first << form.Grid->Cell(0, c);
+  EXPECT_EQ(lines[1], first.join(QLatin1Char(',')));
+
   form.Run->SetWorkerCount(1);
   form.ScanButton->click();
   form.StopButton->click();

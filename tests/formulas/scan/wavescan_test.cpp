@@ -114,7 +114,7 @@ protected:
     QSignalSpy done(&run, &TScanRun::Finished);
     std::vector<TScanItem> items;
     for (int32_t no : items_)
-      items.push_back({no, QString(), nullptr, 0});
+      items.push_back({no, QString(), nullptr, 0, nullptr});
     EXPECT_TRUE(run.Start(std::move(items), [o] { return MakeWaveScanWorker(o); }));
     EXPECT_TRUE(done.wait(60000));
     return rows;
