@@ -94,9 +94,15 @@ struct TAlertSpace {
   int32_t counter = 0;
 };
 
-TAlertSpace& Space()
+TAlertSpace& SpaceStorage()
 {
   static TAlertSpace space;
+  return space;
+}
+
+TAlertSpace& Space()
+{
+  TAlertSpace& space = SpaceStorage();
   if (!space.vars) {
     space.scratch = TChart::CreateSynthetic(NowDateTime(), 0, 0, 0, 0, 0, 0);
     space.vars = std::make_unique<TVariables>();
@@ -120,8 +126,9 @@ TChart& AlertScratchChart() { return *Space().scratch; }
 
 void FreeAlertNamespace()
 {
-  TAlertSpace& s = Space();
-  s.vars->ClearUserFormulas();
+  TAlertSpace& s = SpaceStorage();
+  if (s.vars)
+    s.vars->ClearUserFormulas();
   s.vars.reset();
   s.scratch.reset();
   s.counter = 0;

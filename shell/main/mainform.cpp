@@ -46,10 +46,12 @@
 #include "drawing/tools/square/squarebuttons.h"
 #include "drawing/tools/toolstart.h"
 #include "drawing/tools/lines/linebuttons.h"
+#include "feeds/alertlist.h"
 #include "feeds/feedconnect.h"
 #include "feeds/esignal/esignal.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
+#include "shell/main/alertbutton.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
@@ -214,6 +216,8 @@ void TTessalineMainForm::FormDestroy()
   pivotLabels_.reset();
   formulas_.reset();
   myAlerts_.reset();
+  SetLiveBarAlertSink(nullptr);
+  alerts_.reset();
   reports_.reset();  // the report windows listen to chart boxes freed below
   scans_.reset();    // the scan windows stop and wait for their runs
   // Child windows go before the screen manager that they call while closing,
@@ -227,6 +231,7 @@ void TTessalineMainForm::FormDestroy()
   }
   screen_.reset();
   FreeCurrentLineTool();
+  FreeAlertNamespace();
 }
 
 // --- Building the window -----------------------------------------------------
@@ -491,6 +496,10 @@ void TTessalineMainForm::BuildToolBars()
   topBar_->addSeparator();
   for (const QString& c : {cmd::LastBar, cmd::LogScale})
     topBar_->addAction(Command(c));
+  alertButton_ = new TAlertButton(topBar_, [this] {
+    if (screen_)
+      screen_->ShowAlertGrid();
+  });
   topBar_->addSeparator();
   swingControls_ = new TSwingControls(this, [this] { return ActiveChartWindow(); },
                                       [this](const QString& name) { return Command(name); });
@@ -575,6 +584,7 @@ void TTessalineMainForm::DeferredStart()
 {
   QCoreApplication::processEvents();
   connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
+  CreateAlertList();
   if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false)) {
     screen_->OpenLastWorkspace(connected_);
     // At the first start the workspace's windows were placed for another
@@ -586,6 +596,23 @@ void TTessalineMainForm::DeferredStart()
   }
   deferredDone_ = true;
   UpdateCommandStates();
+}
+
+void TTessalineMainForm::CreateAlertList()
+{
+  if (alerts_)
+    return;
+  alerts_ = std::make_unique<TAlertList>(screen_.get(), connected_);
+  SetLiveBarAlertSink([this](const TBar& bar, const QString& symbol, const QString& interval, TQvChartBox* box) {
+    if (alerts_)
+      alerts_->NewBar(symbol, interval, box, bar);
+  });
+}
+
+void TTessalineMainForm::FlashAlertButton()
+{
+  if (alertButton_)
+    alertButton_->Flash();
 }
 
 bool TTessalineMainForm::StartFeed()
@@ -747,6 +774,8 @@ void TTessalineMainForm::UpdateCommandStates()
     return;
   const TChartFacts facts = CurrentFacts();
   ApplyCommandStates(ComputeCommandStates(facts));
+  if (alertButton_)
+    alertButton_->SetDisconnected(alerts_ && alerts_->HasDisconnectedAlerts());
   if (swingControls_)
     swingControls_->UpdateCommandStates(facts);
   if (QAction* stats = Command(cmd::StatisticsMenu))

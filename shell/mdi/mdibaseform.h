@@ -71,6 +71,11 @@ public:
   bool CanUndo() const;
   TUndoManager& UndoManager() const { return *undo_; }
 
+  // The window-state store: the window's placement is kept in QV.INI under the
+  // section name, restored now and written when the window closes.
+  void SetFormStateName(const QString& section);
+  QString FormStateName() const { return formState_; }
+
 protected:
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -87,6 +92,7 @@ private:
   TMdiHost* host_ = nullptr;
   std::unique_ptr<TUndoManager> undo_;
   QString userTitle_;
+  QString formState_;
   QRect normal_;
   bool normalSet_ = false;  // normal_ given while minimized or maximized, not yet applied
   QPoint minimizedPos_;
