@@ -194,12 +194,13 @@ void TAlert::Notify()
 
 void TAlert::RegisterFormula()
 {
-  if (formula_.isEmpty())
-    return;
   TVariables& ns = AlertNamespace();
+  // An emptied formula text leaves no old condition behind.
   if (compiled_)
     ns.DeleteFormula(compiled_);
   compiled_ = nullptr;
+  if (formula_.isEmpty())
+    return;
   const int32_t n = ++Space().counter;
   try {
     TFormula* f = ns.DefineFormula(QStringLiteral("formula%1 = ").arg(n) + formula_);
@@ -803,7 +804,9 @@ bool TAlertList::Save()
   };
   // A read-only file stays as the user set it, though its folder would let
   // the write replace it.
-  if (info.exists() && !info.isWritable())
+  constexpr QFile::Permissions kAnyWrite =
+      QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  if (info.exists() && (!info.isWritable() || !(info.permissions() & kAnyWrite)))
     return fail();
   if (unreadable_) {
     const QString bad = path_ + QStringLiteral(".bad");
