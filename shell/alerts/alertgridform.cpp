@@ -6,10 +6,12 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSettings>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
+#include <QFont>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/log/log.h"
 #include "core/log/messages.h"
@@ -29,26 +31,241 @@ std::unique_ptr<QSettings> GridSettings()
                                      QStringLiteral("AlertGrid"));
 }
 
-void PaintGroup(QStandardItem* item, int mark)
-{
-  item->setData(mark, kGroupMarkRole);
-  item->setBackground(kMarkColors[mark]);
-  item->setForeground(Qt::white);
-}
-
 }  // namespace
+
+// The tree of the grid: group rows at the top, alert rows under them. Alert
+// rows hold their alert's serial number and find the alert in the list when
+// asked, so a row never follows an alert that left the list.
+class TAlertGridModel : public QAbstractItemModel {
+public:
+  struct TGroup {
+    QString key;
+    bool fullChart = false;
+    int mark = 0;
+    std::vector<uint64_t> alerts;
+  };
+
+  explicit TAlertGridModel(QObject* parent) : QAbstractItemModel(parent)
+  {
+    bold_ = QFont();
+    bold_.setBold(true);
+  }
+
+  void Fill(TAlertList* list)
+  {
+    beginResetModel();
+    list_ = list;
+    groups_.clear();
+    if (list) {
+      // Groups by key without case, apart for full-chart alerts and the others.
+      QHash<QString, size_t> at;
+      for (int i = 0; i < list->Count(); ++i) {
+        const TAlert& alert = *list->Item(i);
+        const QString key = TAlertGridForm::GroupKey(alert);
+        const QString lookup = key.toUpper() + (alert.IsFullChart() ? QStringLiteral("\nF") : QStringLiteral("\nO"));
+        auto it = at.find(lookup);
+        if (it == at.end()) {
+          it = at.insert(lookup, groups_.size());
+          groups_.push_back({key, alert.IsFullChart(), alert.IsFullChart() ? 1 : 0, {}});
+        }
+        groups_[*it].alerts.push_back(alert.Serial());
+      }
+    }
+    SortGroups();
+    endResetModel();
+  }
+
+  // The order Fill sorts in.
+  void SetSortState(int column, Qt::SortOrder order)
+  {
+    if (column >= 0 && column < colCount) {
+      column_ = column;
+      order_ = order;
+    }
+  }
+  int GroupCount() const { return int(groups_.size()); }
+  TGroup& Group(int i) { return groups_[size_t(i)]; }
+  void GroupsRepainted()
+  {
+    if (!groups_.empty())
+      emit dataChanged(index(0, 0), index(int(groups_.size()) - 1, colCount - 1));
+  }
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+  {
+    if (column < 0 || column >= colCount || row < 0)
+      return {};
+    if (!parent.isValid())
+      return row < int(groups_.size()) ? createIndex(row, column, quintptr(0)) : QModelIndex();
+    if (parent.internalId() != 0)
+      return {};
+    const size_t g = size_t(parent.row());
+    if (g >= groups_.size() || row >= int(groups_[g].alerts.size()))
+      return {};
+    return createIndex(row, column, quintptr(g + 1));
+  }
+  QModelIndex parent(const QModelIndex& child) const override
+  {
+    if (!child.isValid() || child.internalId() == 0)
+      return {};
+    return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+  }
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override
+  {
+    if (!parent.isValid())
+      return int(groups_.size());
+    if (parent.internalId() != 0 || parent.column() != 0)
+      return 0;
+    return int(groups_[size_t(parent.row())].alerts.size());
+  }
+  int columnCount(const QModelIndex& = QModelIndex()) const override { return colCount; }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override
+  {
+    static const char* captions[colCount] = {"Symbol", "Comment", "Description", "Triggered", "Formula"};
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < colCount)
+      return QString::fromLatin1(captions[section]);
+    return {};
+  }
+
+  TAlert* AlertOf(const QModelIndex& i) const
+  {
+    if (!i.isValid() || i.internalId() == 0 || !list_)
+      return nullptr;
+    const TGroup& g = groups_[size_t(i.internalId() - 1)];
+    return list_->FindSerial(g.alerts[size_t(i.row())]);
+  }
+
+  QVariant data(const QModelIndex& i, int role) const override
+  {
+    if (!i.isValid())
+      return {};
+    if (role == Qt::FontRole)
+      return bold_;
+    if (i.internalId() == 0) {
+      const TGroup& g = groups_[size_t(i.row())];
+      switch (role) {
+      case Qt::DisplayRole: return i.column() == colSymbol ? g.key : QString();
+      case Qt::BackgroundRole: return kMarkColors[g.mark];
+      case Qt::ForegroundRole: return QColor(Qt::white);
+      case kGroupMarkRole: return g.mark;
+      default: return {};
+      }
+    }
+    const TAlert* a = AlertOf(i);
+    if (!a)
+      return {};
+    switch (role) {
+    case Qt::DisplayRole: return Text(*a, i.column());
+    case Qt::ForegroundRole:
+      return !a->TriggerTimeText().isEmpty() ? QColor(255, 0, 0)
+             : !a->IsConnected()             ? QColor(192, 192, 192)
+                                             : QColor(0, 0, 0);
+    case kAlertSerialRole: return QVariant::fromValue<qulonglong>(a->Serial());
+    default: return {};
+    }
+  }
+
+  void sort(int column, Qt::SortOrder order) override
+  {
+    if (column < 0 || column >= colCount)
+      return;
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<int, uint64_t>> where;  // per persistent index: group and serial (0 for a group)
+    for (const QModelIndex& p : before)
+      where.push_back(p.internalId() == 0 ? std::pair{p.row(), uint64_t(0)}
+                                          : std::pair{int(p.internalId() - 1), groups_[size_t(p.internalId() - 1)].alerts[size_t(p.row())]});
+    std::vector<QString> oldKeys;
+    for (const TGroup& g : groups_)
+      oldKeys.push_back(g.key + QString::number(g.fullChart));
+    column_ = column;
+    order_ = order;
+    SortGroups();
+    // Persistent indexes follow their rows.
+    QModelIndexList after;
+    for (size_t k = 0; k < where.size(); ++k) {
+      const QString oldKey = oldKeys[size_t(where[k].first)];
+      int g = 0;
+      while (g < int(groups_.size()) && groups_[size_t(g)].key + QString::number(groups_[size_t(g)].fullChart) != oldKey)
+        ++g;
+      if (g >= int(groups_.size())) {
+        after << QModelIndex();
+        continue;
+      }
+      if (where[k].second == 0) {
+        after << createIndex(g, before[int(k)].column(), quintptr(0));
+        continue;
+      }
+      const auto& list = groups_[size_t(g)].alerts;
+      const int row = int(std::find(list.begin(), list.end(), where[k].second) - list.begin());
+      after << createIndex(row, before[int(k)].column(), quintptr(g + 1));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+  }
+
+private:
+  static QString Text(const TAlert& a, int column)
+  {
+    switch (column) {
+    case colComment: return a.Comment();
+    case colDescription: return a.UserFormula();
+    case colTriggered: return a.TriggerTimeText();
+    case colFormula: return a.Formula();
+    default: return QString();
+    }
+  }
+
+  // Alerts within each group by the sort column, groups by their key when the
+  // tree sorts on the symbol column; equal texts keep list order.
+  void SortGroups()
+  {
+    if (!list_)
+      return;
+    const bool down = order_ == Qt::DescendingOrder;
+    auto less = [down](const QString& a, const QString& b) {
+      const int c = QString::compare(a, b, Qt::CaseInsensitive);
+      return down ? c > 0 : c < 0;
+    };
+    if (column_ == colSymbol)
+      std::stable_sort(groups_.begin(), groups_.end(),
+                       [&](const TGroup& a, const TGroup& b) { return less(a.key, b.key); });
+    if (column_ == colSymbol)
+      return;
+    for (TGroup& g : groups_) {
+      std::vector<std::pair<QString, uint64_t>> keyed;
+      keyed.reserve(g.alerts.size());
+      for (const uint64_t serial : g.alerts) {
+        const TAlert* a = list_->FindSerial(serial);
+        keyed.emplace_back(a ? Text(*a, column_) : QString(), serial);
+      }
+      std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+      for (size_t k = 0; k < keyed.size(); ++k)
+        g.alerts[k] = keyed[k].second;
+    }
+  }
+
+  TAlertList* list_ = nullptr;
+  std::vector<TGroup> groups_;
+  QFont bold_;
+  int column_ = colDescription;
+  Qt::SortOrder order_ = Qt::AscendingOrder;
+};
 
 TAlertGridForm::TAlertGridForm(QWidget* parent) : TQvMDIBaseForm(parent)
 {
   view_ = new QTreeView(this);
-  proxy_ = new QSortFilterProxyModel(this);
-  proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
-  proxy_->setDynamicSortFilter(false);
-  view_->setModel(proxy_);
+  model_ = new TAlertGridModel(this);
+  view_->setModel(model_);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setSortingEnabled(true);
+  view_->setUniformRowHeights(true);
+  // The proxy sorts once per rebuild; a header click sorts on that column.
+  view_->header()->setSortIndicatorShown(true);
+  view_->header()->setSectionsClickable(true);
+  connect(view_->header(), &QHeaderView::sortIndicatorChanged, model_,
+          [this](int column, Qt::SortOrder order) { model_->sort(column, order); });
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   QFont bold = view_->font();
   bold.setBold(true);
@@ -95,95 +312,55 @@ QString TAlertGridForm::GroupKey(const TAlert& alert)
   return alert.Symbol();
 }
 
-QAbstractItemModel* TAlertGridForm::ViewModel() const { return proxy_; }
-
-void TAlertGridForm::FillAlertRow(QList<QStandardItem*>& row, TAlert& alert) const
-{
-  row[colComment]->setText(alert.Comment());
-  row[colDescription]->setText(alert.UserFormula());
-  row[colTriggered]->setText(alert.TriggerTimeText());
-  row[colFormula]->setText(alert.Formula());
-  const QColor color = !alert.TriggerTimeText().isEmpty() ? QColor(255, 0, 0)
-                       : !alert.IsConnected()            ? QColor(192, 192, 192)
-                                                         : QColor(0, 0, 0);
-  for (QStandardItem* item : row) {
-    item->setData(QVariant::fromValue<qulonglong>(alert.Serial()), kAlertSerialRole);
-    item->setForeground(color);
-  }
-}
+QAbstractItemModel* TAlertGridForm::ViewModel() const { return model_; }
 
 void TAlertGridForm::Rebuild()
 {
-  auto* model = new QStandardItemModel(this);
-  model->setHorizontalHeaderLabels(
-      {QStringLiteral("Symbol"), QStringLiteral("Comment"), QStringLiteral("Description"),
-       QStringLiteral("Triggered"), QStringLiteral("Formula")});
-  if (list_) {
-    // Groups by key without case, apart for full-chart alerts and the others.
-    QHash<QString, QStandardItem*> groups;
-    QStandardItem* root = model->invisibleRootItem();
-    for (int i = 0; i < list_->Count(); ++i) {
-      TAlert& alert = *list_->Item(i);
-      const QString key = GroupKey(alert);
-      const QString lookup = key.toUpper() + (alert.IsFullChart() ? QStringLiteral("\nF") : QStringLiteral("\nO"));
-      QStandardItem*& group = groups[lookup];
-      if (!group) {
-        QList<QStandardItem*> row;
-        for (int c = 0; c < colCount; ++c)
-          row << new QStandardItem;
-        row[colSymbol]->setText(key);
-        for (QStandardItem* item : row)
-          PaintGroup(item, alert.IsFullChart() ? 1 : 0);
-        root->appendRow(row);
-        group = row[colSymbol];
-      }
-      QList<QStandardItem*> row;
-      for (int c = 0; c < colCount; ++c)
-        row << new QStandardItem;
-      FillAlertRow(row, alert);
-      group->appendRow(row);
-    }
-  }
-  QAbstractItemModel* old = proxy_->sourceModel();
-  proxy_->setSourceModel(model);
-  delete old;
-  model_ = model;
-  proxy_->sort(colDescription, Qt::AscendingOrder);
-  view_->header()->setSortIndicator(colDescription, Qt::AscendingOrder);
   if (!headerRestored_)
     RestoreHeader();
-  view_->expandAll();
-  MarkOpenCharts();
+  const QHeaderView* header = view_->header();
+  model_->SetSortState(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  view_->setUpdatesEnabled(false);
+  model_->Fill(list_);
+  // Right after the reset the view only notes what is expanded; expanding
+  // all and collapsing some would lay the tree out again for every group.
+  MarkGroups();
+  for (int r = 0; r < model_->GroupCount(); ++r)
+    if (model_->Group(r).mark != 2)
+      view_->expand(model_->index(r, 0));
+  view_->setUpdatesEnabled(true);
   UpdateCommands();
 }
 
 void TAlertGridForm::MarkOpenCharts()
 {
-  if (!model_ || !list_)
-    return;
-  for (int r = 0; r < model_->rowCount(); ++r) {
-    QStandardItem* group = model_->item(r, colSymbol);
-    const int mark = group->data(kGroupMarkRole).toInt();
-    if (mark != 1 && mark != 2)
-      continue;
-    // The first row in the view's order decides.
-    const QModelIndex groupAt = proxy_->mapFromSource(group->index());
-    const TAlert* first = AlertAt(proxy_->index(0, colSymbol, groupAt));
-    const bool open = first && first->IsChartOpen();
-    for (int c = 0; c < colCount; ++c)
-      PaintGroup(model_->item(r, c), open ? 1 : 2);
-    if (!open)
-      view_->collapse(groupAt);
-  }
+  MarkGroups();
+  for (int r = 0; r < model_->GroupCount(); ++r)
+    if (const QModelIndex at = model_->index(r, 0); model_->Group(r).mark == 2 && view_->isExpanded(at))
+      view_->collapse(at);
 }
 
-TAlert* TAlertGridForm::AlertAt(const QModelIndex& index) const
+void TAlertGridForm::MarkGroups()
 {
-  if (!index.isValid() || !list_)
-    return nullptr;
-  const QVariant serial = index.data(kAlertSerialRole);
-  return serial.isValid() ? list_->FindSerial(serial.toULongLong()) : nullptr;
+  if (!list_)
+    return;
+  bool changed = false;
+  for (int r = 0; r < model_->GroupCount(); ++r) {
+    TAlertGridModel::TGroup& group = model_->Group(r);
+    if (group.mark != 1 && group.mark != 2)
+      continue;
+    // The first row in the view's order decides.
+    const QModelIndex groupAt = model_->index(r, 0);
+    const TAlert* first = AlertAt(model_->index(0, 0, groupAt));
+    const bool open = first && first->IsChartOpen();
+    changed = changed || group.mark != (open ? 1 : 2);
+    group.mark = open ? 1 : 2;
+  }
+  if (changed)
+    model_->GroupsRepainted();
 }
+
+TAlert* TAlertGridForm::AlertAt(const QModelIndex& index) const { return model_->AlertOf(index); }
 
 bool TAlertGridForm::GroupSelected() const
 {
@@ -199,7 +376,7 @@ TAlert* TAlertGridForm::SelectedAlert(bool groupTakesFirst) const
   if (!at.parent().isValid()) {
     if (!groupTakesFirst)
       return nullptr;
-    at = proxy_->index(0, 0, at.siblingAtColumn(0));
+    at = model_->index(0, 0, at.siblingAtColumn(0));
   }
   return AlertAt(at);
 }
@@ -344,4 +521,5 @@ void TAlertGridForm::RestoreHeader()
   header->resizeSection(colTriggered, 119);
   header->resizeSection(colFormula, 338);
   header->setSectionHidden(colFormula, true);
+  header->setSortIndicator(colDescription, Qt::AscendingOrder);
 }

@@ -15,11 +15,9 @@ class QAbstractItemModel;
 class QAction;
 class QMenu;
 class QModelIndex;
-class QSortFilterProxyModel;
-class QStandardItem;
-class QStandardItemModel;
 class QTreeView;
 class TAlert;
+class TAlertGridModel;
 class TAlertList;
 
 // Roles of the grid's model.
@@ -83,13 +81,13 @@ private:
   void DeleteTriggered();
   void DeleteAll();
   void ShowChart();
-  void FillAlertRow(QList<QStandardItem*>& row, TAlert& alert) const;
+  // The marks of the full-chart groups by their first alert's chart.
+  void MarkGroups();
   void SaveHeader() const;
   void RestoreHeader();
 
   QTreeView* view_;
-  QStandardItemModel* model_ = nullptr;
-  QSortFilterProxyModel* proxy_;
+  TAlertGridModel* model_;
   QMenu* popup_;
   QAction* commands_[cmCount] = {};
   TAlertList* list_ = nullptr;
