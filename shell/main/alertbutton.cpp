@@ -60,6 +60,5 @@ void TAlertButton::SetDisconnected(bool disconnected)
   if (disconnected_ == disconnected)
     return;
   disconnected_ = disconnected;
-  if (!timer_->isActive())
-    ShowCaption(false);
+  ShowCaption(timer_->isActive() && steps_ % 2 == 1);
 }
