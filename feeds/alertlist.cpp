@@ -124,8 +124,14 @@ TAlertSpace& Space()
 TVariables& AlertNamespace() { return *Space().vars; }
 TChart& AlertScratchChart() { return *Space().scratch; }
 
+namespace {
+void ForgetCompiledFormulas();
+}  // namespace
+
 void FreeAlertNamespace()
 {
+  // Alerts that outlive the namespace must not free their formulas in the next one.
+  ForgetCompiledFormulas();
   TAlertSpace& s = SpaceStorage();
   if (s.vars)
     s.vars->ClearUserFormulas();
@@ -582,6 +588,13 @@ std::set<const TAlertList*>& LiveLists()
 {
   static std::set<const TAlertList*> lists;
   return lists;
+}
+
+void ForgetCompiledFormulas()
+{
+  for (const TAlertList* list : LiveLists())
+    for (int i = 0; i < list->Count(); ++i)
+      list->Item(i)->ForgetFormula();
 }
 
 }  // namespace

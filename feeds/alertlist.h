@@ -112,6 +112,8 @@ public:
   TDateTime TriggerTime() const { return triggerTime_; }
   TAlertList* List() const { return list_; }
   TFormula* CompiledFormula() const { return compiled_; }
+  // The namespace is being freed: the compiled formula goes with it.
+  void ForgetFormula() { compiled_ = nullptr; }
   // A number that no other alert of this run has; queued calls find the
   // alert by it.
   uint64_t Serial() const { return serial_; }
