@@ -270,9 +270,11 @@ void TQvMDIBaseForm::closeEvent(QCloseEvent* event)
   QMdiSubWindow::closeEvent(event);
 }
 
-void TQvMDIBaseForm::SetFormStateName(const QString& section)
+void TQvMDIBaseForm::RestoreFormState()
 {
-  formState_ = section;
+  if (formState_.isEmpty())
+    return;
+  const QString& section = formState_;
   const int width = ReadGlobalInt(section, QStringLiteral("Width"), -1);
   const int height = ReadGlobalInt(section, QStringLiteral("Height"), -1);
   if (width <= 0 || height <= 0)

@@ -72,8 +72,10 @@ public:
   TUndoManager& UndoManager() const { return *undo_; }
 
   // The window-state store: the window's placement is kept in QV.INI under the
-  // section name, restored now and written when the window closes.
-  void SetFormStateName(const QString& section);
+  // section name and written when the window closes; RestoreFormState applies
+  // it (once the window has its place in the frame).
+  void SetFormStateName(const QString& section) { formState_ = section; }
+  void RestoreFormState();
   QString FormStateName() const { return formState_; }
 
 protected:

@@ -244,6 +244,7 @@ TQvMDIBaseForm* TScreenManager::ShowAlertGrid()
   w->SetAlertList(main_ ? main_->AlertList() : nullptr);
   alertGrid_ = w;
   Adopt(w);
+  w->RestoreFormState();
   w->Refresh();
   AddTab(w);
   return w;

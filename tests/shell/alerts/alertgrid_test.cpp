@@ -17,6 +17,7 @@
 #include "analysis/qvanalysis.h"
 #include "chart/box/chartbox.h"
 #include "core/files/directories.h"
+#include "core/settings/qvinifile.h"
 #include "feeds/alertlist.h"
 #include "feeds/alerts/myalertsform.h"
 #include "feeds/alerts/setupalertform.h"
@@ -285,15 +286,18 @@ TEST_F(AlertGridTest, ShowChartRaisesTheAlertsChartWindow)
   EXPECT_EQ(Main().ActiveChartWindow(), chart);
 }
 
-TEST_F(AlertGridTest, HeaderLayoutIsKeptBetweenWindows)
+TEST_F(AlertGridTest, HeaderLayoutAndPlacementAreKeptBetweenWindows)
 {
   Alerts();
   Grid().View()->header()->resizeSection(1, 250);
+  Grid().setGeometry(30, 40, 640, 330);
   Grid().close();
   Settle();
   grid_ = nullptr;
+  EXPECT_EQ(ReadGlobalInt("alertWindow", "Width", 0), 640);
   EXPECT_EQ(Grid().View()->header()->sectionSize(1), 250);
   EXPECT_TRUE(Grid().View()->header()->isSectionHidden(4)) << "Formula stays hidden";
+  EXPECT_EQ(Grid().geometry(), QRect(30, 40, 640, 330));
 }
 
 TEST_F(AlertGridTest, TheAlertButtonFlashesWithPopUpsOffAndOpensTheGrid)
