@@ -422,6 +422,8 @@ TEST_F(MyAlertsTest, MoveAlertsWithinTheirGroup)
   EXPECT_EQ(Items(form.AlertList()), (QStringList{"one", "two", "three"}));
   form.AlertList()->setCurrentRow(0);
   EXPECT_EQ(form.CommentText()->text(), "c1");
+  if (const QString shots = qEnvironmentVariable("TESS_WALK_SHOTS"); !shots.isEmpty())
+    form.grab().save(shots + "/alerts40_myalerts.png");
   EXPECT_FALSE(form.Button("Move Up")->isEnabled()) << "the first alert of the group";
   ASSERT_TRUE(form.Button("Move Down")->isEnabled());
   form.Button("Move Down")->click();
