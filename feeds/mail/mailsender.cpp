@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QThread>
 #include <curl/curl.h>
 
 #include "core/log/log.h"
@@ -195,36 +196,52 @@ bool SendEmail(const QString& server, const QString& userName, const QString& pa
   return false;
 }
 
-bool SendAlertEmail(const QString& address, const QString& subject, const QString& body)
+TAlertMailLogin ReadAlertMailLogin()
 {
+  TAlertMailLogin login;
   const QString section = QStringLiteral("FTP");
-  const QString server = ReadIniString(QvIniName(), section, QStringLiteral("SMTPServer"), QString());
-  if (server.trimmed().isEmpty()) {
+  login.server = ReadIniString(QvIniName(), section, QStringLiteral("SMTPServer"), QString());
+  if (login.server.trimmed().isEmpty()) {
     LogError(QStringLiteral(
         "Invalid SMTP Server. Select \"Configure Email...\" from Tools menu. Alert email not sent."));
-    return false;
+    return login;
   }
-  const QString sender = ReadIniString(QvIniName(), section, QStringLiteral("emailAddress"), QString());
-  if (sender.trimmed().isEmpty()) {
+  login.sender = ReadIniString(QvIniName(), section, QStringLiteral("emailAddress"), QString());
+  if (login.sender.trimmed().isEmpty()) {
     LogError(QStringLiteral(
         "Invalid sender email. Select \"Configure Email...\" from Tools menu. Alert email not sent."));
-    return false;
+    return login;
   }
-  const QString user = ReadIniString(QvIniName(), section, QStringLiteral("SMTPUserName"), QString());
-  QString password = LoadStoredPassword(QStringLiteral("SMTPPassword")).Password;
+  login.userName = ReadIniString(QvIniName(), section, QStringLiteral("SMTPUserName"), QString());
+  login.password = LoadStoredPassword(QStringLiteral("SMTPPassword")).Password;
   // Without a password store the password is asked once and kept in memory.
   static bool asked = false;
-  if (password.isEmpty() && !user.isEmpty() && !PasswordStoreAvailable() && !asked && qApp &&
-      qobject_cast<QApplication*>(qApp)) {
+  if (login.password.isEmpty() && !login.userName.isEmpty() && !PasswordStoreAvailable() && !asked &&
+      qApp && qobject_cast<QApplication*>(qApp) && QThread::currentThread() == qApp->thread()) {
     asked = true;
     bool ok = false;
-    password = QInputDialog::getText(nullptr, QStringLiteral("Email"),
-                                     QStringLiteral("Password for %1:").arg(user), QLineEdit::Password,
-                                     QString(), &ok);
+    login.password = QInputDialog::getText(nullptr, QStringLiteral("Email"),
+                                           QStringLiteral("Password for %1:").arg(login.userName),
+                                           QLineEdit::Password, QString(), &ok);
     if (ok) {
       QString message;
-      SaveStoredPassword(QStringLiteral("SMTPPassword"), password, false, message);
+      SaveStoredPassword(QStringLiteral("SMTPPassword"), login.password, false, message);
     }
   }
-  return SendEmail(server, user, password, sender, address, subject, body, QString(), {});
+  login.ok = true;
+  return login;
+}
+
+bool SendAlertEmailWith(const TAlertMailLogin& login, const QString& address, const QString& subject,
+                        const QString& body)
+{
+  if (!login.ok)
+    return false;
+  return SendEmail(login.server, login.userName, login.password, login.sender, address, subject, body,
+                   QString(), {});
+}
+
+bool SendAlertEmail(const QString& address, const QString& subject, const QString& body)
+{
+  return SendAlertEmailWith(ReadAlertMailLogin(), address, subject, body);
 }

@@ -18,6 +18,17 @@ bool SendEmail(const QString& server, const QString& userName, const QString& pa
 
 // Sends with the [FTP] mail settings of QV.INI, without attachments.
 bool SendAlertEmail(const QString& address, const QString& subject, const QString& body);
+// The two halves of SendAlertEmail: the settings and password, read on the
+// main thread (which may ask for the password once), and the sending, which
+// may run on any thread. ok is false when the settings lack the server or
+// the sender (logged).
+struct TAlertMailLogin {
+  bool ok = false;
+  QString server, userName, password, sender;
+};
+TAlertMailLogin ReadAlertMailLogin();
+bool SendAlertEmailWith(const TAlertMailLogin& login, const QString& address, const QString& subject,
+                        const QString& body);
 
 // The envelope recipients of a text of addresses separated by ",": trimmed,
 // empty ones dropped.

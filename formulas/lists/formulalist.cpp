@@ -149,6 +149,18 @@ void TFormulaList::DeleteGroup(const QString& group)
 
 void TFormulaList::Add(std::unique_ptr<TFormulaItem> item) { items_.push_back(std::move(item)); }
 
+void TFormulaList::Delete(int index)
+{
+  if (index >= 0 && index < Count())
+    items_.erase(items_.begin() + index);
+}
+
+void TFormulaList::Exchange(int first, int second)
+{
+  if (first >= 0 && second >= 0 && first < Count() && second < Count())
+    std::swap(items_[size_t(first)], items_[size_t(second)]);
+}
+
 const TFormulaItem* TFormulaList::At(int index) const
 {
   return index >= 0 && index < Count() ? items_[size_t(index)].get() : nullptr;

@@ -54,6 +54,10 @@ public:
   QString GetComment(int index) const;
   void DeleteGroup(const QString& group);
   void Add(std::unique_ptr<TFormulaItem> item);
+  // Removes one item; an index out of range is ignored.
+  void Delete(int index);
+  // Swaps two items; indexes out of range are ignored.
+  void Exchange(int first, int second);
 
 private:
   const TFormulaItem* At(int index) const;

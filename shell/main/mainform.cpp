@@ -47,6 +47,7 @@
 #include "drawing/tools/setbuttons.h"
 #include "drawing/tools/toolstart.h"
 #include "drawing/tools/lines/linebuttons.h"
+#include "feeds/alertlist.h"
 #include "feeds/feedconnect.h"
 #include "feeds/esignal/esignal.h"
 #include "formulas/lists/formulalist.h"
@@ -55,6 +56,7 @@
 #include "shell/main/chartstabbar.h"
 #include "core/widgets/tooldockbutton.h"
 #include "drawing/tools/timetools.h"
+#include "shell/main/alertbutton.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/feedmenus.h"
 #include "timing/dialogs/matrixcycleforms.h"
@@ -210,6 +212,8 @@ void TTessalineMainForm::FormDestroy()
   pivotLabels_.reset();
   formulas_.reset();
   myAlerts_.reset();
+  SetLiveBarAlertSink(nullptr);
+  alerts_.reset();
   reports_.reset();  // the report windows listen to chart boxes freed below
   scans_.reset();    // the scan windows stop and wait for their runs
   // Child windows go before the screen manager that they call while closing,
@@ -223,6 +227,7 @@ void TTessalineMainForm::FormDestroy()
   }
   screen_.reset();
   FreeCurrentLineTool();
+  FreeAlertNamespace();
 }
 
 // --- Building the window -----------------------------------------------------
@@ -567,6 +572,11 @@ void TTessalineMainForm::BuildToolBars()
   for (const QString& c : {cmd::NewChart, cmd::OpenWorkspace, cmd::SaveWorkspace, cmd::TileButtons})
     topBar_->addAction(Command(c));
   topBar_->addSeparator();
+  alertButton_ = new TAlertButton(topBar_, [this] {
+    if (screen_)
+      screen_->ShowAlertGrid();
+  });
+  topBar_->addSeparator();
   swingControls_ = new TSwingControls(this, [this] { return ActiveChartWindow(); },
                                       [this](const QString& name) { return Command(name); });
   swingControls_->AddToToolBar(topBar_);
@@ -642,6 +652,7 @@ void TTessalineMainForm::DeferredStart()
 {
   QCoreApplication::processEvents();
   connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
+  CreateAlertList();
   if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false)) {
     screen_->OpenLastWorkspace(connected_);
     // At the first start the workspace's windows were placed for another
@@ -660,6 +671,23 @@ void TTessalineMainForm::ShowMatrixCyclesSetup()
   EndCrosshair();
   if (TChartChildWindow* w = ActiveChartWindow())
     w->ShowMatrixCyclesDialog();
+}
+
+void TTessalineMainForm::CreateAlertList()
+{
+  if (alerts_)
+    return;
+  alerts_ = std::make_unique<TAlertList>(screen_.get(), connected_);
+  SetLiveBarAlertSink([this](const TBar& bar, const QString& symbol, const QString& interval, TQvChartBox* box) {
+    if (alerts_)
+      alerts_->NewBar(symbol, interval, box, bar);
+  });
+}
+
+void TTessalineMainForm::FlashAlertButton()
+{
+  if (alertButton_)
+    alertButton_->Flash();
 }
 
 bool TTessalineMainForm::StartFeed()
@@ -824,6 +852,8 @@ void TTessalineMainForm::UpdateCommandStates()
   ApplyCommandStates(ComputeCommandStates(facts));
   if (facts.Chart)
     UpdateTimeCountsSection();
+  if (alertButton_)
+    alertButton_->SetDisconnected(alerts_ && alerts_->HasDisconnectedAlerts());
   if (swingControls_)
     swingControls_->UpdateCommandStates(facts);
   if (QAction* stats = Command(cmd::StatisticsMenu))

@@ -34,6 +34,8 @@ class QToolBar;
 class TLine;
 class TSwingControls;
 class QWidget;
+class TAlertButton;
+class TAlertList;
 class TChartChildWindow;
 class TFormulaList;
 class TfrmFibPrice;
@@ -223,9 +225,15 @@ public:
   void SaveWindowPlacement();
 
   // What the indicators read: the hidden "Shortcut Computations" switch (off at
-  // start) and the alert list (none while no feed is built).
+  // start) and the alert list (made by the deferred start).
   bool ShortcutComputations() const override { return shortcutComputations_; }
-  TAlertList* AlertList() const override { return nullptr; }
+  TAlertList* AlertList() const override { return alerts_.get(); }
+  // Makes the alert list from its file (once) and hands it the finished bars of
+  // the chart windows.
+  void CreateAlertList();
+  // The alert-list button flashes.
+  void FlashAlertButton();
+  TAlertButton* AlertButton() const { return alertButton_; }
 
   // "Matrix Cycles..." on the active chart window.
   void ShowMatrixCyclesSetup();
@@ -321,6 +329,8 @@ private:
   std::unique_ptr<TScreenManager> screen_;
   std::unique_ptr<TFormulaList> formulas_;
   std::unique_ptr<TFormulaList> myAlerts_;
+  std::unique_ptr<TAlertList> alerts_;
+  TAlertButton* alertButton_ = nullptr;
   std::unique_ptr<TMainReportHost> reports_;
   std::unique_ptr<TMainScanHost> scans_;
   std::unique_ptr<TfrmAddText> addText_;

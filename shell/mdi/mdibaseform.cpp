@@ -3,11 +3,13 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMdiArea>
+#include <algorithm>
 #include <exception>
 
 #include "window/undomanager.h"
 #include "core/files/xmlattr.h"
 #include "core/log/log.h"
+#include "core/settings/qvinifile.h"
 #include "shell/mdi/mdihost.h"
 #include "shell/mdi/undohook.h"
 
@@ -257,7 +259,29 @@ void TQvMDIBaseForm::closeEvent(QCloseEvent* event)
     return;
   }
   Host().RemoveWindowTab(this);
+  if (!formState_.isEmpty()) {
+    const QRect r = NormalBounds();
+    WriteGlobalInt(formState_, QStringLiteral("Left"), r.left());
+    WriteGlobalInt(formState_, QStringLiteral("Top"), r.top());
+    WriteGlobalInt(formState_, QStringLiteral("Width"), r.width());
+    WriteGlobalInt(formState_, QStringLiteral("Height"), r.height());
+    WriteGlobalInt(formState_, QStringLiteral("State"), WindowStatus());
+  }
   QMdiSubWindow::closeEvent(event);
+}
+
+void TQvMDIBaseForm::RestoreFormState()
+{
+  if (formState_.isEmpty())
+    return;
+  const QString& section = formState_;
+  const int width = ReadGlobalInt(section, QStringLiteral("Width"), -1);
+  const int height = ReadGlobalInt(section, QStringLiteral("Height"), -1);
+  if (width <= 0 || height <= 0)
+    return;
+  SetPlacement(ReadGlobalInt(section, QStringLiteral("Left"), -1), std::min(width, kMaxWindowWidth), userTitle_,
+               std::clamp(ReadGlobalInt(section, QStringLiteral("State"), wsNormal), wsNormal, wsMaximized),
+               std::min(height, kMaxWindowHeight), ReadGlobalInt(section, QStringLiteral("Top"), -1));
 }
 
 bool TQvMDIBaseForm::FormCloseQuery() { return true; }

@@ -71,6 +71,13 @@ public:
   bool CanUndo() const;
   TUndoManager& UndoManager() const { return *undo_; }
 
+  // The window-state store: the window's placement is kept in QV.INI under the
+  // section name and written when the window closes; RestoreFormState applies
+  // it (once the window has its place in the frame).
+  void SetFormStateName(const QString& section) { formState_ = section; }
+  void RestoreFormState();
+  QString FormStateName() const { return formState_; }
+
 protected:
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -87,6 +94,7 @@ private:
   TMdiHost* host_ = nullptr;
   std::unique_ptr<TUndoManager> undo_;
   QString userTitle_;
+  QString formState_;
   QRect normal_;
   bool normalSet_ = false;  // normal_ given while minimized or maximized, not yet applied
   QPoint minimizedPos_;

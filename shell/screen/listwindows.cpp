@@ -28,11 +28,6 @@ private:
 
 }  // namespace
 
-TQvMDIBaseForm* CreateAlertGridWindow(QWidget* owner)
-{
-  return new TEmptyListWindow(owner, 3, QStringLiteral("alertGrid"), QStringLiteral("Alerts"));
-}
-
 TQvMDIBaseForm* CreateQuoteListWindow(QWidget* owner)
 {
   return new TEmptyListWindow(owner, 1, QStringLiteral("quoteList"), QStringLiteral("Quote"));

@@ -1,10 +1,8 @@
 #pragma once
-// The alert grid and quote list windows of the main window's screen. Until
-// their feeds exist they show an empty window with their caption; they keep
-// their placement in workspaces.
+// The quote list window of the main window's screen. Until its feed exists it
+// shows an empty window with its caption; it keeps its placement in workspaces.
 
 class QWidget;
 class TQvMDIBaseForm;
 
-TQvMDIBaseForm* CreateAlertGridWindow(QWidget* owner);
 TQvMDIBaseForm* CreateQuoteListWindow(QWidget* owner);

@@ -26,6 +26,7 @@
 #include "drawing/lineset.h"
 #include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttoolstart.h"
+#include "shell/alerts/alertgridform.h"
 #include "shell/dialogs/programversion.h"
 #include "shell/main/commandstates.h"
 #include "shell/main/mainform.h"
@@ -242,9 +243,12 @@ TQvMDIBaseForm* TScreenManager::ShowAlertGrid()
     alertGrid_ = nullptr;
     return nullptr;
   }
-  TQvMDIBaseForm* w = CreateAlertGridWindow(main_);
+  auto* w = new TAlertGridForm(main_);
+  w->SetAlertList(main_ ? main_->AlertList() : nullptr);
   alertGrid_ = w;
   Adopt(w);
+  w->RestoreFormState();
+  w->Refresh();
   AddTab(w);
   return w;
 }
@@ -914,7 +918,19 @@ void TScreenManager::NotifyAlertsChanged()
     w->AlertsChanged();
 }
 
-void TScreenManager::MarkOpenCharts() { RefreshMainForm(); }
+void TScreenManager::MarkOpenCharts()
+{
+  for (TQvMDIBaseForm* w : Windows())
+    if (auto* grid = qobject_cast<TAlertGridForm*>(w))
+      grid->MarkOpenCharts();
+  RefreshMainForm();
+}
+
+void TScreenManager::FlashAlertButton()
+{
+  if (main_)
+    main_->FlashAlertButton();
+}
 
 void TScreenManager::DisableInactiveWindows()
 {

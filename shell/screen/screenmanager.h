@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "feeds/alertlist.h"
 #include "shell/mdi/mdihost.h"
 
 class QMdiSubWindow;
@@ -30,7 +31,7 @@ class TTessalineMainForm;
 class TprogressForm;
 struct TOpenChartRequest;
 
-class TScreenManager : public QObject, public TMdiHost {
+class TScreenManager : public QObject, public TMdiHost, public TAlertScreen {
   Q_OBJECT
 public:
   TScreenManager(TTessalineMainForm* mainWindow, QTabBar* tabStrip);
@@ -111,7 +112,7 @@ public:
   void FlipWorkspace(bool forward);
   bool Loading() const { return loading_; }
   void StartAutoFlip();
-  void StopAutoFlip();
+  void StopAutoFlip() override;
   void SetAutoFlipInterval(int seconds);
   bool AutoFlipRunning() const { return autoFlipRunning_; }
   int AutoFlipInterval() const { return autoFlipInterval_; }
@@ -150,13 +151,16 @@ public:
   void ToggleLastBarDisplay();
 
   // Services.
-  bool HasChartFor(const QString& symbol, const QString& interval) const;
-  bool HasChartById(const QString& id) const;
-  bool ShowChartById(const QString& id);
+  bool HasChartFor(const QString& symbol, const QString& interval) const override;
+  bool HasChartById(const QString& id) const override;
+  bool ShowChartById(const QString& id) override;
   void ListCharts(std::vector<TChart*>& list) const;
   void BringChartToFront(const TChart* chart);
-  void NotifyAlertsChanged();
+  void NotifyAlertsChanged() override;
+  // The alert grid marks the groups whose charts are open; the commands follow.
   void MarkOpenCharts();
+  // The main window flashes its alert-list button.
+  void FlashAlertButton() override;
   void DisableInactiveWindows();
   void EnableAllWindows();
   void RefreshMainForm();

@@ -23,7 +23,8 @@ TEST(DemoInstallation, StartsWithItsThreeCharts)
   TTempRoot root;
   ASSERT_EQ(QProcess::execute(mkdemo, {"--root", root.Path(), "--pricegen", TESS_PRICEGEN}), 0);
   for (const char* f : {"QV.INI", "VuZezo.Ini", "Holidays.Qv", "db/Charts.cds", "db/Portfols.cds",
-                        "Groups/Demo/Demo.qvw", "Formulas", "templates", "bin/SOUNDS", "sets/default.tcr",
+                        "Groups/Demo/Demo.qvw", "Formulas", "templates", "bin/SOUNDS", "bin/SOUNDS/Ding.wav",
+                        "bin/SOUNDS/Chime.wav", "sets/default.tcr",
                         "sets/End Of Wave C.cd"})
     EXPECT_TRUE(QFileInfo::exists(root.FilePath(f))) << f;
   EXPECT_TRUE(ReadGlobalBool("Open", "OpenLast", false));

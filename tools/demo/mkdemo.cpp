@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <pugixml.hpp>
 
@@ -41,6 +43,36 @@ bool WriteText(const QString& path, const QByteArray& text)
     return false;
   }
   return f.write(text) == text.size();
+}
+
+// A short tone as a 16-bit mono PCM wave file, faded in and out.
+QByteArray ToneWave(double frequency, double seconds)
+{
+  constexpr int kRate = 22050;
+  const int samples = int(seconds * kRate);
+  QByteArray pcm;
+  pcm.reserve(samples * 2);
+  const int fade = kRate / 50;
+  for (int i = 0; i < samples; ++i) {
+    const double envelope = std::min({1.0, double(i) / fade, double(samples - i) / fade});
+    const auto v = qint16(std::lround(0.4 * 32767 * envelope * std::sin(2 * M_PI * frequency * i / kRate)));
+    pcm.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+  }
+  auto le32 = [](quint32 n) {
+    QByteArray b(4, '\0');
+    for (int k = 0; k < 4; ++k)
+      b[k] = char((n >> (8 * k)) & 0xff);
+    return b;
+  };
+  auto le16 = [](quint16 n) {
+    QByteArray b(2, '\0');
+    b[0] = char(n & 0xff);
+    b[1] = char(n >> 8);
+    return b;
+  };
+  QByteArray wav = QByteArray("RIFF") + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+                   le32(kRate) + le32(kRate * 2) + le16(2) + le16(16) + "data" + le32(quint32(pcm.size()));
+  return wav + pcm;
 }
 
 // Fixed-date market holidays that fall on a weekday, 2000 to 2010.
@@ -133,6 +165,10 @@ int main(int argc, char** argv)
       !WriteText(root + QStringLiteral("Holidays.Qv"), HolidayLines()))
     return 1;
   if (!WriteDemoFeed(root) || !WriteDemoMatrixCycles(root))
+    return 1;
+  // Two alert sounds.
+  if (!WriteText(root + QStringLiteral("bin/SOUNDS/Ding.wav"), ToneWave(880, 0.25)) ||
+      !WriteText(root + QStringLiteral("bin/SOUNDS/Chime.wav"), ToneWave(660, 0.45)))
     return 1;
   if (!WriteShippedSets(root + QStringLiteral("sets/"))) {
     std::fputs("mkdemo: the report sets could not be written\n", stderr);
