@@ -273,7 +273,8 @@ public:
   // Makes an alert of the kind; unless an analysis is given or a pasted alert
   // brings a formula text, its set-up dialog asks first and a cancelled alert
   // is dropped. A kept alert is appended, the file saved and the windows
-  // refreshed. Returns the alert, owned by the list, or nullptr.
+  // refreshed. Returns the alert, owned by the list, or nullptr (the set-up
+  // was cancelled, or the kind is unknown).
   TAlert* AddAlert(int32_t kind, const QString& symbol, TQvAnalysis* analysis, bool lock,
                    bool pasted, const QString& comment, const QString& scenario,
                    const QString& userFormula, const QString& formula,

@@ -725,9 +725,8 @@ bool TChartChildWindow::AddWindowAlert(int32_t kind, const QString& formula, con
       TAlert* alert = list->AddAlert(kind, SymbolText(), nullptr, false, false, comment, QString(),
                                      MarkupShownText(formula), MarkupFormulaText(formula), formula, live,
                                      IntervalText());
-      if (alert)
-        return true;
-      reason = QStringLiteral("the alert list refused it");
+      // Null: the user cancelled the alert's set-up (the menus make known kinds).
+      return alert != nullptr;
     } catch (const std::exception& e) {
       reason = QString::fromLocal8Bit(e.what());
     } catch (...) {

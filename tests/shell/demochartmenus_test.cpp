@@ -5,10 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QTest>
+#include <QDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "drawing/objects/trend.h"
 #include "drawing/tools/lines/linetools.h"
 #include "drawing/tools/text/textpalettes.h"
+#include "feeds/alertlist.h"
 #include "tests/shell/demofixture.h"
 #include "window/panes/panearea.h"
 #include "window/panes/timestudymanager.h"
@@ -178,14 +180,25 @@ TEST_F(DemoChartMenusTest, TimeWindowItemsReachThePanesOfTheWindow)
   EXPECT_EQ(panes.SizeIndex(), other);
 }
 
-TEST_F(DemoChartMenusTest, AnAlertWithoutAnAlertListIsReportedNotSwallowed)
+TEST_F(DemoChartMenusTest, APriceAlertFromTheCrosshairMenuJoinsTheMainWindowsList)
 {
+  TAlertList* list = windows->Main->AlertList();
+  ASSERT_NE(list, nullptr);
+  const int before = list->Count();
   messages.clear();
   window_->ChartBox()->SetCrosshairPoint(QPoint(20, 20));
-  window_->ShowCrosshairMenu(QPoint(20, 20));
-  Choose(window_->CrosshairMenu(), QStringLiteral("Make Price Alert"));
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("could not be added")));
+  // Its set-up dialog: Cancel adds nothing and reports nothing, OK adds the alert.
+  for (const bool ok : {false, true}) {
+    QTimer::singleShot(0, [ok] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        ok ? d->accept() : d->reject();
+    });
+    window_->ShowCrosshairMenu(QPoint(20, 20));
+    Choose(window_->CrosshairMenu(), QStringLiteral("Make Price Alert"));
+    EXPECT_EQ(list->Count(), before + (ok ? 1 : 0));
+  }
+  EXPECT_TRUE(list->Item(list->Count() - 1)->Formula().startsWith(QStringLiteral("cl>")));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
 }  // namespace

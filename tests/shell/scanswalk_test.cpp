@@ -255,7 +255,9 @@ TEST_F(ScansWalkTest, ScannerItemsStartThePortfolioManagerInTheirModes)
   demo.root.WriteFile("bin/Ostrel5", ("#!/bin/sh\necho \"$@\" >> '" + out + "'\n").toUtf8());
   QFile::setPermissions(demo.root.FilePath("bin/Ostrel5"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const char* items[] = {"Qv Trade Setup Scanner...", "Qv Alert Scanner..."};
-  const char* expected[] = {"0 SCAN", "0 ALERTSCAN"};
+  // The main window's handle goes first.
+  const QString handle = QString::number(quintptr(Main().winId()));
+  const QString expected[] = {handle + QStringLiteral(" SCAN"), handle + QStringLiteral(" ALERTSCAN")};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(items[i]);
     QAction* a = MenuItem(QStringLiteral("&Reports"), QString::fromLatin1(items[i]));
