@@ -3,9 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygon>
+#include <QStaticText>
 #include <QTextStream>
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 #include <cmath>
 
 #include "chart/box/chartbox.h"
@@ -54,7 +58,48 @@ bool ToInt(const QString& text, int32_t& value)
 // Saved point dates are whole day serials.
 int32_t DaySerial(TDateTime date) { return int32_t(std::trunc(date)); }
 
+// Where a point off the box "stands": no click comes near it.
+constexpr int32_t kOffBox = INT_MIN / 4;
+// The picture of one symbol with its 2-pixel pen: 12 pixels either side of
+// the centre across, 10 up and down.
+constexpr int32_t kStampHalfWidth = 12;
+constexpr int32_t kStampHalfHeight = 10;
+
 }  // namespace
+
+// The point numbers of one paint: measured and laid out once each, drawn in
+// the painter's pen colour.
+class TMatrixLabels {
+public:
+  explicit TMatrixLabels(QPainter& painter) : painter_(painter), metrics_(painter.font(), painter.device()) {}
+  int Height() const { return metrics_.height(); }
+  // Draws the id centred on x with its top at y and notes the label's anchor.
+  void Draw(TMatrixDataPoint& p, int32_t x, int32_t y)
+  {
+    auto it = labels_.find(p.Id);
+    if (it == labels_.end()) {
+      TLabel l;
+      l.text.setText(QString::number(p.Id));
+      l.text.setTextFormat(Qt::PlainText);
+      l.text.prepare(painter_.transform(), painter_.font());
+      l.width = metrics_.horizontalAdvance(l.text.text());
+      it = labels_.emplace(p.Id, std::move(l)).first;
+    }
+    const int32_t left = x - it->second.width / 2;
+    painter_.drawStaticText(QPoint(left, y), it->second.text);
+    p.LabelX = left;
+    p.LabelY = y + metrics_.height() / 2;
+  }
+
+private:
+  struct TLabel {
+    QStaticText text;
+    int width = 0;
+  };
+  QPainter& painter_;
+  QFontMetrics metrics_;
+  std::unordered_map<int32_t, TLabel> labels_;
+};
 
 // ---------------------------------------------------------------------------
 
@@ -236,6 +281,12 @@ void TMatrixCycle::LoadFromXml(const pugi::xml_node& element)
   }
 }
 
+bool TMatrixCycle::OffBox(int32_t left, int32_t right) const
+{
+  // A symbol is 22 pixels wide; a label of three digits stays inside that.
+  return right < -12 || left > box_->width() + 12;
+}
+
 int32_t TMatrixCycle::DateX(TDateTime date, bool calendarAware) const
 {
   const TChartView* view = box_->View();
@@ -244,14 +295,6 @@ int32_t TMatrixCycle::DateX(TDateTime date, bool calendarAware) const
   return view->DateToPixel(date);
 }
 
-void TMatrixCycle::DrawLabel(TPaintContext& canvas, TMatrixDataPoint& p, int32_t x, int32_t y)
-{
-  const QString text = QString::number(p.Id);
-  const int w = canvas.TextWidth(text);
-  canvas.TextOut(x - w / 2, y, text);
-  p.LabelX = x - w / 2;
-  p.LabelY = y + canvas.TextHeight(text) / 2;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -313,6 +356,8 @@ void TTemplateCycle::Paint(TPaintContext& canvas, int32_t top, int32_t bottom)
   QPainter& p = canvas.Painter();
   for (const auto& point : Points()) {
     const int32_t x = DateX(point->Date, true);
+    if (OffBox(x, x))
+      continue;
     p.setPen(QPen(ColorToQColor(ColorOfId(point->Id)), 1));
     p.drawLine(x, top, x, bottom);
   }
@@ -320,45 +365,66 @@ void TTemplateCycle::Paint(TPaintContext& canvas, int32_t top, int32_t bottom)
 
 // ---------------------------------------------------------------------------
 
+void TBandedMatrixCycle::DrawSymbol(QPainter& p, int32_t x, int32_t yc) const
+{
+  switch (symbol_) {
+  case TSymbol::Square:
+    p.drawRect(QRect(QPoint(x - 9, yc - 9), QPoint(x + 9, yc + 9)));
+    break;
+  case TSymbol::Circle:
+    p.drawEllipse(QRect(QPoint(x - 9, yc - 9), QPoint(x + 9, yc + 9)));
+    break;
+  case TSymbol::Diamond: {
+    const QPoint diamond[4] = {QPoint(x - 11, yc), QPoint(x, yc - 9), QPoint(x + 11, yc), QPoint(x, yc + 9)};
+    p.drawPolygon(diamond, 4);
+    break;
+  }
+  }
+}
+
 void TBandedMatrixCycle::Paint(TPaintContext& canvas, int32_t top, int32_t bottom)
 {
   QPainter& p = canvas.Painter();
   p.setPen(QPen(ColorToQColor(Color), 2));
   p.setBrush(Qt::NoBrush);
   canvas.SetFontColor(Color);
-  const int h = canvas.TextHeight(QStringLiteral("99"));
+  TMatrixLabels labels(p);
+  const int h = labels.Height();
+  // On screen every symbol of the layer is one picture, drawn once per paint.
+  QPixmap stamp;
+  if (!canvas.Printing()) {
+    stamp = QPixmap(2 * kStampHalfWidth + 1, 2 * kStampHalfHeight + 1);
+    stamp.fill(Qt::transparent);
+    QPainter sp(&stamp);
+    sp.setRenderHints(p.renderHints());
+    sp.setPen(p.pen());
+    DrawSymbol(sp, kStampHalfWidth, kStampHalfHeight);
+  }
   for (const auto& point : Points()) {
     const int32_t x = DateX(point->Date, false);
+    const int32_t xs = DateX(point->WindowStart, false);
+    const int32_t xe = DateX(point->WindowEnd, false);
+    if (OffBox(std::min({x - 11, xs, xe}), std::max({x + 11, xs, xe}))) {
+      point->LabelX = point->LabelY = kOffBox;
+      continue;
+    }
     int32_t yc, tick;
     if (point->IsHigh()) {
-      DrawLabel(canvas, *point, x, top);
+      labels.Draw(*point, x, top);
       yc = top + h / 2;
       tick = 9;
     } else {
-      DrawLabel(canvas, *point, x, bottom - h);
+      labels.Draw(*point, x, bottom - h);
       yc = bottom - h / 2;
       tick = -9;
     }
-    switch (symbol_) {
-    case TSymbol::Square:
-      p.drawRect(QRect(QPoint(x - 9, yc - 9), QPoint(x + 9, yc + 9)));
-      break;
-    case TSymbol::Circle:
-      p.drawEllipse(QRect(QPoint(x - 9, yc - 9), QPoint(x + 9, yc + 9)));
-      break;
-    case TSymbol::Diamond: {
-      const QPolygon diamond({QPoint(x - 11, yc), QPoint(x, yc - 9), QPoint(x + 11, yc),
-                              QPoint(x, yc + 9)});
-      p.drawPolygon(diamond);
-      break;
-    }
-    }
-    const int32_t xs = DateX(point->WindowStart, false);
-    const int32_t xe = DateX(point->WindowEnd, false);
-    p.drawLine(x - 9, yc, xs, yc);
-    p.drawLine(xs, yc, xs, yc + tick);
-    p.drawLine(x + 9, yc, xe, yc);
-    p.drawLine(xe, yc, xe, yc + tick);
+    if (stamp.isNull())
+      DrawSymbol(p, x, yc);
+    else
+      p.drawPixmap(x - kStampHalfWidth, yc - kStampHalfHeight, stamp);
+    const QLine bracket[4] = {QLine(x - 9, yc, xs, yc), QLine(xs, yc, xs, yc + tick), QLine(x + 9, yc, xe, yc),
+                              QLine(xe, yc, xe, yc + tick)};
+    p.drawLines(bracket, 4);
   }
 }
 
@@ -369,26 +435,30 @@ void TShortTermMatrixCycle::Paint(TPaintContext& canvas, int32_t top, int32_t bo
   QPainter& p = canvas.Painter();
   p.setPen(QPen(ColorToQColor(Color), 1, Qt::DotLine));
   canvas.SetFontColor(Color);
+  TMatrixLabels labels(p);
+  const int lh = labels.Height();
   const TChartView* view = box_->View();
   const TChart* chart = box_->Chart();
   const int32_t gap = (bottom - top) / 6;
   const int32_t realBars = chart ? chart->BarCount() : 0;
   const TDateTime lastDate = realBars > 0 ? chart->Bar(realBars).Date : 0;
+  const TDateTime firstShown = view->FirstVisibleDate();
   for (const auto& point : Points()) {
     const int32_t x = DateX(point->Date, true);
-    const QString label = QString::number(point->Id);
-    const int lh = canvas.TextHeight(label);
-    const bool onBars =
-        realBars > 0 && point->Date <= lastDate && point->Date >= view->FirstVisibleDate();
+    if (OffBox(x, x)) {
+      point->LabelX = point->LabelY = kOffBox;
+      continue;
+    }
+    const bool onBars = realBars > 0 && point->Date <= lastDate && point->Date >= firstShown;
     int32_t s, e;
     if (point->IsHigh()) {
-      DrawLabel(canvas, *point, x, top);
+      labels.Draw(*point, x, top);
       s = top + lh;
       e = onBars ? view->PriceToPixel(view->BarAtDate(point->Date).High) - gap : s + gap;
       e = std::max(e, s);
     } else {
       const int32_t labelRow = bottom - lh;
-      DrawLabel(canvas, *point, x, labelRow);
+      labels.Draw(*point, x, labelRow);
       s = labelRow - lh;
       e = onBars ? view->PriceToPixel(view->BarAtDate(point->Date).Low) + gap : s - gap;
       e = std::min(e, s);

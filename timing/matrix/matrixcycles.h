@@ -16,6 +16,7 @@
 #include "core/text/colors.h"
 #include "core/time/datetime.h"
 
+class QPainter;
 class TMatrixCycle;
 class TPaintContext;
 class TQvChartBox;
@@ -94,7 +95,8 @@ protected:
   TQvChartBox* box_;
   // x of a date: by bars, or by calendar days on calendar-day charts when asked.
   int32_t DateX(TDateTime date, bool calendarAware) const;
-  void DrawLabel(TPaintContext& canvas, TMatrixDataPoint& p, int32_t x, int32_t y);
+  // True when pixels left..right lie wholly beside the box.
+  bool OffBox(int32_t left, int32_t right) const;
   void AddPoint(std::unique_ptr<TMatrixDataPoint> p) { points_.push_back(std::move(p)); }
 
 private:
@@ -127,6 +129,7 @@ public:
   void Paint(TPaintContext& canvas, int32_t top, int32_t bottom) override;
 
 private:
+  void DrawSymbol(QPainter& p, int32_t x, int32_t yc) const;
   TSymbol symbol_;
 };
 
