@@ -14,6 +14,7 @@
 #include "core/settings/chartcolorsform.h"
 #include "core/settings/qvinifile.h"
 #include "core/text/colors.h"
+#include "feeds/alertlist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/dialogs/keyshortcutsform.h"
 #include "shell/main/mainform.h"
@@ -219,8 +220,21 @@ void TTessalineMainForm::AddToolsMenuItems(QMenu* tools)
   for (const char* waiting : {"Status...", "Settings..."})
     quoteCom->addAction(QString::fromLatin1(waiting))->setEnabled(false);
   // Their windows have not landed: the items wait, disabled.
-  for (const char* waiting : {"Alert Popup", "Backup"})
-    tools->addAction(QString::fromLatin1(waiting))->setEnabled(false);
+  // The alert pop-up option, inverted and written at once.
+  QAction* popUp = tools->addAction(QStringLiteral("Alert Popup"));
+  popUp->setObjectName(QStringLiteral("AlertPopUpAction"));
+  popUp->setCheckable(true);
+  connect(popUp, &QAction::triggered, this, [this] {
+    const bool on = !ReadGlobalBool(QStringLiteral("Alerts"), QStringLiteral("popUp"), true);
+    WriteGlobalBool(QStringLiteral("Alerts"), QStringLiteral("popUp"), on);
+    if (TAlertList* list = AlertList())
+      list->SetPopUp(on);
+  });
+  connect(tools, &QMenu::aboutToShow, popUp, [popUp] {
+    popUp->setChecked(ReadGlobalBool(QStringLiteral("Alerts"), QStringLiteral("popUp"), true));
+  });
+  // Its work has not landed: the item waits, disabled.
+  tools->addAction(QStringLiteral("Backup"))->setEnabled(false);
 }
 
 void TTessalineMainForm::BuildHelpMenu(QMenuBar* bar)

@@ -16,6 +16,7 @@
 #include "chart/box/chartbox.h"
 #include "core/files/helptopic.h"
 #include "core/settings/qvinifile.h"
+#include "feeds/alertlist.h"
 #include "shell/main/commandstates.h"
 #include "shellfixture.h"
 
@@ -189,3 +190,23 @@ TEST_F(AnalysisMenusTest, ChooseFontStoresTheSectionAndKeepsItOnCancel)
 }  // namespace
 
 #include "analysismenus_test.moc"
+
+namespace {
+
+TEST_F(AnalysisMenusTest, AlertPopupInvertsTheStoredOptionAndTheListFollows)
+{
+  QMenu* tools = Menu(cmd::ToolsMenu);
+  QAction* popUp = Item(tools, "Alert Popup");
+  ASSERT_NE(popUp, nullptr);
+  ASSERT_TRUE(popUp->isEnabled());
+  for (const bool expected : {false, true}) {
+    popUp->trigger();
+    EXPECT_EQ(ReadGlobalBool("Alerts", "popUp", !expected), expected);
+    if (TAlertList* list = Main().AlertList())
+      EXPECT_EQ(list->PopUp(), expected);
+    QMetaObject::invokeMethod(tools, "aboutToShow");
+    EXPECT_EQ(popUp->isChecked(), expected);
+  }
+}
+
+}  // namespace
