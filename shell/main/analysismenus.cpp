@@ -39,28 +39,6 @@ const TIndicatorItem kChartIndicatorItems[] = {
     {"Standard Deviation (&Bollinger) Bands...", "bollinger"},
 };
 
-// The pane indicators, forwarded to the active chart window's panes.
-const TIndicatorItem kPaneIndicatorItems[] = {
-    {"AD&X...", "adx"},
-    {"ATR...", "atr"},
-    {"&Directional Indicator...", "di"},
-    {"Vantic Trend &Filter...", "vtf"},
-    {"Historica&l Volatility Ratio...", "hvr"},
-    {"MACD &Histogram...", "macd"},
-    {"Moving Average &Oscillator...", "maosc"},
-    {"Open &Interest...", "opInt"},
-    {"Rate of &Change...", "roc"},
-    {"&RSI...", "rsi"},
-    {"CCI...", "cci"},
-    {"Slow &Stochastics...", "stoch"},
-    {"Std Dev Bands - &Width...", "bollW"},
-    {"Std Dev Bands - &Position...", "bollP"},
-    {"Qv Oscillator...", "qvOscillator"},
-    {"Qv Stochastic...", "qvstoch"},
-    {"&Volume...", "vol"},
-    {"Elder Force Index...", "FrcIndx"},
-};
-
 // The chart box's layer of an element, or null.
 TBoxAnalysis* LayerOfElement(const TQvChartBox& box, const QString& key)
 {
@@ -130,10 +108,11 @@ void TTessalineMainForm::BuildIndicatorsMenu(QMenuBar* bar)
   valuesItem("ShowChartIndicatorValuesAction", [] { return QvGlobals.ShowChartIndicatorValues; },
              [](bool on) { SetShowChartIndicatorValues(on); });
   menu->addSeparator();
-  for (const TIndicatorItem& item : kPaneIndicatorItems) {
-    QAction* a = menu->addAction(QString::fromLatin1(item.Caption));
-    a->setObjectName(QString::fromLatin1(item.Key) + QStringLiteral("PaneItem"));
-    const QString key = QString::fromLatin1(item.Key);
+  // The pane indicators (the panes' own table), forwarded to the active chart window's panes.
+  for (const TPaneIndicatorMenuItem& item : PaneIndicatorMenuItems()) {
+    QAction* a = menu->addAction(item.Caption);
+    a->setObjectName(item.Key + QStringLiteral("PaneItem"));
+    const QString key = item.Key;
     connect(a, &QAction::triggered, this, [this, key] { ShowPaneIndicatorOptions(key); });
   }
   valuesItem("ShowIndicatorValueAction", [] { return QvGlobals.ShowIndicatorValues; }, [](bool on) {
