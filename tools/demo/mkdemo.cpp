@@ -6,6 +6,7 @@
 //   mkdemo --root DIR --pricegen PATH
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -166,6 +167,17 @@ int main(int argc, char** argv)
     return 1;
   if (!WriteDemoFeed(root) || !WriteDemoMatrixCycles(root))
     return 1;
+  // Market hours: futures with an evening session that opens the day before,
+  // Christmas Day closed and Christmas Eve a short day; stocks on day sessions.
+  {
+    const QByteArray year = QByteArray::number(QDate::currentDate().year());
+    const QByteArray hours = "=  {62[-17:00,16:15,1]}\r\n" + year + "1225H\r\n" + year +
+                             "1224P {62[08:30,12:15,1]}\r\n:CME:ES*,CME:NQ*,CME:CL*,CBOT:ZB*\r\n"
+                             "=  {62[09:30,16:00,1]}\r\n" + year + "1225H\r\n" + year +
+                             "1224P {62[09:30,13:00,1]}\r\n:NYSE:*,NASDAQ:*\r\n";
+    if (!WriteText(root + QStringLiteral("bin/mkthours.inf"), hours))
+      return 1;
+  }
   // Two alert sounds.
   if (!WriteText(root + QStringLiteral("bin/SOUNDS/Ding.wav"), ToneWave(880, 0.25)) ||
       !WriteText(root + QStringLiteral("bin/SOUNDS/Chime.wav"), ToneWave(660, 0.45)))
