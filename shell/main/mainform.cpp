@@ -50,6 +50,7 @@
 #include "feeds/alertlist.h"
 #include "feeds/feedconnect.h"
 #include "feeds/esignal/esignal.h"
+#include "feeds/quotes/listeners.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/buttonrepeat.h"
@@ -136,6 +137,7 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
   BuildDisplayTools();
   BuildFibPriceTools();
   BuildToolDock();
+  InstallQuoteListeners();   // live alerts and quote records subscribe through it
   FormCreate();
 }
 
@@ -143,6 +145,7 @@ TTessalineMainForm::~TTessalineMainForm()
 {
   FreeESignalFacade();   // the feed's threads stop before what they report to goes
   FormDestroy();
+  FreeQuoteListeners();   // after every receiver is gone
   if (gMainForm == this)
     gMainForm = nullptr;
 }
