@@ -155,7 +155,7 @@ TBuildWorkspacesForm::TBuildWorkspacesForm(QWidget* parent) : TWorkspaceBuilderB
   top->addLayout(tpl);
   top->addLayout(buttons);
 
-  connect(add, &QPushButton::clicked, this, [this] { AddChart(charts_->currentRow(), false); UpdateButtons(); });
+  connect(add, &QPushButton::clicked, this, [this] { AddChart(charts_->currentRow(), true); UpdateButtons(); });
   connect(addAll, &QPushButton::clicked, this, &TBuildWorkspacesForm::AddAll);
   connect(remove, &QPushButton::clicked, this, &TBuildWorkspacesForm::RemoveSelected);
   connect(removeAll, &QPushButton::clicked, this, [this] { selected_->clear(); UpdateButtons(); });
@@ -268,7 +268,7 @@ void TBuildWorkspacesForm::UpdateButtons()
 bool TBuildWorkspacesForm::eventFilter(QObject* watched, QEvent* event)
 {
   if (event->type() == QEvent::MouseButtonDblClick && (watched == charts_->viewport() || watched == charts_ || watched == countLabel_)) {
-    AddChart(charts_->currentRow(), false);
+    AddChart(charts_->currentRow(), true);
     UpdateButtons();
     return watched == countLabel_;
   }
@@ -330,11 +330,11 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent)
   options->addWidget(allSessions_, 0, 2);
   for (int i = 0; i < 4; ++i) {
     QComboBox* box = new QComboBox(this);
-    if (i > 0)
-      box->addItem(QStringLiteral("None"));
     box->addItems(fixed);
     AppendComboFromIni(QStringLiteral("Intervals"), box);
     SortIntervalCombo(box);
+    if (i > 0)
+      box->insertItem(0, QStringLiteral("None"));
     box->setCurrentIndex(box->findText(ReadIniString(GetIniPath(), kSection,
                                                      QStringLiteral("interval%1").arg(i + 1), QString())));
     intervals_[i] = box;
