@@ -114,7 +114,6 @@ TBuildWorkspacesForm::TBuildWorkspacesForm(QWidget* parent) : TWorkspaceBuilderB
   selected_ = new QListWidget(this);
   countLabel_ = new QLabel(this);
   selectedLabel_ = new QLabel(this);
-  charts_->installEventFilter(this);
   selected_->installEventFilter(this);
   countLabel_->installEventFilter(this);
 
@@ -165,6 +164,10 @@ TBuildWorkspacesForm::TBuildWorkspacesForm(QWidget* parent) : TWorkspaceBuilderB
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(portfolios_, &QListWidget::currentRowChanged, this, [this] { LoadCharts(); });
   connect(selected_, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+  connect(charts_, &QListWidget::itemDoubleClicked, this, [this] {
+    AddChart(charts_->currentRow(), true);
+    UpdateButtons();
+  });
 
   LoadTemplates();
   LoadPortfolios();
@@ -267,10 +270,10 @@ void TBuildWorkspacesForm::UpdateButtons()
 
 bool TBuildWorkspacesForm::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::MouseButtonDblClick && (watched == charts_->viewport() || watched == charts_ || watched == countLabel_)) {
+  if (watched == countLabel_ && event->type() == QEvent::MouseButtonDblClick) {
     AddChart(charts_->currentRow(), true);
     UpdateButtons();
-    return watched == countLabel_;
+    return true;
   }
   if (watched == selected_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
@@ -308,6 +311,7 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent)
   fileLabel_ = new QLabel(this);
   selectedLabel_ = new QLabel(this);
   bars_ = new QLineEdit(QStringLiteral("500"), this);
+  bars_->setMaximumWidth(80);
   allSessions_ = new QCheckBox(QStringLiteral("All Sessions"), this);
   grid_ = new QTableWidget(0, 7, this);
   grid_->setHorizontalHeaderLabels({QStringLiteral("Symbol"), QStringLiteral("Bars"), QStringLiteral("All"),
@@ -404,9 +408,16 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent)
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] { UpdateButtons(); });
 
   LoadTemplates();
+  grid_->installEventFilter(this);
   resize(760, 560);
-  FillLastGridColumn(grid_, 0);
   UpdateButtons();
+}
+
+bool TBuildQuoteComWorkspacesForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == grid_ && event->type() == QEvent::Resize)
+    FillLastGridColumn(grid_, 0);
+  return QDialog::eventFilter(watched, event);
 }
 
 void TBuildQuoteComWorkspacesForm::ShowFor(TScreenManager* screen, QWidget* parent)

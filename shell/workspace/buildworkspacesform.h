@@ -95,6 +95,7 @@ public:
 
 protected:
   void UpdateButtons() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Browse();

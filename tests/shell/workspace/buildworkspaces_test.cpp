@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "core/files/xmlattr.h"
 #include "core/settings/qvinifile.h"
@@ -252,6 +253,7 @@ TEST_F(BuildWorkspacesTest, PortfolioDialogBuildsThroughItsButtons)
   TBuildWorkspacesForm form;
   form.SetGroupChooser([this] { return group; });
   form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   ASSERT_EQ(form.Portfolios()->count(), 1);
   EXPECT_EQ(form.Charts()->count(), 2);
   EXPECT_EQ(form.CountLabel()->text(), "2 charts in portfolio");
@@ -274,6 +276,24 @@ TEST_F(BuildWorkspacesTest, PortfolioDialogBuildsThroughItsButtons)
   form.Button("<")->click();
   ASSERT_EQ(form.Selected()->count(), 1);
   EXPECT_EQ(form.Selected()->currentItem()->text(), kept);
+  form.Button(">>")->click();
+  EXPECT_EQ(form.Selected()->count(), 2);
+  // Double clicks on the count label and on a chart add it; the Delete key
+  // removes as "<" does.
+  form.Button("<<")->click();
+  form.Charts()->setCurrentRow(0);
+  QTest::mouseDClick(form.CountLabel(), Qt::LeftButton);
+  EXPECT_EQ(form.Selected()->count(), 1);
+  form.Charts()->setCurrentRow(1);
+  const QPoint at = form.Charts()->visualItemRect(form.Charts()->item(1)).center();
+  QTest::mouseClick(form.Charts()->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(form.Charts()->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(form.Selected()->count(), 2);
+  EXPECT_EQ(form.Selected()->item(1)->text(), form.Charts()->item(1)->text());
+  form.Selected()->setCurrentRow(0);
+  QTest::keyClick(form.Selected(), Qt::Key_Delete);
+  ASSERT_EQ(form.Selected()->count(), 1);
+  EXPECT_EQ(form.Selected()->item(0)->text(), form.Charts()->item(1)->text());
   form.Button(">>")->click();
   EXPECT_EQ(form.Selected()->count(), 2);
 
