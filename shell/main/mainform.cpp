@@ -79,6 +79,7 @@
 #include "shell/mdi/undohook.h"
 #include "shell/screen/chartwindowlink.h"
 #include "shell/screen/screenmanager.h"
+#include "shell/workspace/buildworkspacesform.h"
 #include "timing/swings/swingsmanager.h"
 #include "window/chartchildwindow.h"
 #include "drawing/cpp/cppgridform.h"
@@ -404,11 +405,13 @@ void TTessalineMainForm::BuildMenus()
   auto* deleteWs = workspacesMenu_->addAction(QStringLiteral("Delete Workspace..."));
   connect(deleteWs, &QAction::triggered, this, [this] { screen_->DeleteWorkspaceDialog(); });
   workspacesMenu_->addSeparator();
-  // The workspace builders have not landed: their items wait disabled.
-  workspacesMenu_->addAction(QStringLiteral("Build Workspaces from Portfolio..."))->setEnabled(false);
+  QAction* fromPortfolio = workspacesMenu_->addAction(QStringLiteral("Build Workspaces from Portfolio..."));
+  connect(fromPortfolio, &QAction::triggered, this,
+          [this] { TBuildWorkspacesForm::ShowFor(screen_.get(), this); });
   QAction* quoteCom =
     workspacesMenu_->addAction(QStringLiteral("Build Workspaces from QuoteCom Symbol List..."));
-  quoteCom->setEnabled(false);
+  connect(quoteCom, &QAction::triggered, this,
+          [this] { TBuildQuoteComWorkspacesForm::ShowFor(screen_.get(), this); });
   quoteCom->setVisible(StoredFeedKind() == FeedKind::QuoteCom);
   workspacesMenu_->addSeparator();
   workspacesMenu_->addAction(flipping_);
