@@ -188,10 +188,10 @@ TKeyFacts TAppMessageFilter::Facts(QObject* watched) const
   TKeyFacts f;
   TScreenManager* screen = main_.ScreenManager();
   f.AutoFlipRunning = screen && screen->AutoFlipRunning();
-  if (TAlertButton* alert = main_.AlertButton()) {
-    f.LivePanelVisible = alert->Button() && alert->Button()->isVisible();
+  if (auto* panel = main_.findChild<QWidget*>(QStringLiteral("LiveDataPanelPanel")))
+    f.LivePanelVisible = panel->isVisible();
+  if (TAlertButton* alert = main_.AlertButton())
     f.AlertListEnabled = alert->Action()->isEnabled();
-  }
   f.NewChartEnabled = on(cmd::NewChart);
   f.FlipEnabled = screen && screen->Flipping() && !main_.ToolWindowOpen();
   f.DrawingToolCurrent = CurrentLineTool() != nullptr;
