@@ -92,7 +92,8 @@ const TShortcut kLanded[] = {
     {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_F8, Qt::NoModifier},
     {Qt::Key_5, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier},
     {Qt::Key_F1, Qt::NoModifier}, {Qt::Key_S, Qt::ControlModifier},
-    {Qt::Key_I, Qt::ControlModifier},
+    {Qt::Key_I, Qt::ControlModifier}, {Qt::Key_F4, Qt::NoModifier},
+    {Qt::Key_F5, Qt::NoModifier}, {Qt::Key_F9, Qt::NoModifier},
 };
 
 TEST_F(AppMessageWindowTest, EveryShortcutRunsOnceFromTheChartBox)
