@@ -302,6 +302,7 @@ void TAppMessageFilter::Run(TKeyCommand command, const TKeyInput& key)
   case C::ToggleGrid: box->SetGrid(!box->Grid()); repaint(); return;
   case C::ToggleTimePanes: w->ToggleTimeStudies(); return;
   case C::TabTimePanes: w->ToggleTabbed(); return;
+  case C::TrainingNextBar: w->TrainingNextBar(); return;
   case C::Marker:
     if (TMarkee* m = box->Marker()) {
       // The marker speaks the classic key numbers.
