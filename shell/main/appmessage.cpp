@@ -8,6 +8,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/box/hotbar.h"
+#include "chart/view/chartview.h"
 #include "core/files/helptopic.h"
 #include "drawing/linetool.h"
 #include "shell/main/alertbutton.h"
@@ -274,8 +275,6 @@ void TAppMessageFilter::Run(TKeyCommand command, const TKeyInput& key)
   case C::Undo: main_.undo_->trigger(); return;
   case C::ShiftUp: main_.ShiftBarsUp(); return;
   case C::ShiftDown: main_.ShiftBarsDown(); return;
-  case C::ZoomOut: main_.UnZoom(); return;
-  case C::ZoomIn: main_.ZoomIn(); return;
   case C::TallerBars: main_.TallerBars(); return;
   case C::ShorterBars: main_.ShorterBars(); return;
   case C::MoreBarsLeft: main_.AddLeftBars(1); return;
@@ -303,6 +302,11 @@ void TAppMessageFilter::Run(TKeyCommand command, const TKeyInput& key)
   case C::ToggleTimePanes: w->ToggleTimeStudies(); return;
   case C::TabTimePanes: w->ToggleTabbed(); return;
   case C::TrainingNextBar: w->TrainingNextBar(); return;
+  case C::ZoomOut: box->View()->ZoomOut(); repaint(); return;
+  case C::ZoomIn: box->View()->ZoomIn(); repaint(); return;
+  case C::CycleRange: box->View()->CycleZoom(); repaint(); return;
+  case C::MarkerToFirstVisible: box->View()->StartAtMarker(); repaint(); return;
+  case C::MarkerToLastVisible: box->View()->EndAtMarker(); repaint(); return;
   case C::Marker:
     if (TMarkee* m = box->Marker()) {
       // The marker speaks the classic key numbers.

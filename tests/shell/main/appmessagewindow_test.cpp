@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/box/chartbox.h"
+#include "chart/view/chartview.h"
 #include "shell/main/commandstates.h"
 #include "tests/shell/shellfixture.h"
 
@@ -151,6 +152,37 @@ TEST_F(AppMessageWindowTest, LettersReachTheSymbolBoxAndNotTheChart)
   QApplication::processEvents();
   QTest::keyClick(box, Qt::Key_G);
   EXPECT_NE(box->Grid(), grid);
+}
+
+// The chart keys act on the focused chart box's visible range.
+TEST_F(AppMessageWindowTest, RangeKeysChangeTheVisibleBars)
+{
+  box->setFocus();
+  QApplication::processEvents();
+  TChartView* view = box->View();
+  view->SetRange(200, 260);
+  struct TStep {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    int32_t First;
+    int32_t Last;
+  };
+  const TStep steps[] = {
+      {Qt::Key_X, Qt::NoModifier, 140, 260},   // twice as many
+      {Qt::Key_Left, Qt::NoModifier, 141, 261},
+      {Qt::Key_Right, Qt::NoModifier, 140, 260},
+  };
+  for (const TStep& s : steps) {
+    QTest::keyClick(box, s.Key, s.Mods);
+    EXPECT_EQ(view->FirstVisibleBar(), s.First) << int(s.Key);
+    EXPECT_EQ(view->LastVisibleBar(), s.Last) << int(s.Key);
+  }
+  const int32_t before = view->VisibleBarCount();
+  QTest::keyClick(box, Qt::Key_X, Qt::ShiftModifier);
+  EXPECT_LT(view->VisibleBarCount(), before);
+  const std::pair<int32_t, int32_t> zoomed{view->FirstVisibleBar(), view->LastVisibleBar()};
+  QTest::keyClick(box, Qt::Key_Z);  // the next visible range of the cycle
+  EXPECT_NE((std::pair<int32_t, int32_t>{view->FirstVisibleBar(), view->LastVisibleBar()}), zoomed);
 }
 
 }  // namespace
