@@ -16,7 +16,6 @@ TAlertButton::TAlertButton(QToolBar* bar, std::function<void()> onClick) : QObje
   action_->setObjectName(QStringLiteral("AlertGridAction"));
   action_->setToolTip(QStringLiteral("Alert List, Ctrl A"));
   action_->setStatusTip(QStringLiteral("Alert List"));
-  action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
   bar->addAction(action_);
   button_ = qobject_cast<QToolButton*>(bar->widgetForAction(action_));
   if (button_)

@@ -58,6 +58,7 @@
 #include "core/widgets/tooldockbutton.h"
 #include "drawing/tools/timetools.h"
 #include "shell/main/alertbutton.h"
+#include "shell/main/appmessage.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/feedmenus.h"
 #include "timing/dialogs/matrixcycleforms.h"
@@ -204,10 +205,14 @@ void TTessalineMainForm::FormCreate()
                                      QStringLiteral("15"));
   intervalBox_->setCurrentIndex(intervalBox_->findText(last));
   DeleteUndoFiles();
+  keys_ = new TAppMessageFilter(*this);
+  qApp->installEventFilter(keys_);
 }
 
 void TTessalineMainForm::FormDestroy()
 {
+  if (keys_)
+    qApp->removeEventFilter(keys_);
   if (AnalysisMainWindow() == this)
     SetAnalysisMainWindow(nullptr);
   SetTimeReportsCommand({});
@@ -899,8 +904,8 @@ void TTessalineMainForm::ApplyCommandStates(const TCommandStates& states)
   tileH_->setEnabled(windows);
   tileV_->setEnabled(windows);
   autoFlip_->setEnabled(screen_->HasWorkspaceFile());
-  flipNext_->setEnabled(screen_->Flipping());
-  flipPrevious_->setEnabled(screen_->Flipping());
+  flipNext_->setEnabled(screen_->Flipping() && !toolWindowOpen_);
+  flipPrevious_->setEnabled(screen_->Flipping() && !toolWindowOpen_);
   flipping_->setChecked(screen_->Flipping());
 }
 

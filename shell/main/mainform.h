@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
+class TAppMessageFilter;
 class QMenu;
 class QMenuBar;
 class QPrinter;
@@ -337,6 +338,8 @@ private:
   std::unique_ptr<TfrmPivotLabels> pivotLabels_;
   QPointer<TQvChartBox> activeBox_;
   bool toolWindowOpen_ = false;
+  TAppMessageFilter* keys_ = nullptr;
+  friend class TAppMessageFilter;  // the keyboard map runs the flip and undo actions
   bool cppPaletteOpen_ = false;
   bool crosshairOn_ = false;
   bool keyCommandBusy_ = false;
