@@ -2,8 +2,7 @@
 // The drawing tools' option dialogs: one plan each over the option dialog
 // builder, with subclasses for the two-date time ratios (its check, close box
 // refused), the price-time square and the fast Fibonacci time projections
-// (three tables saved and loaded as one set). And the right presses of the
-// tool buttons that open them.
+// (three tables saved and loaded as one set).
 
 #include <QString>
 #include <functional>
@@ -110,14 +109,3 @@ public:
 protected:
   QList<TOptionWrite> Writes() const override;
 };
-
-// Right presses on the tool buttons of the bar (and on the given Fibonacci
-// price buttons): the tool's dialog, then on OK the button's own command,
-// else cancel. autoMode answers the main window's "Auto" box. Adds the
-// percent-of-price button to the bar first.
-void AddToolDialogPresses(QToolBar* bar, const std::vector<QWidget*>& fibButtons,
-                          std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
-                          std::function<void()> cancel, std::function<bool()> autoMode);
-
-// The dialog a right press on that button opens; empty when none.
-QString ToolDialogOfButton(const QString& buttonName);

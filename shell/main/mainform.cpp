@@ -43,7 +43,6 @@
 #include "feeds/mail/emailconfigurationform.h"
 #include "drawing/tools/text/textpalettes.h"
 #include "drawing/tools/text/texttoolstart.h"
-#include "drawing/tools/square/squarebuttons.h"
 #include "drawing/tools/setbuttons.h"
 #include "drawing/tools/toolstart.h"
 #include "drawing/tools/lines/linebuttons.h"

@@ -9,28 +9,6 @@
 #include "drawing/tools/lines/linetools.h"
 #include "drawing/tools/toolstart.h"
 
-void AddLineToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
-                        std::function<void()> prepare)
-{
-  if (!bar)
-    return;
-  AddToolButtons(bar,
-                 {
-                   {"xcmdTrendLine", "Trend line*", ToolMaker<TTrendTool>()},
-                   {"xcmdParallelLine", "Parallel line*", ToolMaker<TParallelTool>()},
-                   {"xcmdAndrewsLine", "Andrews", ToolMaker<TAndrewsTool>(), "al", "AndrewsOptions"},
-                   {"xcmdBabsonLine", "Babson", ToolMaker<TBabsonTool>(), "bl", "BabsonOptions"},
-                   {"xcmdGannAngles", "Gann Angles", ToolMaker<TGannAnglesTool>(), "ga", "GannOptions"},
-                   {"xcmdRegressionLines", "Regression line*", ToolMaker<TRegressionLineTool>()},
-                   {"xcmdRetAngles", "Range Angles", ToolMaker<TRetAnglesTool>(), "ra", "RetAngleRatios"},
-                 },
-                 activeBox, prepare);
-  // The eraser is started from the chart window's menus; its button stays hidden.
-  AddToolButton(bar, "EraserFlyoutButton", "Eraser tools", activeBox, prepare, [](TChartView* view) {
-    return std::make_unique<TEraseTool>(view, 0);
-  })->setVisible(false);
-}
-
 void StartEraser(TQvChartBox* box, int mode)
 {
   if (!box || !box->Chart())
