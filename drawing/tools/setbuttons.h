@@ -87,24 +87,5 @@ protected:
   void ApplySet(const QString& path) override;
 };
 
-// A set button in a tool bar that runs the action on a click and on a chosen
-// set; widgetForAction(action) answers it. fibTime makes the fast Fibonacci
-// time kind. An empty section leaves the button without one for now.
-QAction* AddSetToolButton(QToolBar* bar, const char* name, const char* text, const QString& extension,
-                          const QString& section, bool fibTime, std::function<void()> run);
-
 // The set button showing the action (in a bar or a panel), or null.
 TSelectSetSpeedButton* SetButtonOf(QWidget* holder, const QString& name);
-
-// The six Fibonacci price buttons' set buttons for their actions ("Ret Up" ...
-// "Exp Dn"), pairs synced: a press on one gives its partner its section.
-// Other actions answer null.
-TSelectSetSpeedButton* MakeFibPriceSetButton(QAction* action, QWidget* parent);
-
-// "Auto" on: the Ret and App buttons use the automatic sections, else the plain
-// ones; the up buttons take their down partner's.
-void UpdateAutoFibSections(QWidget* holder, bool autoOn);
-
-// The time-counts button of the bar edits the calendar-day counts when the
-// chart counts calendar days, else the bar counts.
-void UpdateTimeCountsSection(QWidget* holder, bool calendarDays);

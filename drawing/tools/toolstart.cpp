@@ -176,97 +176,9 @@ void StartOnActiveBox(const std::function<TQvChartBox*()>& activeBox, const std:
   StartLineTool(box, make(box->View()));
 }
 
-QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
-                       std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
-                       TLineToolMaker make)
-{
-  QAction* action = bar->addAction(QString::fromLatin1(text));
-  action->setObjectName(QString::fromLatin1(name));
-  QObject::connect(action, &QAction::triggered, bar,
-                   [activeBox, prepare, make] { StartOnActiveBox(activeBox, prepare, make); });
-  return action;
-}
-
-void AddToolButtons(QToolBar* bar, std::initializer_list<TToolButton> buttons,
-                    std::function<TQvChartBox*()> activeBox, std::function<void()> prepare)
-{
-  for (const TToolButton& b : buttons) {
-    if (!b.SetExtension) {
-      AddToolButton(bar, b.Name, b.Text, activeBox, prepare, b.Make);
-      continue;
-    }
-    const TLineToolMaker make = b.Make;
-    AddSetToolButton(bar, b.Name, b.Text, QLatin1String(b.SetExtension), QLatin1String(b.SetSection),
-                     b.FibTimeSets, [activeBox, prepare, make] { StartOnActiveBox(activeBox, prepare, make); });
-  }
-}
-
-void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
-                        std::function<void()> prepare)
-{
-  if (!bar)
-    return;
-  AddToolButtons(bar,
-                 {
-                   {"TimeLineTool", "Time Line", ToolMaker<TTimeLineTool>()},
-                   {"FibTime2Tool", "Fib Time 2", ToolMaker<TFibTime2Tool>(), "F2R", "Time2Ratios"},
-                   {"FibTime3Tool", "Fib Time 3", ToolMaker<TFibTime3Tool>(), "F3R", "Time3Ratios"},
-                   {"CycleAccordionTool", "Cycle Accordion", ToolMaker<TCycleAccordionTool>()},
-                   // Its section follows the active chart (UpdateTimeCountsSection).
-                   {"TimeCountsTool", "Time Counts", ToolMaker<TTimeCountsTool>(), "TDC", ""},
-                   {"DateFileTool", "Date File",
-                    [](TChartView* view) -> std::unique_ptr<TLineTool> {
-                      // The chooser first; Cancel starts no tool.
-                      TDateFileCountsForm chooser(QApplication::activeWindow());
-                      if (chooser.exec() != QDialog::Accepted)
-                        return nullptr;
-                      return std::make_unique<TDateFileTool>(view);
-                    }},
-                   {"FastFibTimeTool", "Fast Fib Time", ToolMaker<TAutoFibTimeTool>(), "fft", "AnyNonBlank", true},
-                 },
-                 activeBox, prepare);
-  if (auto* counts = bar->findChild<QAction*>(QStringLiteral("TimeCountsTool")))
-    counts->setToolTip(QStringLiteral("Time counts*"));
-}
-
 void AddLineToolEndListener(QObject* context, std::function<void()> run)
 {
   if (context && run)
     EndListeners().emplace_back(context, std::move(run));
 }
 
-namespace {
-
-class TRightPressFilter : public QObject {
-public:
-  TRightPressFilter(QObject* owner, std::function<void()> run, bool eatMenu)
-    : QObject(owner), run_(std::move(run)), eatMenu_(eatMenu)
-  {
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override
-  {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-      QPointer<TSelectSetSpeedButton> set = qobject_cast<TSelectSetSpeedButton*>(watched);
-      if (set && set->InCorner(static_cast<QMouseEvent*>(event)->position().toPoint()))
-        return false;  // the set menu
-      run_();
-      if (set)
-        set->AfterPress();
-      return true;
-    }
-    return eatMenu_ && event->type() == QEvent::ContextMenu;
-  }
-
-private:
-  std::function<void()> run_;
-  bool eatMenu_;
-};
-
-}  // namespace
-
-void InstallRightPress(QWidget* widget, std::function<void()> run, bool eatContextMenu)
-{
-  if (widget && run)
-    widget->installEventFilter(new TRightPressFilter(widget, std::move(run), eatContextMenu));
-}

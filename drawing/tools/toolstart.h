@@ -45,37 +45,7 @@ void StartLineTool(TQvChartBox* box, std::unique_ptr<TLineTool> tool);
 void StartOnActiveBox(const std::function<TQvChartBox*()>& activeBox, const std::function<void()>& prepare,
                       const TLineToolMaker& make);
 
-// Adds a tool button: a click runs StartOnActiveBox.
-QAction* AddToolButton(QToolBar* bar, const char* name, const char* text,
-                       std::function<TQvChartBox*()> activeBox, std::function<void()> prepare,
-                       TLineToolMaker make);
-
-// One tool button: its object name, caption and tool; with a set extension
-// it is a set button (drawing/tools/setbuttons.h) on that section.
-struct TToolButton {
-  const char* Name;
-  const char* Text;
-  TLineToolMaker Make;
-  const char* SetExtension = nullptr;
-  const char* SetSection = "";
-  bool FibTimeSets = false;
-};
-
-// AddToolButton for each, in order.
-void AddToolButtons(QToolBar* bar, std::initializer_list<TToolButton> buttons,
-                    std::function<TQvChartBox*()> activeBox, std::function<void()> prepare);
-
-// Adds the time tools' buttons to a tool bar. activeBox answers the active
-// chart box (or null); prepare runs before each tool starts.
-void AddTimeToolButtons(QToolBar* bar, std::function<TQvChartBox*()> activeBox,
-                        std::function<void()> prepare);
-
 // Runs after a tool ends on its box (finished by a click or cancelled by a
 // right click), for as long as the context object lives.
 void AddLineToolEndListener(QObject* context, std::function<void()> run);
 
-// A press of the right mouse button on the widget runs run instead of the
-// ordinary press; eatContextMenu also swallows the widget's context menu.
-// On a set button a press in its corner opens the set menu instead, and the
-// button rereads its set after run.
-void InstallRightPress(QWidget* widget, std::function<void()> run, bool eatContextMenu = true);

@@ -39,7 +39,7 @@ struct TToolDockRow {
   const char* SetExtension;
   bool KeepFibButtons = false;   // the Fibonacci set buttons are not released first
   bool Hidden = false;
-  TToolButtonMaker Maker;        // null: the plain dock button
+  TToolButtonMaker Maker{};      // null: the plain dock button
 };
 
 // The rows of the dock, top to bottom.

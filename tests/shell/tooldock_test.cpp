@@ -71,10 +71,12 @@ TEST_F(ToolDockTest, RowsAreTheDocksButtonsInOrderWithTheirHints)
     QToolButton* b = Button(r.Name);
     ASSERT_NE(b, nullptr) << r.Name;
     if (r.Command != TDockCommand::FibPrice && r.Command != TDockCommand::PivotLabels &&
-        r.Command != TDockCommand::AddText)
+        r.Command != TDockCommand::AddText) {
       EXPECT_NE(qobject_cast<TToolDockButton*>(b), nullptr) << r.Name;
-    if (r.SetSection)
+    }
+    if (r.SetSection) {
       EXPECT_FALSE(b->property("SetSection").toString().isEmpty()) << r.Name;
+    }
   }
   for (const char* hidden : {"EraserFlyoutButton", "SpeedButton1", "SpeedButton2"})
     EXPECT_FALSE(RowAction(hidden)->isVisible()) << hidden;

@@ -257,61 +257,6 @@ TEST_F(SetButtonTest, TheFastFibonacciTimeSetIsThreeFiles)
   }
 }
 
-TEST_F(SetButtonTest, SectionsFollowTheAutoBoxAndTheCalendar)
-{
-  root.WriteFile("VuZezo.Ini", "[FibPriceRETRatios]\nCurrentSet=plain\n[AutoFibPriceRETRatios]\nCurrentSet=auto\n"
-                               "[CDTimeCounts]\nCurrentSet=cal\n");
-  QWidget panel;
-  QAction up(QStringLiteral("Ret Up"), &panel), down(QStringLiteral("Ret Dn"), &panel),
-    expUp(QStringLiteral("Exp Up"), &panel), other(QStringLiteral("Other"), &panel);
-  for (QAction* a : {&up, &down, &expUp, &other})
-    a->setObjectName(a->text());
-  EXPECT_EQ(MakeFibPriceSetButton(&other, &panel), nullptr);
-  TSelectSetSpeedButton* retUp = MakeFibPriceSetButton(&up, &panel);
-  TSelectSetSpeedButton* retDown = MakeFibPriceSetButton(&down, &panel);
-  TSelectSetSpeedButton* exp = MakeFibPriceSetButton(&expUp, &panel);
-  ASSERT_TRUE(retUp && retDown && exp);
-  EXPECT_EQ(retUp->Hint(), QStringLiteral("No Set"));
-  EXPECT_EQ(exp->IniSection(), QStringLiteral("FibPriceExpRatios"));
-  EXPECT_EQ(exp->Extension(), QStringLiteral("EXP"));
-  for (bool autoOn : {true, false, true}) {
-    UpdateAutoFibSections(&panel, autoOn);
-    for (TSelectSetSpeedButton* b : {retUp, retDown}) {
-      EXPECT_EQ(b->IniSection(), autoOn ? QStringLiteral("AutoFibPriceRETRatios") : QStringLiteral("FibPriceRETRatios"));
-      EXPECT_EQ(b->Hint(), autoOn ? QStringLiteral("auto") : QStringLiteral("plain"));
-    }
-  }
-  // A press on one of a pair gives the partner its section.
-  retDown->SetIniSection(QStringLiteral("FibPriceRETRatios"));
-  panel.resize(200, 40);
-  retUp->setGeometry(0, 0, 40, 24);
-  QTest::mouseClick(retUp, Qt::LeftButton);
-  EXPECT_EQ(retDown->IniSection(), QStringLiteral("AutoFibPriceRETRatios"));
-
-  // A selection change runs the button's action.
-  QSignalSpy ran(&up, &QAction::triggered);
-  root.WriteFile("QvSets/s.RET", SetFile("    <row selected=\"1\" value=\"0.382\"/>\n"));
-  panel.show();
-  retUp->ChooseSet(QStringLiteral("s"), QString());
-  EXPECT_EQ(ran.count(), 1);
-  EXPECT_EQ(TVuZezoIni().ReadText("AutoFibPriceRETRatios", "R1"), QStringLiteral("1,0.382"));
-
-  // The time-counts button: its form's hint until a chart names its section.
-  QToolBar bar;
-  AddTimeToolButtons(&bar, [] { return nullptr; }, nullptr);
-  TSelectSetSpeedButton* counts = SetButtonOf(&bar, QStringLiteral("TimeCountsTool"));
-  ASSERT_NE(counts, nullptr);
-  EXPECT_EQ(counts->Hint(), QStringLiteral("Time counts*"));
-  UpdateTimeCountsSection(&bar, true);
-  EXPECT_EQ(counts->IniSection(), QStringLiteral("CDTimeCounts"));
-  EXPECT_EQ(counts->Extension(), QStringLiteral("CDC"));
-  EXPECT_EQ(counts->Hint(), QStringLiteral("cal"));
-  UpdateTimeCountsSection(&bar, false);
-  EXPECT_EQ(counts->IniSection(), QStringLiteral("TDTimeCounts"));
-  EXPECT_EQ(counts->Extension(), QStringLiteral("TDC"));
-  EXPECT_EQ(counts->Hint(), QStringLiteral("No Set"));
-}
-
 // ---- on the main window
 
 class MainSetButtonTest : public ::testing::Test, public TShellFixture {
@@ -359,6 +304,12 @@ TEST_F(MainSetButtonTest, TheRatioButtonsAreSetButtons)
   EXPECT_EQ(SetButtonOf(&Main(), "cmdRETdn")->IniSection(), QStringLiteral("AutoFibPriceRETRatios"));
   Main().AutoFibCheckBox()->setChecked(false);
   EXPECT_EQ(SetButtonOf(&Main(), "cmdRETup")->IniSection(), QStringLiteral("FibPriceRETRatios"));
+  // A press on one of a pair gives the partner its section.
+  TSelectSetSpeedButton* retUp = SetButtonOf(&Main(), "cmdRETup");
+  retUp->setProperty("SetSection", QStringLiteral("AutoFibPriceRETRatios"));
+  QTest::mouseClick(retUp, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+  EXPECT_EQ(SetButtonOf(&Main(), "cmdRETdn")->IniSection(), QStringLiteral("AutoFibPriceRETRatios"));
+  EXPECT_EQ(SetButtonOf(&Main(), "cmdAPPdn")->IniSection(), QStringLiteral("FibPriceAPPRatios"));
 
   // A chart names the time-counts section.
   ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
