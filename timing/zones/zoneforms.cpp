@@ -54,6 +54,31 @@ QStringList DetailHeader(int32_t discard)
 
 int Rounded(double v) { return int(std::lround(v)); }
 
+// The detail windows' frame: the labels, the grid, and a row of the two "More
+// detail" buttons with Close.
+template <typename TForm>
+void LayOutDetail(TForm* form, QLayout* labels, QWidget* grid, const QString& more, QSize size)
+{
+  auto* moreRet = new QPushButton(more, form);
+  auto* moreAlt = new QPushButton(more, form);
+  auto* close = new QPushButton(QStringLiteral("Close"), form);
+  moreRet->setObjectName(QStringLiteral("cmdMoreRetracement"));
+  moreAlt->setObjectName(QStringLiteral("cmdMoreAlternate"));
+  QObject::connect(moreRet, &QPushButton::clicked, form, &TForm::MoreRetracement);
+  QObject::connect(moreAlt, &QPushButton::clicked, form, &TForm::MoreAlternate);
+  QObject::connect(close, &QPushButton::clicked, form, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(moreRet);
+  buttons->addWidget(moreAlt);
+  buttons->addStretch();
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(form);
+  layout->addLayout(labels);
+  layout->addWidget(grid, 1);
+  layout->addLayout(buttons);
+  form->resize(size);
+}
+
 }  // namespace
 
 // ---- swing list
@@ -289,24 +314,7 @@ TfrmZoneDetail::TfrmZoneDetail(QWidget* parent) : QDialog(parent)
   grid_->SetCell(2, 0, QStringLiteral(" Alt%"));
   for (int c = 0; c < 7; ++c)
     grid_->setColumnWidth(c, 66);
-  auto* moreRet = new QPushButton(QStringLiteral("More Detail..."), this);
-  auto* moreAlt = new QPushButton(QStringLiteral("More Detail..."), this);
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
-  moreRet->setObjectName(QStringLiteral("cmdMoreRetracement"));
-  moreAlt->setObjectName(QStringLiteral("cmdMoreAlternate"));
-  connect(moreRet, &QPushButton::clicked, this, &TfrmZoneDetail::MoreRetracement);
-  connect(moreAlt, &QPushButton::clicked, this, &TfrmZoneDetail::MoreAlternate);
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(moreRet);
-  buttons->addWidget(moreAlt);
-  buttons->addStretch();
-  buttons->addWidget(close);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(labels);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(buttons);
-  resize(520, 300);
+  LayOutDetail(this, labels, grid_, QStringLiteral("More Detail..."), QSize(520, 300));
 }
 
 void TfrmZoneDetail::ShowReport(TPRZReport& report)
@@ -377,24 +385,7 @@ TTimeRhythmZoneDetailForm::TTimeRhythmZoneDetailForm(QWidget* parent) : QDialog(
   grid_->setHorizontalHeaderLabels(DetailHeader(10));
   for (int c = 0; c < 7; ++c)
     grid_->setColumnWidth(c, 72);
-  auto* moreRet = new QPushButton(QStringLiteral("More detail..."), this);
-  auto* moreAlt = new QPushButton(QStringLiteral("More detail..."), this);
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
-  moreRet->setObjectName(QStringLiteral("cmdMoreRetracement"));
-  moreAlt->setObjectName(QStringLiteral("cmdMoreAlternate"));
-  connect(moreRet, &QPushButton::clicked, this, &TTimeRhythmZoneDetailForm::MoreRetracement);
-  connect(moreAlt, &QPushButton::clicked, this, &TTimeRhythmZoneDetailForm::MoreAlternate);
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(moreRet);
-  buttons->addWidget(moreAlt);
-  buttons->addStretch();
-  buttons->addWidget(close);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(labels);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(buttons);
-  resize(560, 340);
+  LayOutDetail(this, labels, grid_, QStringLiteral("More detail..."), QSize(560, 340));
 }
 
 void TTimeRhythmZoneDetailForm::showEvent(QShowEvent* event)
