@@ -215,11 +215,17 @@ void TLiveDataPanel::LoadSymbolLists()
   FillIntervals(false);
   const QString last =
     ReadIniString(QvIniName(), QStringLiteral("intervals"), QStringLiteral("last"), QStringLiteral("15"));
-  const int at = interval_->findText(last);
+  // The settings file keeps no leading blanks: " 5 mins" comes back as "5 mins".
+  int at = -1;
+  for (int i = 0; i < interval_->count() && at < 0; ++i)
+    if (interval_->itemText(i).trimmed() == last.trimmed())
+      at = i;
   if (at >= 0)
     interval_->setCurrentIndex(at);
+  else if (kind_ == FeedKind::InteractiveBrokers)
+    interval_->setCurrentIndex(0);
   else
-    interval_->setEditText(kind_ == FeedKind::InteractiveBrokers ? interval_->itemText(0) : last);
+    interval_->setEditText(last);
   bars_->setText(QString::number(ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("BarCount"), 100)));
 }
 
