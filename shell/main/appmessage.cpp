@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "chart/box/chartbox.h"
@@ -13,6 +16,7 @@
 #include "drawing/linetool.h"
 #include "shell/main/alertbutton.h"
 #include "shell/main/commandstates.h"
+#include "shell/main/livepanel.h"
 #include "shell/main/mainform.h"
 #include "shell/screen/screenmanager.h"
 #include "window/chartchildwindow.h"
@@ -30,6 +34,14 @@ TKeyResult When(bool enabled, C command, bool stop = true)
 }
 
 bool IsLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
+
+// The top-level menus that hide with the tool bars.
+bool HidesWithToolBars(const QString& title)
+{
+  static const QStringList menus{"File", "Edit", "Workspaces", "Chart", "Reports", "Indicators",
+                                 "Statistics", "Tools", "Help"};
+  return menus.contains(QString(title).remove(QLatin1Char('&')));
+}
 
 TKeyResult StageOne(const TKeyInput& in, const TKeyFacts& f, bool ctrl, bool shift)
 {
@@ -256,6 +268,30 @@ void TAppMessageFilter::Run(TKeyCommand command, const TKeyInput& key)
     if (auto* help = main_.findChild<QAction*>(QStringLiteral("HelpTopics")))
       help->trigger();
     return;
+  case C::QuoteList:
+    if (TLiveDataPanel* panel = main_.LivePanel())
+      panel->ToggleQuoteList();
+    return;
+  case C::ToggleToolBars: {
+    const bool show = main_.topBar_->isHidden();
+    main_.topBar_->setVisible(show);
+    // The second row of the top bar goes with it.
+    if (auto* fib = main_.findChild<QToolBar*>(QStringLiteral("FibPanel")))
+      fib->setVisible(show);
+    main_.panStatus_->setVisible(show);
+    main_.statusBar()->setVisible(show);
+    main_.docLeft_->setVisible(show);
+    main_.docRight_->setVisible(show);
+    for (QAction* a : main_.menuBar()->actions())
+      if (a->menu() && HidesWithToolBars(a->text()))
+        a->setVisible(show);
+    if (screen) {
+      if (main_.ActiveChartBox())
+        screen->RelayoutActiveChart();
+      screen->RepaintActiveChart();
+    }
+    return;
+  }
   case C::PreviousWindow: main_.MdiArea()->activatePreviousSubWindow(); return;
   case C::NextWindow: main_.MdiArea()->activateNextSubWindow(); return;
   case C::PreviousWorkspace: main_.flipPrevious_->trigger(); return;
@@ -344,7 +380,8 @@ bool TAppMessageFilter::eventFilter(QObject* watched, QEvent* event)
     return false;
   auto* e = static_cast<QKeyEvent*>(event);
   const TKeyInput key{e->key(), e->modifiers(), e->isAutoRepeat()};
-  const TKeyResult r = AppMessage(key, Facts(watched));
+  const TKeyFacts facts = Facts(watched);
+  const TKeyResult r = AppMessage(key, facts);
   if (type == QEvent::ShortcutOverride) {
     // Keys the map consumes or runs itself keep their action shortcuts quiet.
     if (r.Consumed || r.Command != TKeyCommand::None) {
@@ -354,5 +391,12 @@ bool TAppMessageFilter::eventFilter(QObject* watched, QEvent* event)
     return false;
   }
   Run(r.Command, key);
+  // The status panel follows the active chart's hot bar after every key the
+  // map looked at and did not stop at.
+  if (!facts.AutoFlipRunning && !r.Stop) {
+    TQvChartBox* box = main_.ActiveChartBox();
+    if (box && box->Chart() && box->HotBarNumber() > 0)
+      main_.ShowBarInStatus(box->HotBarNumber());
+  }
   return r.Consumed;
 }

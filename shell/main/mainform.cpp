@@ -60,6 +60,7 @@
 #include "shell/main/appmessage.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/feedmenus.h"
+#include "shell/main/livepanel.h"
 #include "timing/dialogs/matrixcycleforms.h"
 #include "shell/main/filecommands.h"
 #include "shell/main/reportslink.h"
@@ -196,13 +197,8 @@ void TTessalineMainForm::FormCreate()
   formulas_ = std::make_unique<TFormulaList>(QStringLiteral("formulas.xml"));
   myAlerts_ = std::make_unique<TFormulaList>(QStringLiteral("MyAlerts.xml"));
 
-  LoadComboFromIni(QStringLiteral("Symbols"), symbolBox_);
-  if (symbolBox_->count() > 0)
-    symbolBox_->setCurrentIndex(0);
-  LoadComboFromIni(QStringLiteral("Intervals"), intervalBox_);
-  const QString last = ReadIniString(QvIniName(), QStringLiteral("intervals"), QStringLiteral("last"),
-                                     QStringLiteral("15"));
-  intervalBox_->setCurrentIndex(intervalBox_->findText(last));
+  livePanel_->UpdateLiveDataPanel(StoredFeedKind());
+  livePanel_->LoadSymbolLists();
   DeleteUndoFiles();
   keys_ = new TAppMessageFilter(*this);
   qApp->installEventFilter(keys_);
@@ -416,7 +412,7 @@ void TTessalineMainForm::BuildMenus()
     workspacesMenu_->addAction(QStringLiteral("Build Workspaces from QuoteCom Symbol List..."));
   connect(quoteCom, &QAction::triggered, this,
           [this] { TBuildQuoteComWorkspacesForm::ShowFor(screen_.get(), this); });
-  quoteCom->setVisible(StoredFeedKind() == FeedKind::QuoteCom);
+  quoteCom->setObjectName(QStringLiteral("BuildQuoteComWorkspaces"));
   workspacesMenu_->addSeparator();
   workspacesMenu_->addAction(flipping_);
   workspacesMenu_->addAction(flipPrevious_);
@@ -515,8 +511,10 @@ void TTessalineMainForm::BuildMenus()
   AddDateToolCommands(tools, *this);
   tools->addSeparator();
   auto* history = tools->addAction(QStringLiteral("Edit Symbol History..."));
+  history->setObjectName(QStringLiteral("EditSymbolHistory"));
   connect(history, &QAction::triggered, this, &TTessalineMainForm::EditSymbolHistory);
   auto* tpl = tools->addAction(QStringLiteral("Default Template..."));
+  tpl->setObjectName(QStringLiteral("DefaultTemplate"));
   connect(tpl, &QAction::triggered, this, [this] {
     TDefaultTemplateForm form(this);
     form.exec();
@@ -561,23 +559,12 @@ void TTessalineMainForm::BuildToolBars()
   topBar_ = addToolBar(QStringLiteral("TopControlBar"));
   topBar_->setObjectName(QStringLiteral("TopControlBar"));
   topBar_->setMovable(false);
-  // Live-data panel: symbol, interval and bar count.
-  auto* live = new QWidget(topBar_);
-  live->setObjectName(QStringLiteral("LiveDataPanelPanel"));
-  auto* row = new QHBoxLayout(live);
-  row->setContentsMargins(2, 0, 2, 0);
-  symbolBox_ = new QComboBox(live);
-  symbolBox_->setEditable(true);
-  symbolBox_->setMinimumWidth(90);
-  intervalBox_ = new QComboBox(live);
-  intervalBox_->setMinimumWidth(60);
-  row->addWidget(new QLabel(QStringLiteral("Symbol"), live));
-  row->addWidget(symbolBox_);
-  row->addWidget(intervalBox_);
-  topBar_->addWidget(live);
-  // The live-data panel serves live charts only.
-  live->setVisible(StoredFeedKind() !=
-                   FeedKind::None);
+  livePanel_ = new TLiveDataPanel(topBar_, [this] { return screen_.get(); });
+  symbolBox_ = livePanel_->SymbolBox();
+  intervalBox_ = livePanel_->IntervalBox();
+  livePanel_->SetFeedMenuItems(findChild<QAction*>(QStringLiteral("DefaultTemplate")),
+                               findChild<QAction*>(QStringLiteral("EditSymbolHistory")),
+                               findChild<QAction*>(QStringLiteral("BuildQuoteComWorkspaces")));
   topBar_->addSeparator();
   for (const QString& c : {cmd::NewChart, cmd::OpenWorkspace, cmd::SaveWorkspace, cmd::TileButtons})
     topBar_->addAction(Command(c));
@@ -736,11 +723,7 @@ void TTessalineMainForm::mnuFileExitClick() { close(); }
 
 void TTessalineMainForm::EditSymbolHistory()
 {
-  TEditListBaseForm form(this);
-  if (form.exec() == mrOk) {
-    symbolBox_->clear();
-    LoadComboFromIni(QStringLiteral("Symbols"), symbolBox_);
-  }
+  livePanel_->EditSymbolHistory();
 }
 
 void TTessalineMainForm::AutoFlipIntervalClick()

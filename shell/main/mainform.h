@@ -36,6 +36,7 @@ class TLine;
 class TSwingControls;
 class QWidget;
 class TAlertButton;
+class TLiveDataPanel;
 class TAlertList;
 class TChartChildWindow;
 class TFormulaList;
@@ -235,6 +236,7 @@ public:
   // The alert-list button flashes.
   void FlashAlertButton();
   TAlertButton* AlertButton() const { return alertButton_; }
+  TLiveDataPanel* LivePanel() const { return livePanel_; }
 
   // "Matrix Cycles..." on the active chart window.
   void ShowMatrixCyclesSetup();
@@ -323,6 +325,7 @@ private:
   QList<QWidget*> fibSetButtons_;
   QString timeCountsSection_ = QStringLiteral("TDTimeCounts");
   QString timeCountsExtension_ = QStringLiteral("TDC");
+  TLiveDataPanel* livePanel_ = nullptr;
   QComboBox* symbolBox_ = nullptr;
   QComboBox* intervalBox_ = nullptr;
   QCheckBox* autoFib_ = nullptr;

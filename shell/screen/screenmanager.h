@@ -50,6 +50,9 @@ public:
   // the default live template); false (window closed) on failure.
   bool OpenLiveChart(const QString& symbol, bool requestByDays, int32_t feedKind, bool allSessions,
                      const QString& intervalText, int32_t dayCount);
+  // A live chart of the symbol, interval and all-sessions box of the main
+  // window's live-data panel; false when none opened.
+  bool NewLiveChart(int32_t feedKind, bool requestByDays, int32_t dayCount);
   // One chart window from a "chart" element; false when it could not be opened.
   bool OpenChartFromXml(const pugi::xml_node& element, bool connected);
   // Toggles: closes an open window of the kind and answers null, else opens one.
@@ -165,6 +168,10 @@ public:
   void EnableAllWindows();
   void RefreshMainForm();
   void ClearActiveChart();
+  // The live-data panel's symbol box (from the quote list) and its lists
+  // (after the symbol history changed).
+  void SetSymbolText(const QString& symbol);
+  void ReloadSymbolLists();
 
   // Child windows in the order of their tabs.
   std::vector<TQvMDIBaseForm*> Windows() const;

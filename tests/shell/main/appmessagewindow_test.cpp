@@ -10,6 +10,7 @@
 
 #include "chart/box/chartbox.h"
 #include "chart/view/chartview.h"
+#include "core/settings/qvinifile.h"
 #include "shell/main/commandstates.h"
 #include "tests/shell/shellfixture.h"
 
@@ -19,6 +20,8 @@ class AppMessageWindowTest : public ::testing::Test, public TShellFixture {
 protected:
   void SetUp() override
   {
+    // The live-data panel, with its symbol box, shows only with a live feed.
+    WriteGlobalInt("Livedata", "FeedKind", 2);
     Main();
     ASSERT_TRUE(Screen().OpenChartNumber(daily, QChar('D')));
     Settle();
