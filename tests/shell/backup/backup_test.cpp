@@ -369,6 +369,12 @@ TEST_F(BackupTest, ProgressFormShowsTheProgramNameAndFillsItsMeter)
   EXPECT_EQ(form.Progress(), 100);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Entries(ArchiveOf(Out("Backup.sh"))).size(), 51u);
+  // Shown again as it stood last, into the folder TESS_SAVE_PNG names.
+  if (const QString dir = qEnvironmentVariable("TESS_SAVE_PNG"); !dir.isEmpty()) {
+    form.show();
+    QApplication::processEvents();
+    form.grab().save(QDir(dir).filePath("backup-progress.png"));
+  }
 }
 
 // --- Through the main window's Tools menu ---------------------------------------
