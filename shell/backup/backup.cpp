@@ -77,6 +77,10 @@ QString ChooseBackupFile(QWidget* owner)
 bool RunBackup(const QString& target, QWidget* owner)
 {
   const QString root = GetRootDir();
+  if (root.isEmpty()) {
+    ShowMessageBox(QStringLiteral("No installation folder: the program is not in a \"bin\" folder."));
+    return false;
+  }
   TbackupRestoreForm form(owner);
   form.show();
   const bool made = form.Backup(target, BackupPlainSpecs(root), BackupRecursiveSpecs(root));

@@ -70,8 +70,9 @@ bool JoinStubAndArchive(const QString& stubPath, const QString& zipPath, const Q
 // The text of the restore stub that the installation keeps in bin as
 // "QvBackupSEA.EXE": a POSIX shell script that restores the archive after its
 // last line with unzip into the folder given as its argument, else into the
-// "path" of "restore" in the archive's qvRestore.ini. Names holding ".." or
-// starting with '/' are refused before anything is written.
+// "path" of "restore" in the archive's qvRestore.ini. An archive with a name
+// holding ".." or starting with '/', or with a link, is refused before anything
+// is written.
 QByteArray BackupStubScript();
 // Writes the stub to `path`, executable; false when it could not be written.
 bool InstallBackupStub(const QString& path);

@@ -274,6 +274,16 @@ TEST_F(BackupTest, MissingStubOrUnwritableTargetFailsAndSaysNoComplete)
     EXPECT_FALSE(SaidComplete()) << target;
   }
   EXPECT_TRUE(QFileInfo(Out("taken/Backup.sh")).isDir());
+
+  // Without an installation folder nothing is packed from the current folder.
+  const QByteArray rootVar = qgetenv("TESSALINE_ROOT");
+  qunsetenv("TESSALINE_ROOT");
+  messages_.clear();
+  EXPECT_FALSE(RunBackup(Out("NoRoot.zip")));
+  qputenv("TESSALINE_ROOT", rootVar);
+  EXPECT_FALSE(SaidComplete());
+  EXPECT_EQ(messages_.size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(Out("NoRoot.sh")));
 }
 
 TEST_F(BackupTest, WorkingFolderIsGoneAfterEveryRunAndTheProgramIsTheOwners)
@@ -328,31 +338,49 @@ TEST_F(BackupTest, ProgramRunWithShRestoresEqualFilesIntoAnotherRootOrItsOwn)
   EXPECT_FALSE(QFileInfo::exists(root_.FilePath("qvRestore.ini")));
 }
 
-TEST_F(BackupTest, StubRefusesAnArchiveWithNamesLeadingOutOfTheFolder)
+TEST_F(BackupTest, StubRefusesAnArchiveWithNamesOrLinksLeadingOutOfTheFolder)
 {
   InstallStub();
-  for (const char* bad : {"../escape.txt", "db/../../escape.txt", "/tmp/escape.txt"}) {
+  QTemporaryDir parent;
+  const QByteArray outside = QFile::encodeName(parent.path());
+  struct TItem {
+    const char* name;
+    QByteArray data;
+    bool link;
+  };
+  const std::vector<std::vector<TItem>> archives = {
+      {{"ok.txt", "x", false}, {"../escape.txt", "x", false}},
+      {{"ok.txt", "x", false}, {"db/../../escape.txt", "x", false}},
+      {{"ok.txt", "x", false}, {"/tmp/escape.txt", "x", false}},
+      {{"ok.txt", "x", false}, {"db\\..\\..\\escape.txt", "x", false}},
+      {{"ok.txt", "x", false}, {"lnk", outside, true}, {"lnk/escape.txt", "x", false}},
+  };
+  for (const auto& items : archives) {
     const QString zipPath = Out("bad.zip");
     QFile::remove(zipPath);
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     ASSERT_NE(za, nullptr);
-    for (const char* name : {"ok.txt", bad}) {
-      zip_source_t* s = zip_source_buffer(za, "x", 1, 0);
-      ASSERT_GE(zip_file_add(za, name, s, 0), 0) << name;
+    for (const TItem& item : items) {
+      zip_source_t* src = zip_source_buffer(za, item.data.constData(), zip_uint64_t(item.data.size()), 0);
+      const zip_int64_t index = zip_file_add(za, item.name, src, 0);
+      ASSERT_GE(index, 0) << item.name;
+      if (item.link)
+        zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(S_IFLNK | 0777) << 16);
     }
     ASSERT_EQ(zip_close(za), 0);
     const QString program = Out("bad.sh");
     QString error;
     ASSERT_TRUE(JoinStubAndArchive(root_.FilePath("bin/QvBackupSEA.EXE"), zipPath, program, error))
         << error.toStdString();
-    QTemporaryDir parent;
     const QString dest = parent.path() + "/inner/dest";
     const TRun run = RunSh(program, {dest});
+    const char* bad = items.back().name;
     EXPECT_NE(run.exitCode, 0) << bad;
-    EXPECT_TRUE(run.err.contains("nothing restored")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("nothing restored")) << bad << ": " << run.err.toStdString();
     EXPECT_TRUE(FilesUnder(parent.path()).isEmpty()) << bad;
-    EXPECT_FALSE(QFileInfo::exists("/tmp/escape.txt"));
+    EXPECT_FALSE(QFileInfo::exists(parent.path() + "/inner")) << bad;
   }
 }
 
