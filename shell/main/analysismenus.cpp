@@ -15,6 +15,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/text/colors.h"
 #include "feeds/alertlist.h"
+#include "shell/backup/backup.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/dialogs/keyshortcutsform.h"
 #include "shell/main/mainform.h"
@@ -212,8 +213,9 @@ void TTessalineMainForm::AddToolsMenuItems(QMenu* tools)
   connect(tools, &QMenu::aboutToShow, popUp, [popUp] {
     popUp->setChecked(ReadGlobalBool(QStringLiteral("Alerts"), QStringLiteral("popUp"), true));
   });
-  // Its work has not landed: the item waits, disabled.
-  tools->addAction(QStringLiteral("Backup"))->setEnabled(false);
+  QAction* backup = tools->addAction(QStringLiteral("Backup"));
+  backup->setObjectName(QStringLiteral("BackupAction"));
+  connect(backup, &QAction::triggered, this, [this] { BackupCommand(this, ScreenManager()); });
 }
 
 void TTessalineMainForm::BuildHelpMenu(QMenuBar* bar)

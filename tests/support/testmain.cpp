@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 #ifdef TESS_TEST_LAYERS
@@ -11,6 +13,9 @@ int main(int argc, char** argv)
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Settings of the user scope go to a folder of this run, never the user's own.
+  QTemporaryDir userSettings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
 #ifdef TESS_TEST_LAYERS
   InstallChartBoxLayers();
 #endif

@@ -23,6 +23,7 @@
 #include "core/store/recordstore.h"
 #include "formulas/lists/demoformulas.h"
 #include "platform/dataset.h"
+#include "shell/backup/backuparchive.h"
 #include "timing/reports/shippedsets.h"
 #include "tools/demo/demofeed.h"
 #include "tools/demo/demomatrix.h"
@@ -182,6 +183,11 @@ int main(int argc, char** argv)
   if (!WriteText(root + QStringLiteral("bin/SOUNDS/Ding.wav"), ToneWave(880, 0.25)) ||
       !WriteText(root + QStringLiteral("bin/SOUNDS/Chime.wav"), ToneWave(660, 0.45)))
     return 1;
+  // The restore stub that the backup joins with its archive.
+  if (!InstallBackupStub(root + QStringLiteral("bin/QvBackupSEA.EXE"))) {
+    std::fputs("mkdemo: the backup stub could not be written\n", stderr);
+    return 1;
+  }
   if (!WriteShippedSets(root + QStringLiteral("sets/"))) {
     std::fputs("mkdemo: the report sets could not be written\n", stderr);
     return 1;
