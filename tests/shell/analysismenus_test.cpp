@@ -202,8 +202,9 @@ TEST_F(AnalysisMenusTest, AlertPopupInvertsTheStoredOptionAndTheListFollows)
   for (const bool expected : {false, true}) {
     popUp->trigger();
     EXPECT_EQ(ReadGlobalBool("Alerts", "popUp", !expected), expected);
-    if (TAlertList* list = Main().AlertList())
+    if (TAlertList* list = Main().AlertList()) {
       EXPECT_EQ(list->PopUp(), expected);
+    }
     QMetaObject::invokeMethod(tools, "aboutToShow");
     EXPECT_EQ(popUp->isChecked(), expected);
   }

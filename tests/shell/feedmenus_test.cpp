@@ -108,8 +108,9 @@ TEST(FeedMenus, EachESignalItemOpensItsDialog)
     ASSERT_NE(item, nullptr) << c.item;
     const TOpened opened = TriggerAndClose(item, c.text);
     EXPECT_EQ(opened.title, c.title) << c.item;
-    if (*c.text)
+    if (*c.text) {
       EXPECT_TRUE(opened.showsText) << c.item;
+    }
   }
   // Symbol Defaults asks for nothing and connects nothing.
   EXPECT_EQ(ESignal(), nullptr);

@@ -380,8 +380,9 @@ TEST_F(FileCommandsTest, AutoFlipLeavesOnlyItsStopItemAndComesBack)
   EXPECT_TRUE(main.DocLeft()->isVisible());
   EXPECT_TRUE(main.TopControlBar()->isVisible());
   for (QAction* a : main.menuBar()->actions())
-    if (a != stop && a->menu())
+    if (a != stop && a->menu()) {
       EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+    }
 }
 
 }  // namespace

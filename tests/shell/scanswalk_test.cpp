@@ -74,8 +74,9 @@ protected:
     ASSERT_TRUE(form.ScanButton->isEnabled());
     QSignalSpy done(form.Run, &TScanRun::Finished);
     form.ScanButton->click();
-    if (form.Run->IsRunning())
+    if (form.Run->IsRunning()) {
       ASSERT_TRUE(done.wait(120000));
+    }
     TDemoFixture::Settle();
   }
 

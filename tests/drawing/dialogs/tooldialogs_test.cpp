@@ -180,8 +180,9 @@ TEST_F(ToolDialogTest, OkWritesTheSectionsAsTheToolsReadThem)
     d->OkButton()->click();
     EXPECT_EQ(d->result(), mrOk) << c.dialog;
     EXPECT_EQ(OptionsOf(c.section), c.options) << c.dialog;
-    if (c.row)
+    if (c.row) {
       EXPECT_EQ(Row(c.section, c.row), QLatin1String(c.rowText)) << c.dialog;
+    }
     if (c.readBack)
       c.readBack();
   }
@@ -258,8 +259,9 @@ TEST_F(ToolDialogTest, RulesEnableWhatTheChoiceAllows)
     EXPECT_EQ(enabled("Time"), row.priceTime) << row.choice;
     EXPECT_EQ(enabled("Reflect"), row.reflect) << row.choice;
     EXPECT_EQ(enabled("PricePerTick"), row.perBar) << row.choice;
-    if (!row.reflect)
+    if (!row.reflect) {
       EXPECT_FALSE(Check(*square, "Reflect")->isChecked()) << row.choice;
+    }
   }
 
   auto angles = CreateToolDialog(QStringLiteral("TfrmRaoptions"));
