@@ -206,6 +206,7 @@ bool TTws::SetClock(int64_t wallSeconds)
 bool TTws::Pull()
 {
   uint8_t buf[65536];
+  bool open = true;
   for (;;) {
     const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
@@ -216,13 +217,14 @@ bool TTws::Pull()
       continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
       break;
-    return false;   // ended or failed
+    open = false;   // ended or failed: what came before still counts
+    break;
   }
   std::vector<uint8_t> body;
   for (;;) {
     const twswire::TFrameSplitter::TResult r = splitter_.Next(body);
     if (r == twswire::TFrameSplitter::frMore)
-      return true;
+      return open;
     if (r == twswire::TFrameSplitter::frBroken) {
       qWarning("trading workstation: a frame over the size limit; the link is closed");
       return false;

@@ -269,13 +269,14 @@ bool ParseBarSize(const std::string& text, TBarSize& size)
   const std::string& unit = words.back();
   if (words.size() == 2) {
     const std::string& count = words.front();
-    bool digits = !count.empty() && count.size() <= 9;
+    bool digits = true;
     for (char c : count)
       digits = digits && c >= '0' && c <= '9';
-    if (digits)
+    const bool numeric = std::isdigit(static_cast<unsigned char>(count[0])) || count[0] == '-' || count[0] == '+';
+    if (digits && count.size() <= 9)
       s.count = std::stoi(count);
-    else if (count[0] == '-' || count[0] == '+')
-      return false;   // a signed count is a number, and not a positive one
+    else if (numeric)
+      return false;   // signed, fractional or too large: not a count of bars
   }
   if (s.count < 1)
     return false;

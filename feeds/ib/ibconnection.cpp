@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <cmath>
+#include <limits>
 
 #include "core/log/log.h"
 #include "core/settings/qvinifile.h"
@@ -45,7 +46,7 @@ int32_t NextIBRequestId()
     LoadIBRequestBase();
   ++gIssued;
   // Within one run the ids never leave the positive range.
-  if (int64_t(gBase) + gIssued > kRequestIdLimit) {
+  if (int64_t(gBase) + gIssued > std::numeric_limits<int32_t>::max()) {
     gBase = 0;
     gIssued = 1;
   }

@@ -47,6 +47,7 @@ struct TClient {
   std::map<int32_t, TSubscription> market;
   std::vector<THeldClose> held;
   long sent = 0;
+  bool dropped = false;
 };
 
 TTwsOptions gTws;
@@ -94,7 +95,7 @@ int64_t ParseWall(const std::string& text)
 
 void Send(TClient& c, const TEvent& e)
 {
-  if (c.fd < 0)
+  if (c.fd < 0 || c.dropped)
     return;
   const std::vector<uint8_t> f = Frame(EncodeEvent(e));
   size_t done = 0;
@@ -107,11 +108,11 @@ void Send(TClient& c, const TEvent& e)
     }
     done += size_t(n);
   }
-  // A link that drops after so many events.
+  // A link that drops after so many events: nothing more is sent, and the
+  // socket closes once the client has read what came before.
   if (gTws.dropAfter > 0 && ++c.sent >= gTws.dropAfter) {
-    ::shutdown(c.fd, SHUT_RDWR);
-    ::close(c.fd);
-    c.fd = -1;
+    ::shutdown(c.fd, SHUT_WR);
+    c.dropped = true;
   }
 }
 
@@ -277,7 +278,7 @@ void EmitTicks(TClient& c)
       z.tickType = 5;
       z.size = int32_t(t.size);
       Send(c, z);
-      if (c.fd < 0)
+      if (c.fd < 0 || c.dropped)
         return;
     }
   }
@@ -377,13 +378,14 @@ int RunTws(const TTwsOptions& options, std::unique_ptr<TFeedSource> prices)
           c.fd = -1;
           break;
         }
-        Handle(c, body);
+        if (!c.dropped)
+          Handle(c, body);
         if (c.fd < 0)
           break;
       }
     }
     for (auto& c : clients) {
-      if (c->fd >= 0 && c->hello) {
+      if (c->fd >= 0 && c->hello && !c->dropped) {
         ReleaseHeld(*c);
         EmitTicks(*c);
       }
