@@ -36,6 +36,7 @@ public:
   int32_t RequestId() const { return requestId_; }
   const TIBBarSpan& Span() const { return span_; }
   bool HistoryDone() const { return historyDone_; }
+  bool HistoryWasShown() const { return shown_; }
   size_t HeldTicks() const { return held_.size(); }
 
 private:
