@@ -90,7 +90,7 @@ bool ParseIBBarDate(const QString& text, TDateTime& date)
   int y = 0, mo = 0, d = 0, h = 0, mi = 0;
   if (!number(0, 4, y) || !number(4, 2, mo) || !number(6, 2, d))
     return false;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1)
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1900)
     return false;
   if (d > QDate(y, mo, 1).daysInMonth())
     return false;

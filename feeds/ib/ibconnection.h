@@ -67,7 +67,7 @@ int32_t IBClientId();
 // "yyyymmdd h:mm:ss" of a time.
 QString IBEndDateText(TDateTime t);
 // A bar date of the workstation: "yyyymmdd  hh:mm" (more may follow) or the
-// date alone. False for anything else (the closing event's text).
+// date alone, years from 1900. False for anything else (the closing event's text).
 bool ParseIBBarDate(const QString& text, TDateTime& date);
 // Sets the clock and tells the workstation (a simulated one sends what fell due).
 void AdvanceIBFeedClock(TDateTime localNow);

@@ -76,6 +76,7 @@ TEST(IBBarSpan, WorkstationBarDates)
       {"20241306  10:05:00", false, 0},
       {"20240306  25:05:00", false, 0},
       {"2024030", false, 0},
+      {"00010306  10:05:00", false, 0},
       {"", false, 0},
   };
   for (const Case& c : cases) {
