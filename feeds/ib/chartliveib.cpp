@@ -1,5 +1,7 @@
 #include "feeds/ib/chartliveib.h"
 
+#include <cmath>
+
 #include "chart/box/chartbox.h"
 #include "chart/box/chartwindowhost.h"
 #include "chart/box/livechartfactory.h"
