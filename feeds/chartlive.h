@@ -16,6 +16,8 @@ public:
   QString IntervalText() const override;
   bool AllSessions() const override;
   int32_t FeedKind() const override;
+  // The window has finished opening on the history that arrived after the open.
+  virtual void HistoryShown() {}
 
   QString Symbol() const { return symbol_; }
   QString LiveInterval() const { return interval_; }

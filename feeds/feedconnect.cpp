@@ -2,6 +2,8 @@
 
 #include "core/log/log.h"
 #include "core/log/messages.h"
+#include "feeds/ib/ibconnection.h"
+#include "platform/twscontrol.h"
 
 const QString kESignalNotAvailable = QStringLiteral("eSignal feed is not available");
 const QString kQuoteComClientError = QStringLiteral(
@@ -29,8 +31,17 @@ bool ConnectQuoteCom()
   return false;
 }
 
+// With a connection: connected. Without one the user is asked first.
 bool ConnectInteractiveBrokers()
 {
+  if (TInteractiveBrokerConnection* c = IBConnection(); c && c->Connected()) {
+    LogDebug(QStringLiteral("Interactive Brokers connection time ") + c->Control().ConnectionTime());
+    return true;
+  }
+  if (!ConfirmYesNo(kConnectIBQuestion))
+    return false;
+  if (ConnectIBConnection())
+    return true;
   LogWarning(kInteractiveBrokersNotAvailable);
   return false;
 }

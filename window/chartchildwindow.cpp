@@ -169,6 +169,7 @@ public:
   {
     return window_->TakeLiveBar(key, bar, inProgress, newBarMode);
   }
+  void PostHistoryComplete() override { PostMessageTo(window_, kMsgHistoryComplete); }
 
 private:
   TChartChildWindow* window_;
@@ -421,8 +422,18 @@ void TChartChildWindow::FinishOpen()
   if (BarCount() == 0)
     return;
   UpdateAddBarsCaption();
-  modified_ = true;
   chartBox_->setFocus();
+  // A chart restored from a workspace keeps the display state it was saved
+  // with (and stays unchanged) when its history arrives after the load.
+  if (restored_) {
+    const bool modified = modified_;
+    Host().ApplyLastBarDisplay();
+    DefaultView();
+    RefreshAll();
+    modified_ = modified;
+    return;
+  }
+  modified_ = true;
   chartBox_->State().Reset(chartBox_->IsIntraday());
   if (!templateName_.isEmpty()) {
     QString path = templateName_;
@@ -1347,6 +1358,7 @@ bool TChartChildWindow::LoadFromXml(const pugi::xml_node& element, bool liveFeed
   }
   if (!LoadChartBoxElement(*chartBox_, box, liveFeedConnected, Host().ConfiguredFeedKind(), reason))
     return false;
+  restored_ = true;
   chartNumber_ = chartBox_->Settings().ChartNumber;
   live_ = chartBox_->Settings().Live;
   if (live_ && !liveFeedConnected)
@@ -1543,6 +1555,9 @@ bool TChartChildWindow::event(QEvent* event)
       return true;
     case kMsgHistoryComplete:
       FinishOpen();
+      // Ticks held while the history arrived apply now, in order.
+      if (auto* live = dynamic_cast<TChartLive*>(Chart()))
+        live->HistoryShown();
       return true;
     case kMsgQuoteComAdded:
       ReloadKeepingRange();

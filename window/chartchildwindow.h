@@ -134,6 +134,8 @@ public:
   QString TemplateName() const { return templateName_; }
   QString WindowId() const { return windowId_; }
   bool Ready() const { return ready_; }
+  // Opened from a workspace element (its display state came with it).
+  bool Restored() const { return restored_; }
   bool IsLive() const { return live_; }
   bool IsModified() const;
   void SetModified(bool on) { modified_ = on; }
@@ -411,6 +413,7 @@ private:
 
   QString windowId_;
   bool ready_ = false;
+  bool restored_ = false;
   QWidget* client_ = nullptr;
   TQvChartBox* chartBox_ = nullptr;
   TQvPriceStudyBox* przBox_ = nullptr;

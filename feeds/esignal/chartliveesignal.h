@@ -16,6 +16,8 @@ public:
   virtual ~TLiveChartWindow() = default;
   // key: the request id as text; inProgress: a tick of the bar being built.
   virtual bool TakeLiveBar(const QString& key, const TBar& bar, bool inProgress, bool newBarMode) = 0;
+  // The history of a chart opened empty has arrived: the window finishes opening.
+  virtual void PostHistoryComplete() {}
 };
 
 // Fields the three feeds' lists share.

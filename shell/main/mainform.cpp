@@ -49,6 +49,7 @@
 #include "feeds/alertlist.h"
 #include "feeds/feedconnect.h"
 #include "feeds/esignal/esignal.h"
+#include "feeds/ib/ibconnection.h"
 #include "feeds/quotes/listeners.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/dialogs/aboutform.h"
@@ -145,7 +146,8 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
 
 TTessalineMainForm::~TTessalineMainForm()
 {
-  FreeESignalFacade();   // the feed's threads stop before what they report to goes
+  FreeESignalFacade();
+  FreeIBConnection();   // the feed's threads stop before what they report to goes
   FormDestroy();
   FreeQuoteListeners();   // after every receiver is gone
   if (gMainForm == this)

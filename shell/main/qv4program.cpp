@@ -9,6 +9,7 @@
 #include "core/log/messages.h"
 #include "core/settings/qvinifile.h"
 #include "core/time/holidays.h"
+#include "feeds/ib/ibconnection.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/main/mainform.h"
 #include "shell/main/toolwindows.h"
@@ -58,6 +59,7 @@ std::unique_ptr<TQv4Windows> StartQv4(const QStringList& arguments)
   RouteQtMessagesToLog();
   LoadQvGlobals();
   Holidays().Reload();
+  LoadIBRequestBase();
   QApplication::setApplicationName(QStringLiteral("Tessaline"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tessaline"));
 

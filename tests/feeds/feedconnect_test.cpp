@@ -9,7 +9,6 @@ TEST(FeedConnect, AbsentFeedsAnswerNotConnectedAndLog)
   struct Case { bool (*connect)(); const QString& text; int level; };
   const Case cases[] = {
       {ConnectQuoteCom, kQuoteComClientError, llError},
-      {ConnectInteractiveBrokers, kInteractiveBrokersNotAvailable, llWarning},
   };
   std::vector<TMessageRequest> shown;
   const auto previous = SetMessageBoxResponder([&shown](const TMessageRequest& r) {

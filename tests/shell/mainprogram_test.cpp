@@ -17,6 +17,7 @@
 #include "drawing/linetool.h"
 #include "drawing/tools/text/textpalettes.h"
 #include "feeds/feedconnect.h"
+#include "feeds/ib/ibconnection.h"
 #include "shell/main/qv4program.h"
 #include "shell/main/reportslink.h"
 #include "shell/main/toolwindows.h"
@@ -146,9 +147,10 @@ TEST_F(MainProgramTest, FeedThatCannotConnect)
     QString logged;
     int messages;
   };
-  // eSignal asks first; Yes finds no data manager in this installation.
+  // eSignal and Interactive Brokers ask first; Yes finds no data manager in
+  // this installation, and no workstation on the port.
   answer = mrYes;
-  for (const TCase& c : {TCase{2, kESignalNotAvailable, 1}, TCase{3, kInteractiveBrokersNotAvailable, 0},
+  for (const TCase& c : {TCase{2, kESignalNotAvailable, 1}, TCase{3, kInteractiveBrokersNotAvailable, 1},
                          TCase{1, kQuoteComClientError, 1}}) {
     WriteStartWorkspace();
     WriteGlobalInt("Livedata", "FeedKind", c.kind);
@@ -167,6 +169,10 @@ TEST_F(MainProgramTest, FeedThatCannotConnect)
     if (c.kind == 2) {
       EXPECT_EQ(messages.value(0), "Connect to eSignal?");
       EXPECT_TRUE(log.Contains("Could not find feedsim"));
+    }
+    if (c.kind == 3) {
+      EXPECT_EQ(messages.value(0), kConnectIBQuestion);
+      EXPECT_TRUE(log.Contains("Cannot connect to Trader Workstation on port"));
     }
   }
   answer = mrNo;

@@ -23,6 +23,7 @@
 
 #include "platform/dbcwire.h"
 #include "platform/feedsimdata.h"
+#include "tools/feedsim/tws.h"
 
 namespace {
 
@@ -296,7 +297,9 @@ void Usage()
       "usage: feedsim --socket NAME [--seed N | --ticks FILE] [--time-limit SECONDS]\n"
       "               [--refuse KIND=CODE] [--error SYMBOL=CODE] [--no-answer] [--shuffle]\n"
       "               [--exit-after FRAMES] [--exit-when-idle] [--answer-limit N]\n"
-      "               [--user NAME --password TEXT]\n",
+      "               [--user NAME --password TEXT]\n"
+      "       feedsim --tws [--port N (0: any, printed)] [--seed N | --ticks FILE] [--time-limit SECONDS]\n"
+      "               [--unknown SYMBOL] [--drop-after EVENTS] [--close-delay SECONDS]\n",
       stderr);
 }
 
@@ -306,6 +309,8 @@ int main(int argc, char** argv)
 {
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
+  bool tws = false;
+  TTwsOptions twsOptions;
   for (int i = 1; i < a.size(); ++i) {
     const QString k = a[i];
     const QString v = i + 1 < a.size() ? a[i + 1] : QString();
@@ -324,6 +329,11 @@ int main(int argc, char** argv)
     else if (k == "--shuffle") gOpt.shuffle = true;
     else if (k == "--exit-when-idle") gOpt.exitWhenIdle = true;
     else if (k == "--answer-limit") gOpt.answerLimit = v.toLong(), ++i;
+    else if (k == "--tws") tws = true;
+    else if (k == "--port") twsOptions.port = v.toInt(), ++i;
+    else if (k == "--unknown") twsOptions.unknown.insert(v.toStdString()), ++i;
+    else if (k == "--drop-after") twsOptions.dropAfter = v.toLong(), ++i;
+    else if (k == "--close-delay") twsOptions.closeDelay = v.toDouble(), ++i;
     else if (k == "--refuse" || k == "--error") {
       QString left;
       int32_t code = 0;
@@ -336,7 +346,7 @@ int main(int argc, char** argv)
       return 2;
     }
   }
-  if (gOpt.socket.isEmpty()) {
+  if (gOpt.socket.isEmpty() && !tws) {
     Usage();
     return 2;
   }
@@ -350,6 +360,10 @@ int main(int argc, char** argv)
     gSource = std::move(replay);
   } else {
     gSource = std::make_unique<TGeneratedFeed>(gOpt.seed);
+  }
+  if (tws) {
+    twsOptions.timeLimit = gOpt.timeLimit;
+    return RunTws(twsOptions, std::move(gSource));
   }
   const int server = Listen(gOpt.socket);
   if (server < 0) {
