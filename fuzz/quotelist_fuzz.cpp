@@ -85,3 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   list.Clear();
   return 0;
 }
+
+// The font caches Qt builds for the window live to the end of the process;
+// they are not leaks of an input.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libfontconfig.so\n";
+}
+
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -16,6 +16,7 @@
 #include "core/log/messagebox.h"
 #include "core/settings/qvinifile.h"
 #include "feeds/quotes/listeners.h"
+#include "shell/mdi/mdihost.h"
 #include "shell/quotes/getsymbolform.h"
 #include "shell/quotes/quotelistform.h"
 #include "shell/quotes/quoterecord.h"
@@ -547,6 +548,41 @@ TEST_F(QuoteListTest, ColumnChangesFollowTheMenuAndTheHeadingsAndAreSaved)
     EXPECT_FALSE(again.ColumnItem(kind)->isVisible()) << kind;
   for (int kind : {33, 0, 1, 2, 3, 10, 35})
     EXPECT_TRUE(again.ColumnItem(kind)->isVisible()) << kind;
+}
+
+// The shell as the window sees it: the configured feed, and what it was told.
+class TRecordingHost : public TMdiHost {
+public:
+  int32_t ConfiguredFeedKind() const override { return feed; }
+  void SetActiveChartBox(TQvChartBox* box) override
+  {
+    ++cleared;
+    active = box;
+  }
+  void RefreshCommands() override { ++refreshed; }
+  int32_t feed = 0;
+  int cleared = 0, refreshed = 0;
+  TQvChartBox* active = reinterpret_cast<TQvChartBox*>(1);
+};
+
+TEST_F(QuoteListTest, TheFeedDecidesTheColumnMenuAndTheShellIsToldNoChartIsActive)
+{
+  for (const int32_t feedKind : {1, 2}) {
+    SCOPED_TRACE(feedKind);
+    TRecordingHost host;
+    host.feed = feedKind;
+    TQuoteListForm f;
+    f.SetScreenManager(&host);
+    f.Refresh();
+    EXPECT_EQ(host.active, nullptr);
+    EXPECT_GE(host.cleared, 1);
+    EXPECT_GE(host.refreshed, 1);
+    for (int kind : {4, 27, 36, 59, 32, 34, 11})
+      EXPECT_EQ(f.ColumnItem(kind)->isVisible(), feedKind == 1) << kind;
+    for (int kind : {6, 7, 12, 13, 14})
+      EXPECT_EQ(f.ColumnItem(kind), nullptr) << kind;
+    f.SetScreenManager(nullptr);
+  }
 }
 
 TEST_F(QuoteListTest, WithAllFiftySlotsUsedAddColumnFindsNone)
