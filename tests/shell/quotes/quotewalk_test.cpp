@@ -73,6 +73,7 @@ protected:
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* f = qobject_cast<TGetSymbolForm*>(modal)) {
         f->SymbolBox()->setEditText(symbol);
+        f->grab().save(QDir::tempPath() + "/quote-walk-symbol.png");
         f->OkButton()->click();
       } else if (auto* s = dynamic_cast<TSymbolSettingsForm*>(modal)) {
         poll->stop();
@@ -99,6 +100,7 @@ protected:
     QTableWidget* g = f.Grid();
     QTest::mouseClick(g->viewport(), Qt::RightButton, {},
                       QPoint(g->columnViewportPosition(column) + 4, g->rowViewportPosition(row) + 4));
+    f.RowMenu()->grab().save(QDir::tempPath() + "/quote-walk-rowmenu.png");
     f.RowMenu()->hide();
     f.Command(command)->trigger();
   }
@@ -150,13 +152,17 @@ TEST_F(QuoteWalk, QuotesFollowTheFeedAndTheLayoutAndRowOrderComeBack)
   for (int c = 0; c < 6; ++c)
     ASSERT_EQ(f->ColumnKind(c), kinds[size_t(c)]) << c;
 
-  // The toggle closes it; opening again brings both back.
+  // The toggle closes it; opening again brings both back, and its place.
+  f->setGeometry(30, 40, 560, 300);
+  Settle();
   EXPECT_EQ(screen->ShowQuoteList(), nullptr);
   Settle();
+  EXPECT_EQ(ReadGlobalInt("quoteWindow", "Width", -1), 560);
   EXPECT_EQ(main.QuoteRecords()->Count(), 0) << "the records go with the window";
   f = qobject_cast<TQuoteListForm*>(screen->ShowQuoteList());
   ASSERT_NE(f, nullptr);
   Settle();
+  EXPECT_EQ(f->geometry(), QRect(30, 40, 560, 300));
   EXPECT_EQ(Cell(*f, 0, 0), "NQ");
   EXPECT_EQ(Cell(*f, 1, 0), "ES");
   for (int c = 0; c < 6; ++c)
