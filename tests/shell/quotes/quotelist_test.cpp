@@ -451,10 +451,16 @@ TEST_F(QuoteListTest, DeletingSymbols)
 TEST_F(QuoteListTest, AChangeFromTheFeedRefillsItsRowWithItsColours)
 {
   Write(QuotesFile(), QuotesXml({"AA", "BB"}));
+  Write(GridFile(), "<quoteGrid><columns><column columnType=\"33\" columnHeader=\"Symbol\"/>"
+                    "<column columnType=\"3\" columnHeader=\"Last\"/><column columnType=\"35\" columnHeader=\"Net\"/>"
+                    "<column columnType=\"34\" columnHeader=\"Tick\"/></columns></quoteGrid>");
+  feed.values["AA"][34] = "+";
   TQuoteListForm& f = Open();
   const int last = ColumnOfKind(3), net = ColumnOfKind(35);
   ASSERT_GT(last, 0);
   ASSERT_GT(net, 0);
+  EXPECT_EQ(f.Grid()->item(0, ColumnOfKind(34))->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+  EXPECT_EQ(f.Grid()->item(0, last)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
   const struct {
     QString netText;
     QColor back;
@@ -476,6 +482,15 @@ TEST_F(QuoteListTest, AChangeFromTheFeedRefillsItsRowWithItsColours)
   EXPECT_EQ(symbol->background().color(), QColor(0xFF, 0xFF, 0xE8));
   EXPECT_EQ(symbol->foreground().color(), QColor(Qt::black));
   EXPECT_FALSE(symbol->flags() & Qt::ItemIsEditable);
+
+  // A click on a symbol cell hands the symbol on; other cells do not.
+  QStringList clicked;
+  QObject::connect(&f, &TQuoteListForm::SymbolClicked, [&clicked](const QString& s) { clicked << s; });
+  QTest::mouseClick(f.Grid()->viewport(), Qt::LeftButton, {}, QPoint(4, f.Grid()->rowViewportPosition(1) + 4));
+  QTest::mouseClick(f.Grid()->viewport(), Qt::LeftButton, {},
+                    QPoint(f.Grid()->columnViewportPosition(last) + 4, f.Grid()->rowViewportPosition(0) + 4));
+  QTest::mouseClick(f.Grid()->viewport(), Qt::LeftButton, {}, QPoint(4, f.Grid()->rowViewportPosition(5) + 4));
+  EXPECT_EQ(clicked, QStringList{"BB"});
 
   // A moved row still takes its own changes.
   Drag(1, 0);
