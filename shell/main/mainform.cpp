@@ -1,4 +1,5 @@
 #include "shell/main/mainform.h"
+#include "shell/quotes/quoterecord.h"
 #include "shell/swings/swingcontrols.h"
 
 #include <QAction>
@@ -231,6 +232,7 @@ void TTessalineMainForm::FormDestroy()
       w->SetScreenManager(nullptr);
     qDeleteAll(children);
   }
+  quotes_.reset();   // after the quote window that saves it
   screen_.reset();
   FreeCurrentLineTool();
   FreeAlertNamespace();
@@ -652,6 +654,8 @@ void TTessalineMainForm::DeferredStart()
   QCoreApplication::processEvents();
   connected_ = StoredFeedKind() == FeedKind::None ? true : StartFeed();
   CreateAlertList();
+  if (!quotes_)
+    quotes_ = std::make_unique<TQuoteRecordList>();
   if (ReadGlobalBool(QStringLiteral("Open"), QStringLiteral("OpenLast"), false)) {
     screen_->OpenLastWorkspace(connected_);
     // At the first start the workspace's windows were placed for another

@@ -45,6 +45,7 @@ class TMainReportHost;
 class TMainScanHost;
 class TQvChartBox;
 class TQvState;
+class TQuoteRecordList;
 class TScreenManager;
 class TfrmAddText;
 class TfrmPivotLabels;
@@ -233,6 +234,8 @@ public:
   // Makes the alert list from its file (once) and hands it the finished bars of
   // the chart windows.
   void CreateAlertList();
+  // The quote list's symbols (made by the deferred start, freed at teardown).
+  TQuoteRecordList* QuoteRecords() const { return quotes_.get(); }
   // The alert-list button flashes.
   void FlashAlertButton();
   TAlertButton* AlertButton() const { return alertButton_; }
@@ -334,6 +337,7 @@ private:
   std::unique_ptr<TFormulaList> formulas_;
   std::unique_ptr<TFormulaList> myAlerts_;
   std::unique_ptr<TAlertList> alerts_;
+  std::unique_ptr<TQuoteRecordList> quotes_;
   TAlertButton* alertButton_ = nullptr;
   std::unique_ptr<TMainReportHost> reports_;
   std::unique_ptr<TMainScanHost> scans_;

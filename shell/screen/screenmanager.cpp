@@ -33,7 +33,6 @@
 #include "shell/swings/swingcontrols.h"
 #include "shell/mdi/mdibaseform.h"
 #include "shell/screen/chartwindowlink.h"
-#include "shell/screen/listwindows.h"
 #include "shell/workspace/manageworkspacesform.h"
 #include "shell/workspace/progressform.h"
 
@@ -249,20 +248,6 @@ TQvMDIBaseForm* TScreenManager::ShowAlertGrid()
   Adopt(w);
   w->RestoreFormState();
   w->Refresh();
-  AddTab(w);
-  return w;
-}
-
-TQvMDIBaseForm* TScreenManager::ShowQuoteList()
-{
-  if (IsOpen(quoteList_)) {
-    CloseChild(quoteList_);
-    quoteList_ = nullptr;
-    return nullptr;
-  }
-  TQvMDIBaseForm* w = CreateQuoteListWindow(main_);
-  quoteList_ = w;
-  Adopt(w);
   AddTab(w);
   return w;
 }
