@@ -13,6 +13,7 @@ TQvMDIBaseForm* TScreenManager::ShowQuoteList()
   }
   auto* w = new TQuoteListForm(main_);
   w->SetQuoteList(main_ ? main_->QuoteRecords() : nullptr);
+  connect(w, &TQuoteListForm::SymbolClicked, this, &TScreenManager::SetSymbolText);
   quoteList_ = w;
   Adopt(w);
   w->RestoreFormState();

@@ -24,6 +24,8 @@
 #include "shell/quotes/getsymbolform.h"
 #include "shell/quotes/quotelistform.h"
 #include "tests/shell/demofixture.h"
+#include "shell/main/livepanel.h"
+#include <QToolButton>
 
 #if defined(TESS_FEEDSIM) && defined(TESS_PRICEGEN)
 namespace {
@@ -113,9 +115,10 @@ TEST_F(QuoteWalk, QuotesFollowTheFeedAndTheLayoutAndRowOrderComeBack)
   ASSERT_NE(ESignal(), nullptr);
   ASSERT_NE(main.QuoteRecords(), nullptr);
   TScreenManager* screen = main.ScreenManager();
-  auto* f = qobject_cast<TQuoteListForm*>(screen->ShowQuoteList());
-  ASSERT_NE(f, nullptr);
+  main.LivePanel()->QuoteListButton()->click();
   Settle();
+  TQuoteListForm* f = main.findChild<TQuoteListForm*>();
+  ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Quote");
 
   AnswerAdd("es", "CME Day Session");
@@ -125,6 +128,8 @@ TEST_F(QuoteWalk, QuotesFollowTheFeedAndTheLayoutAndRowOrderComeBack)
   ASSERT_EQ(Cell(*f, 0, 0), "ES");
   ASSERT_EQ(Cell(*f, 1, 0), "NQ");
   ASSERT_TRUE(f->RecordAt(0)->IsConnected());
+  QTest::mouseClick(f->Grid()->viewport(), Qt::LeftButton, {}, QPoint(4, f->Grid()->rowViewportPosition(1) + 4));
+  EXPECT_EQ(main.LivePanel()->SymbolText(), "NQ");
 
   // Last (column 1) follows the clock.
   QStringList seen;
