@@ -39,6 +39,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/widgets/workarea.h"
 #include "core/widgets/postedmessage.h"
+#include "platform/sharedbarendpoint.h"
 #include "drawing/linetool.h"
 #include "feeds/mail/emailconfigurationform.h"
 #include "drawing/tools/text/textpalettes.h"
@@ -65,6 +66,7 @@
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
+#include "shell/main/sharedbars.h"
 #include "shell/main/statisticslink.h"
 #include "shell/main/textpaletteslink.h"
 #include "timing/reports/reportmanagerform.h"
@@ -204,6 +206,14 @@ void TTessalineMainForm::FormCreate()
                                      QStringLiteral("15"));
   intervalBox_->setCurrentIndex(intervalBox_->findText(last));
   DeleteUndoFiles();
+  sharedBars_ = std::make_unique<TSharedBars>(TSharedBarRoutes{
+      [this](const QString& series, const TBar& bar, bool newBar) {
+        return screen_ && screen_->RouteLiveBar(series, bar, newBar);
+      },
+      [this](const QString& symbol, const QString& interval, const TBar& bar) {
+        if (alerts_)
+          alerts_->NewBar(symbol, interval, nullptr, bar);
+      }});
   keys_ = new TAppMessageFilter(*this);
   qApp->installEventFilter(keys_);
 }
@@ -220,6 +230,9 @@ void TTessalineMainForm::FormDestroy()
   pivotLabels_.reset();
   formulas_.reset();
   myAlerts_.reset();
+  if (sharedBars_)
+    sharedBars_->UnregisterFromCollector();
+  sharedBars_.reset();
   SetLiveBarAlertSink(nullptr);
   alerts_.reset();
   reports_.reset();  // the report windows listen to chart boxes freed below
@@ -638,6 +651,8 @@ void TTessalineMainForm::showEvent(QShowEvent* event)
     KeepInWorkArea(log);
   deferredPosted_ = true;
   PostMessageTo(this, kMsgDeferredStart);
+  sharedBars_->OpenEndpoint(SharedBarEndpointName(GetRootDir()));
+  sharedBars_->RegisterWithCollector();
   lastChildCount_ = 0;
 }
 
