@@ -17,15 +17,6 @@ QString RuntimeFolder()
   return dir;
 }
 
-// The reader of one connection travels with its socket.
-class TConnection : public QObject {
-public:
-  explicit TConnection(QLocalSocket* socket) : QObject(socket) {}
-  TSharedBarFrameReader reader;
-};
-
-TConnection* ConnectionOf(QLocalSocket* socket) { return socket->findChild<TConnection*>(); }
-
 }  // namespace
 
 QString SharedBarEndpointName(const QString& rootDir)
@@ -47,19 +38,24 @@ TSharedBarEndpoint::~TSharedBarEndpoint() { Close(); }
 bool TSharedBarEndpoint::Open(const QString& name, QString& reason)
 {
   Close();
+  // A listening socket would be replaced by a new one without a word: ask first.
+  // A socket file that nobody answers on is what a program that ended left.
+  {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(200)) {
+      probe.abort();
+      reason = QStringLiteral("another program listens there");
+      return false;
+    }
+  }
+  QLocalServer::removeServer(name);
   auto* server = new QLocalServer(this);
   server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server->listen(name)) {
-    // A socket file that nobody answers on is what a program that ended left.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    const bool answered = probe.waitForConnected(200);
-    probe.abort();
-    if (answered || !QLocalServer::removeServer(name) || !server->listen(name)) {
-      reason = answered ? QStringLiteral("another program listens there") : server->errorString();
-      delete server;
-      return false;
-    }
+    reason = server->errorString();
+    delete server;
+    return false;
   }
   server_ = server;
   connect(server_, &QLocalServer::newConnection, this, &TSharedBarEndpoint::Accept);
@@ -73,6 +69,7 @@ void TSharedBarEndpoint::Close()
   server_->close();   // removes the socket file
   delete server_;     // its connections go with it
   server_ = nullptr;
+  readers_.clear();
 }
 
 bool TSharedBarEndpoint::IsOpen() const { return server_ && server_->isListening(); }
@@ -82,7 +79,7 @@ QString TSharedBarEndpoint::Name() const { return server_ ? server_->fullServerN
 void TSharedBarEndpoint::Accept()
 {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    new TConnection(socket);
+    readers_[socket] = std::make_unique<TSharedBarFrameReader>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Ended(socket); });
     ReadFrom(socket);
@@ -91,15 +88,16 @@ void TSharedBarEndpoint::Accept()
 
 void TSharedBarEndpoint::ReadFrom(QLocalSocket* socket)
 {
-  TConnection* c = ConnectionOf(socket);
-  if (!c)
+  const auto found = readers_.find(socket);
+  if (found == readers_.end())
     return;
+  TSharedBarFrameReader& reader = *found->second;
   std::vector<TSharedBarFrameEvent> events;
   while (socket->bytesAvailable() > 0) {
     const QByteArray chunk = socket->read(64 * 1024);
     if (chunk.isEmpty())
       break;
-    c->reader.Feed(chunk.constData(), size_t(chunk.size()), events);
+    reader.Feed(chunk.constData(), size_t(chunk.size()), events);
   }
   for (const TSharedBarFrameEvent& e : events)
     if (handler_)
@@ -109,9 +107,14 @@ void TSharedBarEndpoint::ReadFrom(QLocalSocket* socket)
 void TSharedBarEndpoint::Ended(QLocalSocket* socket)
 {
   ReadFrom(socket);
-  if (TConnection* c = ConnectionOf(socket); c && c->reader.InFrame() && handler_) {
+  const auto found = readers_.find(socket);
+  if (found == readers_.end())
+    return;
+  const std::unique_ptr<TSharedBarFrameReader> reader = std::move(found->second);
+  readers_.erase(found);
+  if (reader->InFrame() && handler_) {
     TSharedBarFrameEvent e;
-    e.Reason = c->reader.CutShortReason();
+    e.Reason = reader->CutShortReason();
     handler_(e);
   }
   socket->deleteLater();

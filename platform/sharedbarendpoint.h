@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/sharedbarframes.h"
 
@@ -42,6 +43,7 @@ private:
 
   TFrameHandler handler_;
   QLocalServer* server_ = nullptr;
+  std::unordered_map<QLocalSocket*, std::unique_ptr<TSharedBarFrameReader>> readers_;
 };
 
 // One message to the collector, answered by a whole number; false when no
