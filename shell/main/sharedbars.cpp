@@ -20,7 +20,7 @@ bool TSharedBars::OpenEndpoint(const QString& name)
   QString reason;
   if (endpoint_->Open(name, reason))
     return true;
-  LogError(QStringLiteral("Shared bars are not received: cannot listen at %1 (%2)").arg(name, reason));
+  LogWarning(QStringLiteral("Shared bars are not received: cannot listen at %1 (%2)").arg(name, reason));
   endpoint_.reset();
   return false;
 }

@@ -10,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QThread>
 
 #include "core/data/bar.h"
@@ -267,6 +271,30 @@ TEST_F(SharedBarsTest, AnEndpointInUseIsNotTakenOver)
   const QString name = first->EndpointName();
   first.reset();
   EXPECT_FALSE(QFile::exists(name));
+}
+
+// A program that ended without closing leaves its socket file; the next start
+// listens there again.
+TEST_F(SharedBarsTest, ASocketLeftByAProgramThatEndedIsReplaced)
+{
+  const QByteArray path = QFile::encodeName(Name("bars"));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);
+  ASSERT_TRUE(QFile::exists(Name("bars")));
+
+  TSharedBars bars(Routes());
+  ASSERT_TRUE(bars.OpenEndpoint(Name("bars")));
+  QLocalSocket s;
+  s.connectToServer(bars.EndpointName());
+  ASSERT_TRUE(s.waitForConnected(2000));
+  s.write(EncodeSharedBarFrame(11, 0, RecordBytes()));
+  s.flush();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return charts.size() == 1; }, 5000));
 }
 
 TEST_F(SharedBarsTest, TheCollectorIsToldOnlyWhenItsEndpointExists)
