@@ -40,6 +40,7 @@
 #include "core/settings/qvinifile.h"
 #include "core/widgets/workarea.h"
 #include "core/widgets/postedmessage.h"
+#include "platform/sharedbarendpoint.h"
 #include "drawing/linetool.h"
 #include "feeds/mail/emailconfigurationform.h"
 #include "drawing/tools/text/textpalettes.h"
@@ -68,6 +69,7 @@
 #include "shell/main/reportslink.h"
 #include "shell/main/scanslink.h"
 #include "shell/main/setupsmenu.h"
+#include "shell/main/sharedbars.h"
 #include "shell/main/statisticslink.h"
 #include "shell/main/textpaletteslink.h"
 #include "timing/reports/reportmanagerform.h"
@@ -203,6 +205,14 @@ void TTessalineMainForm::FormCreate()
   livePanel_->UpdateLiveDataPanel(StoredFeedKind());
   livePanel_->LoadSymbolLists();
   DeleteUndoFiles();
+  sharedBars_ = std::make_unique<TSharedBars>(TSharedBarRoutes{
+      [this](const QString& series, const TBar& bar, bool newBar) {
+        return screen_ && screen_->RouteLiveBar(series, bar, newBar);
+      },
+      [this](const QString& symbol, const QString& interval, const TBar& bar) {
+        if (alerts_)
+          alerts_->NewBar(symbol, interval, nullptr, bar);
+      }});
   keys_ = new TAppMessageFilter(*this);
   qApp->installEventFilter(keys_);
 }
@@ -219,6 +229,9 @@ void TTessalineMainForm::FormDestroy()
   pivotLabels_.reset();
   formulas_.reset();
   myAlerts_.reset();
+  if (sharedBars_)
+    sharedBars_->UnregisterFromCollector();
+  sharedBars_.reset();
   SetLiveBarAlertSink(nullptr);
   alerts_.reset();
   reports_.reset();  // the report windows listen to chart boxes freed below
@@ -629,6 +642,8 @@ void TTessalineMainForm::showEvent(QShowEvent* event)
     KeepInWorkArea(log);
   deferredPosted_ = true;
   PostMessageTo(this, kMsgDeferredStart);
+  sharedBars_->OpenEndpoint(SharedBarEndpointName(GetRootDir()));
+  sharedBars_->RegisterWithCollector();
   lastChildCount_ = 0;
 }
 

@@ -38,6 +38,7 @@ class QWidget;
 class TAlertButton;
 class TLiveDataPanel;
 class TAlertList;
+class TSharedBars;
 class TChartChildWindow;
 class TFormulaList;
 class TfrmFibPrice;
@@ -231,6 +232,8 @@ public:
   // start) and the alert list (made by the deferred start).
   bool ShortcutComputations() const override { return shortcutComputations_; }
   TAlertList* AlertList() const override { return alerts_.get(); }
+  // Bars shared by other programs through the installation's endpoint.
+  TSharedBars* SharedBars() const { return sharedBars_.get(); }
   // Makes the alert list from its file (once) and hands it the finished bars of
   // the chart windows.
   void CreateAlertList();
@@ -338,6 +341,7 @@ private:
   std::unique_ptr<TFormulaList> myAlerts_;
   std::unique_ptr<TAlertList> alerts_;
   std::unique_ptr<TQuoteRecordList> quotes_;
+  std::unique_ptr<TSharedBars> sharedBars_;
   TAlertButton* alertButton_ = nullptr;
   std::unique_ptr<TMainReportHost> reports_;
   std::unique_ptr<TMainScanHost> scans_;

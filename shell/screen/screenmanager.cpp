@@ -827,14 +827,6 @@ void TScreenManager::AutoUpdateAllCharts()
     ChartWindowAutoUpdate(w);
 }
 
-bool TScreenManager::RouteLiveBar(const QString& key, const TBar& bar, bool inProgress)
-{
-  bool taken = false;
-  for (TChartChildWindow* w : ChartWindows())
-    taken = ChartWindowTakeLiveBar(w, key, bar, inProgress) || taken;
-  return taken;
-}
-
 void TScreenManager::ApplyLastBarDisplay()
 {
   for (TChartChildWindow* w : ChartWindows())

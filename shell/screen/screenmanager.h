@@ -148,8 +148,10 @@ public:
   void RecomputeAllCharts();
   // One auto-update pass of every chart window.
   void AutoUpdateAllCharts();
-  // A shared bar to every chart window that the key names; true when one took it.
-  bool RouteLiveBar(const QString& key, const TBar& bar, bool inProgress);
+  // A shared bar to every chart window that the series name names, as a
+  // finished bar: a later one is appended, one of the same time updates the
+  // last bar, new bar or not. True when one took it.
+  bool RouteLiveBar(const QString& seriesName, const TBar& bar, bool newBar);
   bool LastBarDisplay() const { return lastBarDisplay_; }
   void ToggleLastBarDisplay();
 
