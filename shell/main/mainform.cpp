@@ -360,6 +360,7 @@ void TTessalineMainForm::BuildActions()
   flipping_->setCheckable(true);
   connect(flipping_, &QAction::triggered, this, [this](bool on) {
     on ? screen_->SetFlipping() : screen_->ClearFlipping();
+    UpdateCommandStates();  // the flip items and keys follow at once
   });
   flipNext_ = new QAction(QStringLiteral("Flip &Next"), this);
   flipNext_->setShortcut(QKeySequence(Qt::Key_PageDown));
