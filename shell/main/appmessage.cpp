@@ -308,7 +308,12 @@ void TAppMessageFilter::Run(TKeyCommand command, const TKeyInput& key)
   case C::SaveWorkspace: trigger(cmd::SaveWorkspace); return;
   case C::ToggleSwings: trigger(cmd::ToggleSwings); return;
   case C::ToggleBars: trigger(cmd::ToggleBars); return;
-  case C::Undo: main_.undo_->trigger(); return;
+  case C::Undo:
+    // A drawing pushes its undo without refreshing the item; look again first.
+    if (screen && screen->CanUndo())
+      main_.undo_->setEnabled(true);
+    main_.undo_->trigger();
+    return;
   case C::ShiftUp: main_.ShiftBarsUp(); return;
   case C::ShiftDown: main_.ShiftBarsDown(); return;
   case C::TallerBars: main_.TallerBars(); return;

@@ -1,5 +1,6 @@
 // On the demo installation: workspaces built from the demo portfolio through the
-// Workspaces menu are flipped through with PgDn and PgUp.
+// Workspaces menu are flipped through with PgDn and PgUp, and the keys of the map
+// page, mark, switch bar types and undo on the active chart.
 
 #include <QAction>
 #include <QApplication>
@@ -11,8 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
+#include "chart/box/chartbox.h"
+#include "chart/box/hotbar.h"
+#include "chart/view/chartview.h"
+#include "drawing/lineset.h"
 #include "shell/workspace/buildworkspacesform.h"
 #include "tests/shell/demofixture.h"
 
@@ -107,6 +113,77 @@ TEST_F(BuildFlipWalkTest, WorkspacesBuiltFromThePortfolioAreFlippedThrough)
 
   Key(Qt::Key_PageUp);
   EXPECT_EQ(Current().toStdString(), files.last().toStdString());
+}
+
+}  // namespace
+
+namespace {
+
+// The keys of the map on the demo's active chart: page, mark, bar types, undo.
+class DemoKeysWalkTest : public BuildFlipWalkTest {
+protected:
+  void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+  {
+    target->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(target, key, mods);
+    Settle();
+  }
+};
+
+TEST_F(DemoKeysWalkTest, KeysPageMarkSwitchBarTypesAndUndo)
+{
+  TTessalineMainForm& main = *windows->Main;
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  TQvChartBox* box = main.ActiveChartBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->Chart(), nullptr);
+  TChartView* view = box->View();
+
+  // Paging: "." goes back a page, "," forward again.
+  const int32_t first = view->FirstVisibleBar();
+  Press(box, Qt::Key_Period);
+  const int32_t back = view->FirstVisibleBar();
+  EXPECT_NE(back, first);
+  Press(box, Qt::Key_Comma);
+  EXPECT_EQ(view->FirstVisibleBar(), first);
+
+  // Bar types: J candles, N bars.
+  Press(box, Qt::Key_J);
+  EXPECT_TRUE(box->State().IsCandles());
+  Press(box, Qt::Key_N);
+  EXPECT_FALSE(box->State().IsCandles());
+
+  // The marker: M shows it, Home and End move it.
+  TMarkee* marker = box->Marker();
+  ASSERT_NE(marker, nullptr);
+  const bool shown = marker->Shown();
+  Press(box, Qt::Key_M);
+  EXPECT_NE(marker->Shown(), shown);
+  if (!marker->Shown())
+    Press(box, Qt::Key_M);
+  ASSERT_TRUE(marker->Shown());
+  Press(box, Qt::Key_End);
+  const int32_t end = marker->Number;
+  Press(box, Qt::Key_Home);
+  EXPECT_LT(marker->Number, end);
+
+  // Undo: a trend line drawn with the dock's button goes again with Ctrl+Z.
+  TLineSet* lines = box->MainLineSet();
+  ASSERT_NE(lines, nullptr);
+  const int before = lines->Count();
+  auto* trend = main.DocLeft()->findChild<QAction*>(QStringLiteral("xcmdTrendLine"));
+  ASSERT_NE(trend, nullptr);
+  trend->trigger();
+  const QPoint a(box->width() / 3, box->height() / 2), b(box->width() * 2 / 3, box->height() / 3);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, a);
+  QTest::mouseMove(box, b);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, b);
+  Settle();
+  ASSERT_EQ(lines->Count(), before + 1);
+  Press(box, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(box->MainLineSet()->Count(), before);
 }
 
 }  // namespace
