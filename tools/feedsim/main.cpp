@@ -296,16 +296,22 @@ void Usage()
       "usage: feedsim --socket NAME [--seed N | --ticks FILE] [--time-limit SECONDS]\n"
       "               [--refuse KIND=CODE] [--error SYMBOL=CODE] [--no-answer] [--shuffle]\n"
       "               [--exit-after FRAMES] [--exit-when-idle] [--answer-limit N]\n"
-      "               [--user NAME --password TEXT]\n",
+      "               [--user NAME --password TEXT]\n"
+      "       feedsim --quotecom --socket NAME ... (the QuoteCom servers; feedsim --quotecom --help)\n",
       stderr);
 }
 
 }  // namespace
 
+// The QuoteCom servers' mode (quotecom.cpp).
+int RunQuoteComSimulator(const QStringList& args);
+
 int main(int argc, char** argv)
 {
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
+  if (a.contains(QStringLiteral("--quotecom")))
+    return RunQuoteComSimulator(a);
   for (int i = 1; i < a.size(); ++i) {
     const QString k = a[i];
     const QString v = i + 1 < a.size() ? a[i + 1] : QString();
