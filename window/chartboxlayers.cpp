@@ -1,6 +1,7 @@
 #include "window/chartboxlayers.h"
 
 #include "feeds/esignal/chartliveesignal.h"
+#include "feeds/quotecom/chartlivequotecom.h"
 
 #include <memory>
 
@@ -94,4 +95,5 @@ void InstallChartBoxLayers()
   if (!ChartBoxLayers())
     SetChartBoxLayers(std::make_unique<TProgramLayers>());
   RegisterESignalLiveCharts();
+  RegisterQuoteComLiveCharts();
 }

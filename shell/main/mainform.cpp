@@ -60,6 +60,8 @@
 #include "shell/main/appmessage.h"
 #include "shell/main/datetoolslink.h"
 #include "shell/main/feedmenus.h"
+#include "shell/main/quotecomstatus.h"
+#include "feeds/quotecom/connectionstatusform.h"
 #include "timing/dialogs/matrixcycleforms.h"
 #include "shell/main/filecommands.h"
 #include "shell/main/reportslink.h"
@@ -145,6 +147,7 @@ TTessalineMainForm::TTessalineMainForm(QWidget* parent) : QMainWindow(parent)
 TTessalineMainForm::~TTessalineMainForm()
 {
   FreeESignalFacade();   // the feed's threads stop before what they report to goes
+  FreeQuoteComStatusForm();
   FormDestroy();
   FreeQuoteListeners();   // after every receiver is gone
   if (gMainForm == this)
@@ -624,6 +627,12 @@ void TTessalineMainForm::BuildStatusPanel()
   count->setVisible(false);
   panels_.insert(QStringLiteral("VisiblebarCountLabel"), count);
   statusBar()->addWidget(panStatus_, 1);
+  if (StoredFeedKind() == FeedKind::QuoteCom) {
+    static_assert(kMsgQuoteComStatus == kQuoteComStatusMessage);
+    SetQuoteComStatusReceiver(this);
+    quoteComButton_ = CreateQuoteComStatusButton(this);
+    statusBar()->addPermanentWidget(quoteComButton_);
+  }
 }
 
 // --- Showing, messages and closing -------------------------------------------
@@ -646,6 +655,10 @@ bool TTessalineMainForm::event(QEvent* event)
   switch (PostedMessageNumber(event)) {
   case kMsgDeferredStart:
     DeferredStart();
+    return true;
+  case kMsgQuoteComStatus:
+    ++quoteComStatusCount_;
+    ShowQuoteComStatus(quoteComButton_);
     return true;
   case kMsgOpenChart: {
     const auto* m = static_cast<const TPostedMessage*>(event);
@@ -706,7 +719,9 @@ bool TTessalineMainForm::StartFeed()
   case FeedKind::InteractiveBrokers:
     return ConnectInteractiveBrokers();
   case FeedKind::QuoteCom:
-    return ConnectQuoteCom();
+    if (!ConnectQuoteCom())
+      return false;
+    return QuoteComConnected() || QuoteComStatusForm()->Connect();
   case FeedKind::ESignal:
     return EnsureESignalConnected();
   case FeedKind::None:

@@ -32,6 +32,7 @@ class TLineTool;
 struct TToolDockRow;
 class QTabBar;
 class QToolBar;
+class QToolButton;
 class TLine;
 class TSwingControls;
 class QWidget;
@@ -235,6 +236,9 @@ public:
   // The alert-list button flashes.
   void FlashAlertButton();
   TAlertButton* AlertButton() const { return alertButton_; }
+  // The QuoteCom status button (that feed only) and the 1031 messages taken.
+  QToolButton* QuoteComStatusButton() const { return quoteComButton_; }
+  int QuoteComStatusCount() const { return quoteComStatusCount_; }
 
   // "Matrix Cycles..." on the active chart window.
   void ShowMatrixCyclesSetup();
@@ -332,6 +336,8 @@ private:
   std::unique_ptr<TFormulaList> myAlerts_;
   std::unique_ptr<TAlertList> alerts_;
   TAlertButton* alertButton_ = nullptr;
+  QToolButton* quoteComButton_ = nullptr;
+  int quoteComStatusCount_ = 0;
   std::unique_ptr<TMainReportHost> reports_;
   std::unique_ptr<TMainScanHost> scans_;
   std::unique_ptr<TfrmAddText> addText_;

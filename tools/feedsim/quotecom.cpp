@@ -353,23 +353,24 @@ void Handle(TClient& c, const std::vector<uint8_t>& body)
     const int32_t handle = r.Get<int32_t>();
     const int32_t count = r.Get<int32_t>();
     auto it = c.sets.find(handle);
-    TWriter w = Op(qcomwire::msRequestAck);
-    w.Put<int32_t>(handle);
     const int32_t result = !r.ok || it == c.sets.end() ? -1 : gOpt.refuseRequest != 0 ? gOpt.refuseRequest
                                                           : std::max(1, count);
-    w.Put<int32_t>(result);
-    Send(c, w);
     if (result > 0) {
       TSet& s = it->second;
+      const bool again = s.sent;
       s.requested = !gOpt.neverAck;
-      s.pollsLeft = gOpt.loadingPolls;
+      s.pollsLeft = again ? 0 : gOpt.loadingPolls;
       Fill(s, std::clamp(count, 1, 100000), now);
-      // Asked again for more: the whole range goes out at once.
-      if (s.requested && (s.pollsLeft == 0 || s.sent)) {
+      // Without polls to wait (or asked again for more) the records go before the answer.
+      if (s.requested && s.pollsLeft == 0) {
         s.sent = true;
         SendBars(c, handle, s);
       }
     }
+    TWriter w = Op(qcomwire::msRequestAck);
+    w.Put<int32_t>(handle);
+    w.Put<int32_t>(result);
+    Send(c, w);
     break;
   }
   case qcomwire::opPollLoading: {
