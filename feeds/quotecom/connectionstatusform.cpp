@@ -115,7 +115,7 @@ TConnectionStatusForm::TConnectionStatusForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(QString::fromLatin1(caption), this), row, 0);
     *label = new QLabel(this);
     (*label)->setObjectName(QString::fromLatin1(caption));
-    (*label)->setMinimumWidth(220);
+    (*label)->setMinimumWidth(280);
     (*label)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     grid->addWidget(*label, row++, 1);
   }
