@@ -11,6 +11,107 @@
 #include <memory>
 
 #include "platform/quotecomclient.h"
+#include "platform/quotecomwire.h"
+
+namespace {
+
+qcomwire::TRecord Rec(int32_t date, int32_t time, std::vector<double> values)
+{
+  qcomwire::TRecord r;
+  r.date = date;
+  r.time = time;
+  r.values = std::move(values);
+  return r;
+}
+
+std::vector<uint8_t> Cut(const dbcwire::TWriter& w, size_t drop)
+{
+  return std::vector<uint8_t>(w.bytes.begin(), w.bytes.end() - long(drop));
+}
+
+}  // namespace
+
+TEST(QuoteComWire, RecordsAndChangesDecodeAsEncoded)
+{
+  const std::vector<qcomwire::TRecord> recs{Rec(20240306, 155500, {1, 2, 0.5, 1.5, 10}),
+                                            Rec(20240306, 160000, {1.5, 3, 1, 2.5, 4})};
+  const dbcwire::TWriter w = qcomwire::Records(7, 1, recs, 5);
+  qcomwire::TMessage m;
+  ASSERT_TRUE(qcomwire::Decode(w.bytes.data(), w.bytes.size(), m));
+  EXPECT_EQ(m.op, qcomwire::msRecords);
+  EXPECT_EQ(m.handle, 7);
+  ASSERT_EQ(m.records.size(), 2u);
+  EXPECT_EQ(m.records[1].time, 160000);
+  EXPECT_EQ(m.records[1].values, recs[1].values);
+  const dbcwire::TWriter c = qcomwire::RecordChange(7, 1, 2, recs[1], 5);
+  ASSERT_TRUE(qcomwire::Decode(c.bytes.data(), c.bytes.size(), m));
+  EXPECT_EQ(m.number, 1);
+  EXPECT_EQ(m.number2, 2);
+  const dbcwire::TWriter o = qcomwire::Opened(3, true, "CME:ES", 32, {"Open", "Close"});
+  ASSERT_TRUE(qcomwire::Decode(o.bytes.data(), o.bytes.size(), m));
+  EXPECT_EQ(m.text, "CME:ES");
+  EXPECT_EQ(m.number2, 32);
+  EXPECT_EQ(m.columns, (std::vector<std::string>{"Open", "Close"}));
+}
+
+TEST(QuoteComWire, DamagedMessagesAreRefused)
+{
+  const std::vector<qcomwire::TRecord> recs{Rec(20240306, 155500, {1, 2, 0.5, 1.5, 10})};
+  dbcwire::TWriter hugeCount;
+  hugeCount.Put<uint8_t>(qcomwire::msRecords);
+  hugeCount.Put<int32_t>(1);
+  hugeCount.Put<int32_t>(1);
+  hugeCount.Put<uint8_t>(5);
+  hugeCount.Put<uint32_t>(4000000);
+  dbcwire::TWriter zeroNumber = qcomwire::RecordChange(1, 1, 0, recs[0], 5);
+  dbcwire::TWriter manyColumns = qcomwire::Records(1, 1, recs, 40);
+  dbcwire::TWriter unknown;
+  unknown.Put<uint8_t>(99);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> body;
+  } cases[] = {
+      {"records cut short", Cut(qcomwire::Records(1, 1, recs, 5), 3)},
+      {"a count the body cannot hold", hugeCount.bytes},
+      {"record number 0", zeroNumber.bytes},
+      {"more columns than a set may have", manyColumns.bytes},
+      {"an unknown operation", unknown.bytes},
+      {"an empty body", {}},
+      {"a state without its code", {qcomwire::msState, 3}},
+  };
+  for (const auto& c : cases) {
+    qcomwire::TMessage m;
+    EXPECT_FALSE(qcomwire::Decode(c.body.data(), c.body.size(), m)) << c.name;
+  }
+}
+
+TEST(QuoteComWire, FrameBufferJoinsPiecesAndBreaksOnAnOversizedLength)
+{
+  dbcwire::TWriter a, b;
+  a.Put<uint8_t>(qcomwire::msReady);
+  b.Put<uint8_t>(qcomwire::msState);
+  b.Put<int32_t>(3);
+  std::vector<uint8_t> stream = a.Frame();
+  const std::vector<uint8_t> fb = b.Frame();
+  stream.insert(stream.end(), fb.begin(), fb.end());
+  qcomwire::TFrameBuffer frames;
+  std::vector<uint8_t> body;
+  std::vector<std::vector<uint8_t>> got;
+  for (uint8_t byte : stream) {
+    frames.Append(&byte, 1);
+    while (frames.Next(body))
+      got.push_back(body);
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], a.bytes);
+  EXPECT_EQ(got[1], b.bytes);
+  const uint8_t oversized[] = {0xff, 0xff, 0xff, 0x7f, 1, 2};
+  frames.Append(oversized, sizeof oversized);
+  EXPECT_FALSE(frames.Next(body));
+  EXPECT_TRUE(frames.Broken());
+  frames.Append(stream.data(), stream.size());
+  EXPECT_FALSE(frames.Next(body));
+}
 
 #ifdef TESS_FEEDSIM
 namespace {
