@@ -25,7 +25,8 @@ bool SameRecords(const std::vector<qcomwire::TRecord>& a, const std::vector<qcom
     if (a[i].date != b[i].date || a[i].time != b[i].time || a[i].readable != b[i].readable ||
         a[i].values.size() != b[i].values.size())
       return false;
-    if (std::memcmp(a[i].values.data(), b[i].values.data(), a[i].values.size() * sizeof(double)) != 0)
+    if (!a[i].values.empty() &&
+        std::memcmp(a[i].values.data(), b[i].values.data(), a[i].values.size() * sizeof(double)) != 0)
       return false;
   }
   return true;
