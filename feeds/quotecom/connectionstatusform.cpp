@@ -245,13 +245,14 @@ TConnectionStatusForm* QuoteComStatusForm()
   return gForm.get();
 }
 
-TConnectionStatusForm* EnsureQuoteComStatusForm()
+TConnectionStatusForm* EnsureQuoteComStatusForm(QString* why)
 {
   if (!gForm) {
     try {
       gForm = std::make_unique<TConnectionStatusForm>();
     } catch (const std::exception& e) {
-      LogError(QString::fromUtf8(e.what()));
+      if (why)
+        *why = QString::fromUtf8(e.what());
       return nullptr;
     }
   }

@@ -62,8 +62,8 @@ private:
 
 // The program's status window, made (hidden) by ConnectQuoteCom; none before.
 TConnectionStatusForm* QuoteComStatusForm();
-// Makes it when missing; nullptr (with the error logged) when it cannot be made.
-TConnectionStatusForm* EnsureQuoteComStatusForm();
+// Makes it when missing; nullptr (with the reason in why) when it cannot be made.
+TConnectionStatusForm* EnsureQuoteComStatusForm(QString* why = nullptr);
 void FreeQuoteComStatusForm();
 // Where kQuoteComStatusMessage goes (the main window sets itself).
 void SetQuoteComStatusReceiver(QObject* receiver);

@@ -249,8 +249,11 @@ TEST_F(QuoteComRules, ClientThatCannotBeMadeIsShownAndTheProgramGoesOn)
   root_.WriteFile("QV.INI", "[QuoteCom]\r\nStartPath=nowhere\r\n");
   EXPECT_FALSE(ConnectQuoteCom());
   EXPECT_EQ(QuoteComStatusForm(), nullptr);
-  EXPECT_TRUE(log.Contains("Cannot find ContinuumClient"));
+  EXPECT_TRUE(log.Contains(kQuoteComClientError));
   EXPECT_EQ(boxes.Count(kQuoteComClientError), 1);
+  QString why;
+  EXPECT_EQ(EnsureQuoteComStatusForm(&why), nullptr);
+  EXPECT_EQ(why, "Cannot find ContinuumClient");
 }
 
 #ifdef TESS_FEEDSIM
