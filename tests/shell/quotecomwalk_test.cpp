@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "core/settings/qvinifile.h"
 #include "feeds/esignal/dbc.h"
 #include "feeds/quotecom/connectionstatusform.h"
+#include "feeds/quotecom/retrysettings.h"
 #include "shell/main/commandstates.h"
 #include "tests/shell/demofixture.h"
 
@@ -70,6 +73,35 @@ TEST_F(QuoteComWalk, StartConnectsTheStatusShowsConnectedAndALiveChartGrows)
   ASSERT_TRUE(WaitLocally(2500, [&] { return main.QuoteComStatusCount() > before; }));   // the 1-second refresh
   form->grab().save(QDir::tempPath() + "/quotecom-walk-status.png");
   form->hide();
+  // The status button opens it too.
+  button->click();
+  EXPECT_TRUE(form->isVisible());
+  form->hide();
+
+  // Tools > QuoteCom > Settings...: the dial-up preset, then OK, is written.
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  bool answered = false;
+  QObject::connect(poll, &QTimer::timeout, [poll, &answered] {
+    auto* f = dynamic_cast<TQuoteComSettingsForm*>(QApplication::activeModalWidget());
+    if (!f)
+      return;
+    poll->stop();
+    poll->deleteLater();
+    for (QPushButton* b : f->findChildren<QPushButton*>())
+      if (b->text() == "Set defaults for dial-up connection")
+        b->click();
+    answered = true;
+    f->accept();
+  });
+  poll->start();
+  for (QAction* a : feedMenu->actions())
+    if (a->text() == "Settings...")
+      a->trigger();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(ReadGlobalInt("QuoteCom", "MaxAttempts", 0), 60);
+  EXPECT_EQ(ReadGlobalInt("QuoteCom", "DelayBetweenAttempts", 0), 200);
+  WriteGlobalInt("QuoteCom", "DelayBetweenAttempts", 100);
 
   ASSERT_TRUE(main.ScreenManager()->OpenLiveChart("ES", false, 1, false, "5", 40));
   TChartChildWindow* w = main.ActiveChartWindow();

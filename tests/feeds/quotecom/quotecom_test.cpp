@@ -458,6 +458,35 @@ TEST_F(QuoteComLive, QuoteListenerIsToldOfChangesAndReadsTheSnapshot)
   EXPECT_EQ(listeners.Count(), 0);
 }
 
+class QuoteComDroppingServer : public QuoteComLive {
+protected:
+  QByteArray Arguments() const override { return "--drop-after 0.4"; }
+};
+
+TEST_F(QuoteComDroppingServer, DroppedLinkShowsDisconnectedAndTellsTheMainWindow)
+{
+  // The state the main window would show at each message it takes.
+  class TStatusReceiver : public QObject {
+  public:
+    bool event(QEvent* e) override
+    {
+      if (PostedMessageNumber(e) == kQuoteComStatusMessage)
+        shown.push_back(QuoteComStatusForm()->GetStatusText());
+      return QObject::event(e);
+    }
+    QStringList shown;
+  } receiver;
+  SetQuoteComStatusReceiver(&receiver);
+  TConnectionStatusForm* form = QuoteComStatusForm();
+  ASSERT_TRUE(WaitLocally(3000, [&] { return receiver.shown.contains("Disconnected"); }));
+  EXPECT_EQ(form->Value("Status")->text(), "Disconnected");
+  EXPECT_EQ(form->StatusColor(), QColor(255, 0, 0));
+  // "Connect" starts the servers again (they left once idle) and connects.
+  form->findChild<QPushButton*>("ConnectButton")->click();
+  EXPECT_TRUE(WaitLocally(5000, [] { return QuoteComConnected(); }));
+  SetQuoteComStatusReceiver(nullptr);
+}
+
 // A short replay of trades 1/100 apart: few records, and prices off the 1/64 grid.
 QByteArray FewTrades()
 {
