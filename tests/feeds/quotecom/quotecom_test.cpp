@@ -272,7 +272,8 @@ protected:
     const QByteArray socket =
         QStringLiteral("tess-qcom-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial).toLocal8Bit();
     QByteArray ini = "[QuoteCom]\r\nStartPath=" + bin.toLocal8Bit() + "\r\nSocket=" + socket +
-                     "\r\nArguments=--time-limit 60 --exchange ES=CME --exchange ZZ=NOWHERE " + Arguments() +
+                     "\r\nArguments=--time-limit 60 --exchange ES=CME --exchange ZZ=NOWHERE --refuse-open NOPE " +
+                     Arguments() +
                      "\r\nDelayBetweenAttempts=50\r\n" + Retry() + "[Livedata]\r\nFeedKind=1\r\nBarCount=40\r\n";
     if (!Ticks().isEmpty()) {
       root_.WriteFile("ticks.csv", Ticks());
@@ -429,6 +430,21 @@ TEST_F(QuoteComLive, UnknownSymbolWarnsOncePerChartThroughItsReloads)
   ASSERT_GT(chart->Bars()->Count(), chart->Bars()->RealCount());
   for (int32_t i = chart->Bars()->RealCount() + 1; i <= chart->Bars()->Count(); ++i)
     ASSERT_GT(chart->Bar(i).Date, chart->Bar(i - 1).Date) << i;
+}
+
+// A symbol the servers refuse makes no chart and no message; daily bars of a
+// symbol the hours file does not know never ask it.
+TEST_F(QuoteComLive, RefusedSymbolOpensNothingAndDailyBarsNeverAskTheHours)
+{
+  TBoxCounter boxes;
+  Open("NOPE", "5");
+  EXPECT_FALSE(opened_);
+  EXPECT_TRUE(boxes.texts.empty());
+  TChartChildWindow* w = Open("ZZ", "Daily", 'D');
+  ASSERT_TRUE(opened_);
+  EXPECT_EQ(w->Chart()->GetName(), "ZZ-D");
+  EXPECT_GT(w->Chart()->Bars()->Count(), w->Chart()->BarCount());
+  EXPECT_EQ(boxes.Count("Cannot find trading times"), 0);
 }
 
 TEST_F(QuoteComLive, QuoteListenerIsToldOfChangesAndReadsTheSnapshot)
