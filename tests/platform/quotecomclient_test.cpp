@@ -4,14 +4,18 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <functional>
 #include <memory>
 
 #include "platform/quotecomclient.h"
 #include "platform/quotecomwire.h"
+
+extern char** environ;
 
 namespace {
 
@@ -140,17 +144,37 @@ protected:
     static int serial = 0;
     socket_ = QcomEndpointPath(
         QStringLiteral("tess-qcom-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial));
-    QStringList args{"--quotecom", "--socket", socket_, "--seed", "5", "--time-limit", "60", "--exit-when-idle"};
-    sim_.start(QStringLiteral(TESS_FEEDSIM), args + extra);
-    ASSERT_TRUE(sim_.waitForStarted());
+    const QStringList args =
+        QStringList{"--quotecom", "--socket", socket_, "--seed", "5", "--time-limit", "60", "--exit-when-idle"} + extra;
+    // posix_spawn rather than QProcess: the thread checker's build cannot follow a fork.
+    std::vector<QByteArray> bytes{QByteArrayLiteral(TESS_FEEDSIM)};
+    for (const QString& a : args)
+      bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+      argv.push_back(b.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     ASSERT_TRUE(Until(5000, [&] { return QFileInfo::exists(socket_); }));
     client_ = std::make_unique<TQcomClient>(socket_);
   }
   void TearDown() override
   {
     client_.reset();
-    if (sim_.state() != QProcess::NotRunning && !sim_.waitForFinished(3000))
-      sim_.kill();
+    Reap();
+  }
+  // Waits for the simulator to leave once idle; ends it after 3 s.
+  void Reap()
+  {
+    if (pid_ <= 0)
+      return;
+    for (int i = 0; i < 300 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+      QThread::msleep(10);
+    if (kill(pid_, 0) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
   }
   void ConnectAndWait()
   {
@@ -159,7 +183,7 @@ protected:
   }
 
   QString socket_;
-  QProcess sim_;
+  pid_t pid_ = -1;
   std::unique_ptr<TQcomClient> client_;
 };
 
@@ -199,7 +223,7 @@ TEST_F(QuoteComSim, RefusedLogOnAndADroppedLink)
   EXPECT_TRUE(Until(3000, [&] { return client_->State() == 7; }));
 
   client_.reset();
-  sim_.waitForFinished(3000);
+  Reap();
   Start({"--drop-after", "0.3"});
   int dropped = 0;
   client_->OnDisconnected = [&] { ++dropped; };
