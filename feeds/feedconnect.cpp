@@ -4,6 +4,7 @@
 #include "core/log/messages.h"
 #include "feeds/ib/ibconnection.h"
 #include "platform/twscontrol.h"
+#include "feeds/quotecom/connectionstatusform.h"
 
 const QString kESignalNotAvailable = QStringLiteral("eSignal feed is not available");
 const QString kQuoteComClientError = QStringLiteral(
@@ -22,10 +23,13 @@ FeedKind FeedKindFromInt(int32_t value)
   }
 }
 
-// The client cannot be created: the user is told, the error is logged, and the
+// Makes the status window (hidden) with its client on first use. When the
+// client cannot be created the user is told, the error is logged, and the
 // program carries on without the feed (unsaved work stays open).
 bool ConnectQuoteCom()
 {
+  if (EnsureQuoteComStatusForm())
+    return true;
   LogError(kQuoteComClientError);
   ShowMessageBox(kQuoteComClientError, QString());
   return false;

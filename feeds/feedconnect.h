@@ -20,8 +20,9 @@ FeedKind FeedKindFromInt(int32_t value);
 bool EnsureESignalConnected();
 // Creates and connects the eSignal facade, or reconnects it; false on failure.
 bool ConnectESignal();
-// Creates the QuoteCom client on first use; false when it cannot be created. A
-// missing client is shown and logged, and the program goes on without the feed.
+// Creates the QuoteCom status window and its client on first use; false when the
+// client cannot be created. A missing client is shown and logged, and the
+// program goes on without the feed.
 bool ConnectQuoteCom();
 // True when the trading workstation connection exists (connecting it otherwise).
 bool ConnectInteractiveBrokers();

@@ -2,6 +2,7 @@
 
 #include "feeds/esignal/chartliveesignal.h"
 #include "feeds/ib/chartliveib.h"
+#include "feeds/quotecom/chartlivequotecom.h"
 
 #include <memory>
 
@@ -96,4 +97,5 @@ void InstallChartBoxLayers()
     SetChartBoxLayers(std::make_unique<TProgramLayers>());
   RegisterESignalLiveCharts();
   RegisterIBLiveCharts();
+  RegisterQuoteComLiveCharts();
 }

@@ -165,6 +165,7 @@ public:
   bool InTrainingMode() const override { return window_->InTrainingMode(); }
   bool TakeTrainingCutoff(int32_t bar) override { return window_->TakeTrainingCutoff(bar); }
   bool RoutesMouse() const override { return true; }
+  QObject* PostTarget() const override { return window_; }
   bool TakeLiveBar(const QString& key, const TBar& bar, bool inProgress, bool newBarMode) override
   {
     return window_->TakeLiveBar(key, bar, inProgress, newBarMode);

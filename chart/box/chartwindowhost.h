@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class QObject;
+
 class TChartWindowHost {
 public:
   virtual ~TChartWindowHost() = default;
@@ -21,4 +23,6 @@ public:
   virtual bool TakeTrainingCutoff(int32_t bar) = 0;
   // The window hands the box's mouse events to the current tool itself.
   virtual bool RoutesMouse() const { return false; }
+  // The window that takes the feeds' posted messages, or none.
+  virtual QObject* PostTarget() const { return nullptr; }
 };

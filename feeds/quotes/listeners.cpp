@@ -8,6 +8,7 @@
 #include "core/text/priceformat.h"
 #include "feeds/esignal/esignal.h"
 #include "feeds/feedconnect.h"
+#include "feeds/quotes/qcomlistener.h"
 
 // --- Responder ---------------------------------------------------------------------
 
@@ -233,8 +234,8 @@ std::unique_ptr<TListener> ConfiguredFeedListener(TResponder* first)
 {
   switch (FeedKindFromInt(ReadGlobalInt(QStringLiteral("Livedata"), QStringLiteral("FeedKind"), 0))) {
   case FeedKind::ESignal: return std::make_unique<TESignalListener>(first);
-  // The QuoteCom snapshot layer is not present; that feed, Interactive Brokers
-  // and no feed give no listener.
+  case FeedKind::QuoteCom: return std::make_unique<TQComListener>(first);
+  // Interactive Brokers and no feed give no listener.
   default: return nullptr;
   }
 }

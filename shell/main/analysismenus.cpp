@@ -18,7 +18,9 @@
 #include "shell/backup/backup.h"
 #include "shell/dialogs/aboutform.h"
 #include "shell/dialogs/keyshortcutsform.h"
+#include "feeds/quotecom/retrysettings.h"
 #include "shell/main/mainform.h"
+#include "shell/main/quotecomstatus.h"
 #include "shell/screen/screenmanager.h"
 #include "window/chartchildwindow.h"
 #include "window/panes/panearea.h"
@@ -194,12 +196,14 @@ void TTessalineMainForm::AddToolsMenuItems(QMenu* tools)
     connect(a, &QAction::triggered, this, [get, set] { set(!get()); });
     connect(tools, &QMenu::aboutToShow, a, [a, get] { a->setChecked(get()); });
   }
-  // The QuoteCom feed's submenu, for that feed only; its windows have not landed.
+  // The QuoteCom feed's submenu, for that feed only: its status window and retry settings.
   QMenu* quoteCom = tools->addMenu(QStringLiteral("QuoteCom"));
+  quoteCom->setObjectName(QStringLiteral("QuoteComMenu"));
   quoteCom->menuAction()->setVisible(StoredFeedKind() == FeedKind::QuoteCom);
-  for (const char* waiting : {"Status...", "Settings..."})
-    quoteCom->addAction(QString::fromLatin1(waiting))->setEnabled(false);
-  // Their windows have not landed: the items wait, disabled.
+  connect(quoteCom->addAction(QStringLiteral("Status...")), &QAction::triggered, this,
+          [this] { OpenQuoteComStatusWindow(this); });
+  connect(quoteCom->addAction(QStringLiteral("Settings...")), &QAction::triggered, this,
+          [this] { ShowQuoteComSettings(this); });
   // The alert pop-up option, inverted and written at once.
   QAction* popUp = tools->addAction(QStringLiteral("Alert Popup"));
   popUp->setObjectName(QStringLiteral("AlertPopUpAction"));

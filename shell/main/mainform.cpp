@@ -64,6 +64,8 @@
 #include "shell/main/datetoolslink.h"
 #include "shell/main/feedmenus.h"
 #include "shell/main/livepanel.h"
+#include "shell/main/quotecomstatus.h"
+#include "feeds/quotecom/connectionstatusform.h"
 #include "timing/dialogs/matrixcycleforms.h"
 #include "shell/main/filecommands.h"
 #include "shell/main/reportslink.h"
@@ -151,6 +153,7 @@ TTessalineMainForm::~TTessalineMainForm()
 {
   FreeESignalFacade();
   FreeIBConnection();   // the feed's threads stop before what they report to goes
+  FreeQuoteComStatusForm();
   FormDestroy();
   FreeQuoteListeners();   // after every receiver is gone
   if (gMainForm == this)
@@ -629,6 +632,15 @@ void TTessalineMainForm::BuildStatusPanel()
   count->setVisible(false);
   panels_.insert(QStringLiteral("VisiblebarCountLabel"), count);
   statusBar()->addWidget(panStatus_, 1);
+  if (StoredFeedKind() == FeedKind::QuoteCom) {
+    static_assert(kMsgQuoteComStatus == kQuoteComStatusMessage);
+    SetQuoteComStatusReceiver(this);
+    // The live panel's status button shows the connection and opens its window.
+    quoteComButton_ = livePanel_->StatusButton();
+    quoteComButton_->setAutoFillBackground(true);
+    connect(livePanel_, &TLiveDataPanel::StatusWindowWanted, this, [this] { OpenQuoteComStatusWindow(this); });
+    ShowQuoteComStatus(quoteComButton_);
+  }
 }
 
 // --- Showing, messages and closing -------------------------------------------
@@ -653,6 +665,10 @@ bool TTessalineMainForm::event(QEvent* event)
   switch (PostedMessageNumber(event)) {
   case kMsgDeferredStart:
     DeferredStart();
+    return true;
+  case kMsgQuoteComStatus:
+    ++quoteComStatusCount_;
+    ShowQuoteComStatus(quoteComButton_);
     return true;
   case kMsgOpenChart: {
     const auto* m = static_cast<const TPostedMessage*>(event);
@@ -715,7 +731,9 @@ bool TTessalineMainForm::StartFeed()
   case FeedKind::InteractiveBrokers:
     return ConnectInteractiveBrokers();
   case FeedKind::QuoteCom:
-    return ConnectQuoteCom();
+    if (!ConnectQuoteCom())
+      return false;
+    return QuoteComConnected() || QuoteComStatusForm()->Connect();
   case FeedKind::ESignal:
     return EnsureESignalConnected();
   case FeedKind::None:

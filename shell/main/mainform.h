@@ -32,6 +32,7 @@ class TLineTool;
 struct TToolDockRow;
 class QTabBar;
 class QToolBar;
+class QToolButton;
 class TLine;
 class TSwingControls;
 class QWidget;
@@ -243,6 +244,9 @@ public:
   void FlashAlertButton();
   TAlertButton* AlertButton() const { return alertButton_; }
   TLiveDataPanel* LivePanel() const { return livePanel_; }
+  // The QuoteCom status button (that feed only) and the 1031 messages taken.
+  QToolButton* QuoteComStatusButton() const { return quoteComButton_; }
+  int QuoteComStatusCount() const { return quoteComStatusCount_; }
 
   // "Matrix Cycles..." on the active chart window.
   void ShowMatrixCyclesSetup();
@@ -343,6 +347,8 @@ private:
   std::unique_ptr<TQuoteRecordList> quotes_;
   std::unique_ptr<TSharedBars> sharedBars_;
   TAlertButton* alertButton_ = nullptr;
+  QToolButton* quoteComButton_ = nullptr;
+  int quoteComStatusCount_ = 0;
   std::unique_ptr<TMainReportHost> reports_;
   std::unique_ptr<TMainScanHost> scans_;
   std::unique_ptr<TfrmAddText> addText_;

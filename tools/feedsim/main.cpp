@@ -299,16 +299,22 @@ void Usage()
       "               [--exit-after FRAMES] [--exit-when-idle] [--answer-limit N]\n"
       "               [--user NAME --password TEXT]\n"
       "       feedsim --tws [--port N (0: any, printed)] [--seed N | --ticks FILE] [--time-limit SECONDS]\n"
-      "               [--unknown SYMBOL] [--drop-after EVENTS] [--close-delay SECONDS]\n",
+      "               [--unknown SYMBOL] [--drop-after EVENTS] [--close-delay SECONDS]\n"
+      "       feedsim --quotecom --socket NAME ... (the QuoteCom servers; feedsim --quotecom --help)\n",
       stderr);
 }
 
 }  // namespace
 
+// The QuoteCom servers' mode (quotecom.cpp).
+int RunQuoteComSimulator(const QStringList& args);
+
 int main(int argc, char** argv)
 {
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
+  if (a.contains(QStringLiteral("--quotecom")))
+    return RunQuoteComSimulator(a);
   bool tws = false;
   TTwsOptions twsOptions;
   for (int i = 1; i < a.size(); ++i) {

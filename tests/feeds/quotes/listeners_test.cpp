@@ -5,6 +5,7 @@
 #include "core/settings/qvinifile.h"
 #include "feeds/alerts/alertsfixture.h"
 #include "feeds/quotes/listeners.h"
+#include "feeds/quotes/qcomlistener.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -233,7 +234,8 @@ TEST_F(ListenersTest, ConfiguredFeedChoosesTheListener)
   const struct {
     const char* feed;
     bool listener;
-  } cases[] = {{"2", true}, {"1", false}, {"3", false}, {"0", false}, {"9", false}};
+    bool eSignal;
+  } cases[] = {{"2", true, true}, {"1", true, false}, {"3", false, false}, {"0", false, false}, {"9", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.feed);
     root_.WriteFile("QV.INI", QByteArray("[Livedata]\r\nFeedKind=") + c.feed + "\r\n");
@@ -242,7 +244,11 @@ TEST_F(ListenersTest, ConfiguredFeedChoosesTheListener)
     TRecorder r("ES", nullptr, "r");
     TListener* l = configured.GetOrCreate(&r, false);
     EXPECT_EQ(l != nullptr, c.listener);
-    EXPECT_EQ(dynamic_cast<TESignalListener*>(l) != nullptr, c.listener);
+    EXPECT_EQ(dynamic_cast<TESignalListener*>(l) != nullptr, c.eSignal);
+    // QuoteCom without a connection: its listener waits unconnected.
+    EXPECT_EQ(dynamic_cast<TQComListener*>(l) != nullptr, c.listener && !c.eSignal);
+    if (l && !c.eSignal)
+      EXPECT_FALSE(l->IsConnected());
     EXPECT_EQ(configured.Count(), c.listener ? 1 : 0);
   }
 }
