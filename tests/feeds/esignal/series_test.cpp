@@ -192,8 +192,9 @@ TEST(ESignalSymbols, LookupFindsExchangeAndDaylightWindows)
     EXPECT_EQ(s.DaylightMinutes, 60) << c.name;
     EXPECT_DOUBLE_EQ(s.CurrentStart, c.aStart) << c.name;
     EXPECT_DOUBLE_EQ(s.CurrentEnd, c.aEnd) << c.name;
-    if (c.bStart != 0)
+    if (c.bStart != 0) {
       EXPECT_DOUBLE_EQ(s.PreviousStart, c.bStart) << c.name;
+    }
     EXPECT_DOUBLE_EQ(s.PreviousEnd, c.bEnd) << c.name;
     EXPECT_EQ(s.Message.contains("Cannot find DST dates for \"AP\" for 2023"), c.missing) << c.name;
   }

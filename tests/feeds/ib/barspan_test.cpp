@@ -82,8 +82,9 @@ TEST(IBBarSpan, WorkstationBarDates)
   for (const Case& c : cases) {
     TDateTime d = -1;
     ASSERT_EQ(ParseIBBarDate(c.text, d), c.ok) << c.text;
-    if (c.ok)
+    if (c.ok) {
       EXPECT_NEAR(d, c.date, 1e-9) << c.text;
+    }
   }
   EXPECT_EQ(IBEndDateText(EncodeDateTime(2024, 3, 6, 9, 5, 7)), "20240306 9:05:07");
 }

@@ -85,8 +85,9 @@ TEST_F(BackupDemoTest, DemoBackupRestoresIntoAFreshRoot)
                            [](const QString& f) { return f.startsWith("bin/") || f.startsWith("Data/"); }));
   // VuZezo.Ini gained "Last backup" after the archive was made; the rest is unchanged.
   for (const QString& f : restored)
-    if (f != QLatin1String("VuZezo.Ini"))
+    if (f != QLatin1String("VuZezo.Ini")) {
       EXPECT_EQ(Bytes(fresh.path() + "/" + f), Bytes(root.FilePath(f))) << f.toStdString();
+    }
   const TIniFile copy(fresh.path() + "/VuZezo.Ini");
   EXPECT_EQ(copy.ReadString("Backup", "Directory", ""), out.path());
   EXPECT_EQ(copy.ReadString("Backup", "Last backup", "<none>"), "<none>");

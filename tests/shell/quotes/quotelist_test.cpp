@@ -255,10 +255,12 @@ TEST_F(QuoteListTest, LoadingTheListFile)
     EXPECT_EQ(read, c.symbols);
     EXPECT_EQ(messages, c.message ? QStringList{"error in \"" + QuotesFile() + "\""} : QStringList());
     EXPECT_EQ(QFile::exists(QuotesFile() + ".bad"), c.message);
-    if (c.message)
+    if (c.message) {
       EXPECT_EQ(Read(QuotesFile() + ".bad"), c.file);
-    if (!c.file.isEmpty())
+    }
+    if (!c.file.isEmpty()) {
       EXPECT_EQ(Read(QuotesFile()), c.file) << "loading only reads";
+    }
   }
 }
 
@@ -314,8 +316,9 @@ TEST_F(QuoteListTest, GridLayoutFile)
     for (size_t i = 0; i < c.kinds.size(); ++i) {
       EXPECT_EQ(columns[i].Kind, c.kinds[i]) << i;
       EXPECT_EQ(columns[i].Header, c.headers[qsizetype(i)]) << i;
-      if (i < c.widths.size())
+      if (i < c.widths.size()) {
         EXPECT_EQ(columns[i].Width, c.widths[i]) << i;
+      }
     }
     EXPECT_EQ(QFile::exists(GridFile() + ".bad"), !c.file.isEmpty() && !c.read);
   }
