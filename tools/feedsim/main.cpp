@@ -23,6 +23,7 @@
 
 #include "platform/dbcwire.h"
 #include "platform/feedsimdata.h"
+#include "tools/feedsim/serveturn.h"
 #include "tools/feedsim/tws.h"
 
 namespace {
@@ -384,50 +385,27 @@ int main(int argc, char** argv)
       break;
     if (gOpt.timeLimit > 0 && double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - started > gOpt.timeLimit)
       break;
-    std::vector<pollfd> fds{{server, POLLIN, 0}};
-    for (auto& c : clients)
-      fds.push_back({c->fd, POLLIN, 0});
-    ::poll(fds.data(), fds.size(), 100);
-    if (fds[0].revents & POLLIN) {
-      const int fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        auto c = std::make_unique<TClient>();
-        c->fd = fd;
-        clients.push_back(std::move(c));
-        served = true;
-      }
-    }
-    for (size_t i = 1; i < fds.size(); ++i) {
-      TClient& c = *clients[i - 1];
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-        continue;
-      uint8_t buf[65536];
-      const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-      if (n <= 0) {
-        ::close(c.fd);
-        c.fd = -1;
-        continue;
-      }
-      c.in.insert(c.in.end(), buf, buf + n);
-      for (;;) {
-        if (c.in.size() < 4)
-          break;
-        uint32_t len = 0;
-        std::memcpy(&len, c.in.data(), 4);
-        if (len > kMaxFrame) {
-          ::close(c.fd);
-          c.fd = -1;
-          break;
-        }
-        if (c.in.size() < 4 + size_t(len))
-          break;
-        std::vector<uint8_t> body(c.in.begin() + 4, c.in.begin() + 4 + len);
-        c.in.erase(c.in.begin(), c.in.begin() + 4 + len);
-        Handle(c, body.data(), body.size());
-      }
-    }
-    clients.erase(std::remove_if(clients.begin(), clients.end(), [](const auto& c) { return c->fd < 0; }),
-                  clients.end());
+    if (ServeTurn(server, clients, 100, [](TClient& c, const uint8_t* data, size_t size) {
+          c.in.insert(c.in.end(), data, data + size);
+          for (;;) {
+            if (c.in.size() < 4)
+              break;
+            uint32_t len = 0;
+            std::memcpy(&len, c.in.data(), 4);
+            if (len > kMaxFrame) {
+              ::close(c.fd);
+              c.fd = -1;
+              break;
+            }
+            if (c.in.size() < 4 + size_t(len))
+              break;
+            std::vector<uint8_t> body(c.in.begin() + 4, c.in.begin() + 4 + len);
+            c.in.erase(c.in.begin(), c.in.begin() + 4 + len);
+            Handle(c, body.data(), body.size());
+          }
+        }))
+      served = true;
+    DropClosed(clients);
     const double now = Now();
     for (auto& c : clients)
       if (c->hello && c->kind == 1)

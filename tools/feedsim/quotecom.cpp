@@ -22,6 +22,7 @@
 
 #include "platform/feedsimdata.h"
 #include "platform/quotecomwire.h"
+#include "tools/feedsim/serveturn.h"
 
 namespace {
 
@@ -578,39 +579,17 @@ int RunQuoteComSimulator(const QStringList& a)
       break;
     if (gOpt.timeLimit > 0 && WallNow() - started > gOpt.timeLimit)
       break;
-    std::vector<pollfd> fds{{server, POLLIN, 0}};
-    for (auto& c : clients)
-      fds.push_back({c->fd, POLLIN, 0});
-    ::poll(fds.data(), fds.size(), 10);
-    if (fds[0].revents & POLLIN) {
-      const int fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        auto c = std::make_unique<TClient>();
-        c->fd = fd;
-        clients.push_back(std::move(c));
-        served = true;
-      }
-    }
-    for (size_t i = 1; i < fds.size(); ++i) {
-      TClient& c = *clients[i - 1];
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-        continue;
-      uint8_t buf[65536];
-      const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-      if (n <= 0) {
-        ::close(c.fd);
-        c.fd = -1;
-        continue;
-      }
-      c.frames.Append(buf, size_t(n));
-      std::vector<uint8_t> body;
-      while (c.fd >= 0 && c.frames.Next(body))
-        Handle(c, body);
-      if (c.frames.Broken() && c.fd >= 0) {
-        ::close(c.fd);
-        c.fd = -1;
-      }
-    }
+    if (ServeTurn(server, clients, 10, [](TClient& c, const uint8_t* data, size_t size) {
+          c.frames.Append(data, size);
+          std::vector<uint8_t> body;
+          while (c.fd >= 0 && c.frames.Next(body))
+            Handle(c, body);
+          if (c.frames.Broken() && c.fd >= 0) {
+            ::close(c.fd);
+            c.fd = -1;
+          }
+        }))
+      served = true;
     const double now = Now();
     for (auto& c : clients) {
       if (c->fd < 0)
@@ -619,8 +598,7 @@ int RunQuoteComSimulator(const QStringList& a)
       if (c->fd >= 0)
         Emit(*c, now);
     }
-    clients.erase(std::remove_if(clients.begin(), clients.end(), [](const auto& c) { return c->fd < 0; }),
-                  clients.end());
+    DropClosed(clients);
   }
   struct stat st {};
   if (::stat(path.toLocal8Bit().constData(), &st) == 0 && st.st_ino == inode)

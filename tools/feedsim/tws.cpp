@@ -5,6 +5,7 @@
 // Times are wall-clock times read as UTC (the workstation's local time).
 
 #include "tools/feedsim/tws.h"
+#include "tools/feedsim/serveturn.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -344,30 +345,8 @@ int RunTws(const TTwsOptions& options, std::unique_ptr<TFeedSource> prices)
   for (;;) {
     if (gTws.timeLimit > 0 && SteadyNow() - started > gTws.timeLimit)
       break;
-    std::vector<pollfd> fds{{server, POLLIN, 0}};
-    for (auto& c : clients)
-      fds.push_back({c->fd, POLLIN, 0});
-    ::poll(fds.data(), fds.size(), 50);
-    if (fds[0].revents & POLLIN) {
-      const int fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        auto c = std::make_unique<TClient>();
-        c->fd = fd;
-        clients.push_back(std::move(c));
-      }
-    }
-    for (size_t i = 1; i < fds.size(); ++i) {
-      TClient& c = *clients[i - 1];
-      if (c.fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-        continue;
-      uint8_t buf[65536];
-      const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-      if (n <= 0) {
-        ::close(c.fd);
-        c.fd = -1;
-        continue;
-      }
-      c.in.Append(buf, size_t(n));
+    ServeTurn(server, clients, 50, [](TClient& c, const uint8_t* data, size_t size) {
+      c.in.Append(data, size);
       std::vector<uint8_t> body;
       for (;;) {
         const TFrameSplitter::TResult r = c.in.Next(body);
@@ -383,15 +362,14 @@ int RunTws(const TTwsOptions& options, std::unique_ptr<TFeedSource> prices)
         if (c.fd < 0)
           break;
       }
-    }
+    });
     for (auto& c : clients) {
       if (c->fd >= 0 && c->hello && !c->dropped) {
         ReleaseHeld(*c);
         EmitTicks(*c);
       }
     }
-    clients.erase(std::remove_if(clients.begin(), clients.end(), [](const auto& c) { return c->fd < 0; }),
-                  clients.end());
+    DropClosed(clients);
   }
   for (auto& c : clients)
     if (c->fd >= 0)
