@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "window/chartchildwindow.h"
 #include "window/undomanager.h"
 #include "core/log/messagebox.h"
+#include "core/settings/qvinifile.h"
 #include "shell/main/mainform.h"
 #include "shell/main/qv4program.h"
 #include "shell/screen/screenmanager.h"
@@ -69,6 +72,33 @@ public:
       QApplication::processEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+  }
+
+#ifdef TESS_FEEDSIM
+  // Copies the simulated feeds' program where the demo's settings look for it.
+  bool InstallFeedSimulator()
+  {
+    QDir().mkpath(root.FilePath("bin"));
+    const QString target = root.FilePath("bin/feedsim");
+    if (!QFile::copy(QStringLiteral(TESS_FEEDSIM), target))
+      return false;
+    return QFile::setPermissions(target, QFile::permissions(QStringLiteral(TESS_FEEDSIM)));
+  }
+#endif
+
+  // A local socket name of this test run alone.
+  static QString PrivateSocketName(const QString& stem)
+  {
+    static int serial = 0;
+    return QStringLiteral("tess-%1-%2-%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(++serial);
+  }
+
+  // The eSignal simulator on a private socket, ended after two minutes.
+  static void UseESignalSimulator(const QString& stem)
+  {
+    WriteIniString(QvIniName(), "Simulator", "Socket", PrivateSocketName(stem));
+    WriteIniString(QvIniName(), "Simulator", "Arguments", "--time-limit 120");
+    WriteIniString(QvIniName(), "eSignal", "WaitSeconds", "5");
   }
 
   TTempRoot root;

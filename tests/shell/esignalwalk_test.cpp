@@ -35,15 +35,8 @@ protected:
     if (!MakeDemo(why))
       GTEST_SKIP() << why.toStdString();
     // The simulator where the demo's WinRos.Ini looks for it.
-    QDir().mkpath(root.FilePath("bin"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESS_FEEDSIM), root.FilePath("bin/feedsim")));
-    QFile::setPermissions(root.FilePath("bin/feedsim"), QFile::permissions(QStringLiteral(TESS_FEEDSIM)));
-    static int serial = 0;
-    const QString socket =
-        QStringLiteral("tess-walk-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-    WriteIniString(QvIniName(), "Simulator", "Socket", socket);
-    WriteIniString(QvIniName(), "Simulator", "Arguments", "--time-limit 120");
-    WriteIniString(QvIniName(), "eSignal", "WaitSeconds", "5");
+    ASSERT_TRUE(InstallFeedSimulator());
+    UseESignalSimulator("walk");
     WriteIniString(QvIniName(), "Livedata", "BarCount", "40");   // the live charts' bar count
     SetClockUtc(kStartUtc);
   }

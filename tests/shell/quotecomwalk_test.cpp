@@ -32,12 +32,8 @@ protected:
     QString why;
     if (!MakeDemo(why))
       GTEST_SKIP() << why.toStdString();
-    QDir().mkpath(root.FilePath("bin"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESS_FEEDSIM), root.FilePath("bin/feedsim")));
-    QFile::setPermissions(root.FilePath("bin/feedsim"), QFile::permissions(QStringLiteral(TESS_FEEDSIM)));
-    static int serial = 0;
-    WriteIniString(QvIniName(), "QuoteCom", "Socket",
-                   QStringLiteral("tess-qcom-walk-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial));
+    ASSERT_TRUE(InstallFeedSimulator());
+    WriteIniString(QvIniName(), "QuoteCom", "Socket", PrivateSocketName("qcom-walk"));
     WriteIniString(QvIniName(), "QuoteCom", "Arguments", "--time-limit 120");
     WriteIniString(QvIniName(), "Livedata", "FeedKind", "1");
     WriteIniString(QvIniName(), "Livedata", "BarCount", "40");

@@ -40,14 +40,8 @@ protected:
     QString why;
     if (!MakeDemo(why))
       GTEST_SKIP() << why.toStdString();
-    QDir().mkpath(root.FilePath("bin"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESS_FEEDSIM), root.FilePath("bin/feedsim")));
-    QFile::setPermissions(root.FilePath("bin/feedsim"), QFile::permissions(QStringLiteral(TESS_FEEDSIM)));
-    static int serial = 0;
-    const QString socket = QStringLiteral("tess-quotes-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-    WriteIniString(QvIniName(), "Simulator", "Socket", socket);
-    WriteIniString(QvIniName(), "Simulator", "Arguments", "--time-limit 120");
-    WriteIniString(QvIniName(), "eSignal", "WaitSeconds", "5");
+    ASSERT_TRUE(InstallFeedSimulator());
+    UseESignalSimulator("quotes");
     SetClockUtc(kStartUtc);
   }
   void TearDown() override
