@@ -386,8 +386,9 @@ private:
   void PrepareMatrixMenu();
   void PrepareStripMenu(bool prz);
   void RebuildMyAlerts();
+  // lock: the set-up dialog keeps the formula (alerts from "My Alerts").
   bool AddWindowAlert(int32_t kind, const QString& formula, const QString& comment, bool live,
-                      const QString& what);
+                      const QString& what, bool lock = false);
   // The hit object's owner set when it is not the main set; else null.
   TLineSet* HitGroupSet() const;
   bool HitGrouped() const;

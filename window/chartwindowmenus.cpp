@@ -24,6 +24,7 @@
 #include "drawing/objects/ptsquare.h"
 #include "drawing/objects/textobjects.h"
 #include "feeds/alertlist.h"
+#include "feeds/alerts/myalertsform.h"
 #include "formulas/clause/clausemarkup.h"
 #include "formulas/clause/clausetext.h"
 #include "formulas/lists/formulalist.h"
@@ -165,8 +166,10 @@ void TChartChildWindow::CreateChartMenu()
   alertsMenu_->menuAction()->setObjectName(QStringLiteral("Alerts"));
   myAlertsMenu_ = m->addMenu(QStringLiteral("My Alerts"));
   myAlertsMenu_->menuAction()->setObjectName(QStringLiteral("My Alerts"));
-  // The "My Alerts" dialog has not landed yet.
-  Item(m, QStringLiteral("Edit My Alerts..."))->setEnabled(false);
+  connect(Item(m, QStringLiteral("Edit My Alerts...")), &QAction::triggered, this, [this] {
+    TMyAlertsForm form(this);
+    form.exec();
+  });
   // Hidden: reached by its action, as the trailing ATR's own alert set-up is.
   QAction* atr = Item(m, QStringLiteral("ATR Alert"));
   atr->setCheckable(true);
@@ -714,7 +717,7 @@ void TChartChildWindow::ShiftHitGroup(bool horizontal)
 // ---- alerts
 
 bool TChartChildWindow::AddWindowAlert(int32_t kind, const QString& formula, const QString& comment, bool live,
-                                       const QString& what)
+                                       const QString& what, bool lock)
 {
   QString reason;
   TAlertList* list = Host().AlertList();
@@ -722,7 +725,7 @@ bool TChartChildWindow::AddWindowAlert(int32_t kind, const QString& formula, con
     reason = QStringLiteral("there is no alert list");
   } else {
     try {
-      TAlert* alert = list->AddAlert(kind, SymbolText(), nullptr, false, false, comment, QString(),
+      TAlert* alert = list->AddAlert(kind, SymbolText(), nullptr, lock, false, comment, QString(),
                                      MarkupShownText(formula), MarkupFormulaText(formula), formula, live,
                                      IntervalText());
       // Null: the user cancelled the alert's set-up (the menus make known kinds).
@@ -742,10 +745,10 @@ bool TChartChildWindow::AddWindowAlert(int32_t kind, const QString& formula, con
 
 bool TChartChildWindow::MakeFormulaAlert(const QString& formula, const QString& comment, int menuFlag)
 {
-  (void)menuFlag;  // the alert list takes no menu flag
   const int32_t format = Chart() ? Chart()->PriceFormat() : 0;
+  // Menu flag 1: an item of "My Alerts", whose formula the set-up keeps.
   return AddWindowAlert(kFormulaAlert, ReplaceClauseNumber(formula, format), comment, live_,
-                        QStringLiteral("formula"));
+                        QStringLiteral("formula"), menuFlag == 1);
 }
 
 bool TChartChildWindow::MakeObjectAlert()

@@ -46,7 +46,9 @@ void TChartChildWindow::InstallMouseDispatch()
   chartBox_->setMouseTracking(true);
   // The chart surface's menu opens from the right press (ShowChartPopup).
   chartBox_->setContextMenuPolicy(Qt::PreventContextMenu);
-  for (QWidget* strip : std::initializer_list<QWidget*>{priceBox_, timeBox_, cppBox_})
+  // A zoom band follows the mouse onto the price axis with no button held.
+  priceBox_->setMouseTracking(true);
+  for (QWidget* strip : std::initializer_list<QWidget*>{priceBox_, timeBox_, przBox_, cppBox_})
     strip->installEventFilter(this);
 }
 
@@ -93,9 +95,13 @@ bool TChartChildWindow::DispatchMouse(QObject* watched, QEvent* event)
       TimeAxisMouseUp();
     return true;
   }
-  // The strip's right press is its menu's.
+  // A strip's right press is its menu's.
   if (watched == cppBox_ && type == QEvent::MouseButtonPress && m->button() != Qt::RightButton) {
     CppStripMouseDown(m->button(), p.y());
+    return true;
+  }
+  if (watched == przBox_ && type == QEvent::MouseButtonPress && m->button() != Qt::RightButton) {
+    ShowPRZDetail();  // the zone report's detail, when the strip holds one
     return true;
   }
   return false;
@@ -313,11 +319,18 @@ void TChartChildWindow::PriceAxisMouseDown(Qt::MouseButton button, int32_t y)
     chartBox_->State().SetMouseMode(mmDefault);
   else if (button == Qt::RightButton)
     CancelZoom();
+  else if (button == Qt::LeftButton && zoomTool_->MouseDown(chartBox_->width(), y) == 0)
+    EndZoom();  // a click on the axis ends the band at the last visible bar
 }
 
 void TChartChildWindow::PriceAxisMouseMove(Qt::MouseButtons buttons, int32_t y)
 {
-  if (chartBox_->State().MouseMode() == mmZoom || !(buttons & Qt::LeftButton) || priceAxisY_ < 0 || !Chart())
+  if (chartBox_->State().MouseMode() == mmZoom) {
+    if (zoomTool_)
+      zoomTool_->MouseMove(chartBox_->width(), y);
+    return;
+  }
+  if (!(buttons & Qt::LeftButton) || priceAxisY_ < 0 || !Chart())
     return;
   TChartView* view = chartBox_->View();
   if (y < priceAxisY_)

@@ -1,6 +1,10 @@
 // The Reports menu's rhythm zone rows: their places, their enabling and the
 // palettes they open on the active chart.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -93,6 +97,16 @@ TEST_F(RhythmZoneMenuTest, RowsSitInPlaceAndOpenThePalettesOfTheActiveChart)
   ASSERT_NE(price, nullptr) << messages.join('\n').toStdString();
   EXPECT_TRUE(price->isVisible());
   EXPECT_NE(dynamic_cast<TPRZReport*>(window->PrzBox()->Analysis()), nullptr);
+  // A left press on the strip shows the zone report's detail.
+  QString detail;
+  QTimer::singleShot(0, [&detail] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      detail = QString::fromLatin1(d->metaObject()->className());
+      d->reject();
+    }
+  });
+  QTest::mousePress(window->PrzBox(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 20));
+  EXPECT_EQ(detail.toStdString(), "TfrmZoneDetail");
   EXPECT_TRUE(W().ToolWindowOpen());
   for (const QString& name : RhythmZoneCommands())
     EXPECT_FALSE(Enabled(name)) << "a palette is open";

@@ -29,6 +29,10 @@
 #include "drawing/objects/textobjects.h"
 #include "drawing/objects/trend.h"
 #include "feeds/alertlist.h"
+#include "feeds/alerts/myalertsform.h"
+#include "feeds/alerts/setupalertform.h"
+#include "formulas/clause/editformulaframe.h"
+#include <QListWidget>
 #include "formulas/clause/clausemarkup.h"
 #include "formulas/lists/formulalist.h"
 #include "shell/mdi/mdihost.h"
@@ -493,6 +497,41 @@ TEST_F(ChartMenuAlertsTest, MyAlertsIsReadAgainEachTimeTheMenuOpens)
   ASSERT_TRUE(edited.Save());
   EXPECT_NE(ChartMenuItem(QStringLiteral("Outside day")), nullptr);
   EXPECT_NE(ChartMenuItem(QStringLiteral("Inside day")), nullptr);
+}
+
+TEST_F(ChartMenuAlertsTest, MyAlertsItemsKeepTheirFormulaInTheSetUp)
+{
+  for (const auto& [item, locked] : {std::pair{"Close up", false}, std::pair{"Inside day", true}}) {
+    SCOPED_TRACE(item);
+    QAction* a = ChartMenuItem(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr);
+    int frameEnabled = -1;
+    QTimer::singleShot(0, [&frameEnabled] {
+      if (auto* form = qobject_cast<TSetupAlertForm*>(QApplication::activeModalWidget()))
+        frameEnabled = form->Frame()->isEnabled() ? 1 : 0;
+    });
+    a->trigger();
+    EXPECT_EQ(frameEnabled, locked ? 0 : 1);
+  }
+}
+
+TEST_F(ChartMenuAlertsTest, EditMyAlertsOpensTheMyAlertsDialogOnItsFile)
+{
+  QAction* edit = ChartMenuItem(QStringLiteral("Edit My Alerts..."));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isEnabled());
+  QStringList groups;
+  bool modal = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* form = qobject_cast<TMyAlertsForm*>(QApplication::activeModalWidget())) {
+      modal = true;
+      for (int i = 0; i < form->GroupList()->count(); ++i)
+        groups << form->GroupList()->item(i)->text();
+    }
+  });
+  edit->trigger();
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(groups.contains(QStringLiteral("Patterns"))) << groups.join("|").toStdString();
 }
 
 TEST_F(ChartMenuAlertsTest, CrosshairAndObjectAlertsCarryTheirConditions)

@@ -236,6 +236,23 @@ TEST_F(ChartWindowMouseTest, TheZoomBandZoomsToTheBarsUnderIt)
   Press(window_->PriceBox(), QPoint(5, 100), Qt::RightButton);
   EXPECT_EQ(Mode(), mmDefault) << "a right press on the price axis cancels the zoom";
   EXPECT_EQ(window_->ZoomTool(), nullptr);
+
+  // A band started on the chart ends on the price axis at the last visible bar.
+  View()->SetRange(21, 80);
+  const int32_t last = View()->LastVisibleBar();
+  window_->StartZoom();
+  const int32_t c = View()->BarAtPixel(300, 1, ' ');
+  Press(Box(), QPoint(300, 150), Qt::LeftButton);
+  Move(window_->PriceBox(), QPoint(5, 120));
+  EXPECT_EQ(window_->ZoomTool()->EndX(), Box()->width()) << "the band follows onto the axis";
+  Press(window_->PriceBox(), QPoint(5, 120), Qt::LeftButton);
+  EXPECT_EQ(Mode(), mmDefault);
+  EXPECT_EQ(window_->ZoomTool(), nullptr);
+  EXPECT_EQ(View()->FirstVisibleBar(), c);
+  // The band ends at the last visible bar, or the next one when it sits on
+  // the edge's pixel column.
+  EXPECT_GE(View()->LastVisibleBar(), last);
+  EXPECT_LE(View()->LastVisibleBar(), last + 1);
 }
 
 TEST_F(ChartWindowMouseTest, ARightPressBringsAnInactiveWindowToTheFront)
