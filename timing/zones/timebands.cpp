@@ -327,9 +327,10 @@ bool TTradeBnd::Save()
   return true;
 }
 
-void TTradeBnd::NewRow()
+void TTradeBnd::NewRow() { InsertNewRow(std::max(grid_->currentRow(), 0)); }
+
+void TTradeBnd::InsertNewRow(int row)
 {
-  const int row = std::max(grid_->currentRow(), 0);
   filling_ = true;
   grid_->insertRow(row);
   const QStringList cells = NewRowCells();
@@ -410,6 +411,12 @@ void TTradeBnd::hideEvent(QHideEvent* event)
 
 bool TTradeBnd::eventFilter(QObject* watched, QEvent* event)
 {
+  // Down on the last row moves past the table's end: a new row comes.
+  if (watched == grid_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && grid_->currentRow() == grid_->rowCount() - 1) {
+    InsertNewRow(grid_->rowCount());
+    return true;
+  }
   if (watched == grid_ && event->type() == QEvent::KeyRelease) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down)

@@ -54,6 +54,8 @@ public:
 
   void ApplyBand();
   void NewRow();
+  // A row of the new-row cells at row, made current at its first column.
+  void InsertNewRow(int row);
   void DeleteRow();
   // "&Close": the band stays; "Cancel": the band goes.
   void CloseTable();

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -121,6 +122,16 @@ TEST_F(TimeBandsTest, FileRoundTripDropsEmptyRows)
   EXPECT_TRUE(bands->Modified());
   ASSERT_EQ(bands->Grid()->rowCount(), 3);
   EXPECT_EQ(bands->Grid()->Cell(1, 5), QStringLiteral("0"));
+  // Down on the last row adds a row of zeros and moves into its first column.
+  bands->Grid()->setCurrentCell(2, 3);
+  bands->Grid()->setFocus();
+  QTest::keyClick(bands->Grid(), Qt::Key_Down);
+  ASSERT_EQ(bands->Grid()->rowCount(), 4);
+  EXPECT_EQ(bands->Grid()->currentRow(), 3);
+  EXPECT_EQ(bands->Grid()->currentColumn(), 0);
+  EXPECT_EQ(bands->Grid()->Cell(3, 17), QStringLiteral("0"));
+  QTest::keyClick(bands->Grid(), Qt::Key_Up);
+  EXPECT_EQ(bands->Grid()->rowCount(), 4) << "only a move past the end adds one";
   bands->Grid()->SetCell(0, 1, QStringLiteral("Feb"));
   ASSERT_TRUE(bands->Save());
   EXPECT_FALSE(bands->Modified());
