@@ -25,11 +25,11 @@ QString GetVersionText()
   return "ver " + numbers.join('.');
 }
 
-void ShellDeleteFile(const QString& fileSpec)
+void ShellDeleteFile(const QString& path)
 {
-  if (fileSpec.trimmed().isEmpty())
+  if (path.trimmed().isEmpty())
     return;
-  const QFileInfo info(QDir::fromNativeSeparators(fileSpec));
+  const QFileInfo info(QDir::fromNativeSeparators(path));
   const QString name = info.fileName();
   if (!name.contains('*') && !name.contains('?')) {
     if (info.isFile() && !QFile::remove(info.filePath()))

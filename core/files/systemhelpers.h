@@ -9,4 +9,4 @@ QString GetVersionText();
 
 // Deletes a file, or every file matching a mask ("*", "?") in its folder.
 // Nothing for an empty name. Folders are not deleted.
-void ShellDeleteFile(const QString& fileSpec);
+void ShellDeleteFile(const QString& path);

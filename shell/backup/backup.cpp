@@ -26,7 +26,7 @@ QString Folder(const QString& root, const char* name)
 
 }  // namespace
 
-QStringList BackupPlainSpecs(const QString& root)
+QStringList BackupPlainPatterns(const QString& root)
 {
   const QString all = QStringLiteral("*.*");
   return {Folder(root, "db") + all,        Folder(root, "sets") + all,
@@ -36,7 +36,7 @@ QStringList BackupPlainSpecs(const QString& root)
           Folder(root, "Export") + all};
 }
 
-QStringList BackupRecursiveSpecs(const QString& root)
+QStringList BackupRecursivePatterns(const QString& root)
 {
   return {Folder(root, "Groups") + QStringLiteral("*.*"), Folder(root, "MatrixCycles") + QStringLiteral("*.*")};
 }
@@ -83,7 +83,7 @@ bool RunBackup(const QString& target, QWidget* owner)
   }
   TbackupRestoreForm form(owner);
   form.show();
-  const bool made = form.Backup(target, BackupPlainSpecs(root), BackupRecursiveSpecs(root));
+  const bool made = form.Backup(target, BackupPlainPatterns(root), BackupRecursivePatterns(root));
   form.close();
   if (made)
     ShowMessageBox(QStringLiteral("Backup complete"));

@@ -8,10 +8,10 @@
 class QWidget;
 class TScreenManager;
 
-// The file specs ("folder/mask") of the backup under `root`: the plain ones,
+// The file patterns ("folder/mask") of the backup under `root`: the plain ones,
 // whose subfolders stay out, and the recursive ones.
-QStringList BackupPlainSpecs(const QString& root);
-QStringList BackupRecursiveSpecs(const QString& root);
+QStringList BackupPlainPatterns(const QString& root);
+QStringList BackupRecursivePatterns(const QString& root);
 
 // Writes qvRestore.ini ([restore] path = the installation folder) into
 // `folder`; its path, or empty when it could not be written.

@@ -135,15 +135,15 @@ void ProgressCallback(zip_t*, double done, void* ud)
 
 }  // namespace
 
-// --- Specs -------------------------------------------------------------------
+// --- Patterns ----------------------------------------------------------------
 
-TBackupSpec TBackupSpec::FromPath(const QString& spec)
+TBackupPattern TBackupPattern::FromPath(const QString& pattern)
 {
-  const qsizetype slash = spec.lastIndexOf(QLatin1Char('/'));
-  return {spec.left(slash + 1), spec.mid(slash + 1)};
+  const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
+  return {pattern.left(slash + 1), pattern.mid(slash + 1)};
 }
 
-bool TBackupSpec::Matches(const QString& fileName) const
+bool TBackupPattern::Matches(const QString& fileName) const
 {
   if (Mask == QLatin1String("*.*") || Mask == QLatin1String("*"))
     return true;
@@ -187,22 +187,22 @@ bool TBackupArchive::Open(const QString& zipPath, const QString& baseDir, QStrin
   return true;
 }
 
-int TBackupArchive::AddSpec(const TBackupSpec& spec, bool recursive)
+int TBackupArchive::AddPattern(const TBackupPattern& pattern, bool recursive)
 {
   int added = 0;
   struct stat st;
-  if (!LinkStat(spec.Folder, st))
+  if (!LinkStat(pattern.Folder, st))
     return 0;
   if (S_ISLNK(st.st_mode)) {
-    LogWarning(QStringLiteral("Backup: link not followed: ") + spec.Folder);
+    LogWarning(QStringLiteral("Backup: link not followed: ") + pattern.Folder);
     return 0;
   }
   if (S_ISDIR(st.st_mode))
-    AddFolder(spec.Folder, spec, recursive, added);
+    AddFolder(pattern.Folder, pattern, recursive, added);
   return added;
 }
 
-void TBackupArchive::AddFolder(const QString& folder, const TBackupSpec& spec, bool recursive, int& added)
+void TBackupArchive::AddFolder(const QString& folder, const TBackupPattern& pattern, bool recursive, int& added)
 {
   const QDir dir(folder);
   const QStringList names =
@@ -217,7 +217,7 @@ void TBackupArchive::AddFolder(const QString& folder, const TBackupSpec& spec, b
       subfolders << path;
       continue;
     }
-    if (!spec.Matches(name))
+    if (!pattern.Matches(name))
       continue;
     if (S_ISLNK(st.st_mode)) {
       LogInfo(QStringLiteral("Backup: link not followed: ") + path);
@@ -232,7 +232,7 @@ void TBackupArchive::AddFolder(const QString& folder, const TBackupSpec& spec, b
   }
   if (recursive)
     for (const QString& sub : subfolders)
-      AddFolder(sub, spec, recursive, added);
+      AddFolder(sub, pattern, recursive, added);
 }
 
 bool TBackupArchive::AddFile(const QString& path, const QString& entryName)

@@ -11,10 +11,10 @@
 
 // "folder/mask" split at its last '/'; a mask "*.*" matches every name, other
 // masks match without regard to case.
-struct TBackupSpec {
+struct TBackupPattern {
   QString Folder;  // ends in '/'
   QString Mask;
-  static TBackupSpec FromPath(const QString& spec);
+  static TBackupPattern FromPath(const QString& pattern);
   bool Matches(const QString& fileName) const;
 };
 
@@ -35,10 +35,10 @@ public:
 
   // Creates the archive `zipPath` anew; entry names are relative to `baseDir`.
   bool Open(const QString& zipPath, const QString& baseDir, QString& error);
-  // Adds the matching regular files of the spec's folder, and with `recursive`
+  // Adds the matching regular files of the pattern's folder, and with `recursive`
   // those of its subfolders; returns how many went in. Links, devices, pipes
   // and sockets are skipped with a log line.
-  int AddSpec(const TBackupSpec& spec, bool recursive);
+  int AddPattern(const TBackupPattern& pattern, bool recursive);
   // Adds one regular file under `entryName`.
   bool AddFile(const QString& path, const QString& entryName);
   // Writes the archive; false (with the reason) when it could not be written.
@@ -48,7 +48,7 @@ public:
 
 private:
   struct TState;
-  void AddFolder(const QString& folder, const TBackupSpec& spec, bool recursive, int& added);
+  void AddFolder(const QString& folder, const TBackupPattern& pattern, bool recursive, int& added);
 
   std::unique_ptr<TState> state_;
   QString baseDir_;

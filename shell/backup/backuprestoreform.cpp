@@ -90,10 +90,10 @@ bool TbackupRestoreForm::Backup(const QString& target, const QStringList& plain,
     ShowUnableToCreate();
     return false;
   }
-  for (const QString& spec : plain)
-    archive.AddSpec(TBackupSpec::FromPath(spec), false);
-  for (const QString& spec : recursive)
-    archive.AddSpec(TBackupSpec::FromPath(spec), true);
+  for (const QString& pattern : plain)
+    archive.AddPattern(TBackupPattern::FromPath(pattern), false);
+  for (const QString& pattern : recursive)
+    archive.AddPattern(TBackupPattern::FromPath(pattern), true);
   archive.AddFile(restoreIni, QStringLiteral("qvRestore.ini"));
   if (!archive.Close(error)) {
     LogError(QStringLiteral("Backup: the archive could not be written: ") + error);

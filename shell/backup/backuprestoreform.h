@@ -13,7 +13,7 @@ class TbackupRestoreForm : public QDialog {
 public:
   explicit TbackupRestoreForm(QWidget* owner = nullptr);
 
-  // Zips the plain and recursive specs and qvRestore.ini, then writes the
+  // Zips the plain and recursive patterns and qvRestore.ini, then writes the
   // program file for `target`. False when the program file was not made (the
   // reason was shown). The working folder is removed either way.
   bool Backup(const QString& target, const QStringList& plain, const QStringList& recursive);

@@ -145,7 +145,7 @@ protected:
 };
 
 // Which files of the installation go in, and which stay out.
-TEST_F(BackupTest, ArchiveHoldsTheUserFilesOfEachSpecStoredUnderTheirRelativeNames)
+TEST_F(BackupTest, ArchiveHoldsTheUserFilesOfEachPatternStoredUnderTheirRelativeNames)
 {
   InstallStub();
   const struct {
@@ -392,7 +392,7 @@ TEST_F(BackupTest, ProgressFormShowsTheProgramNameAndFillsItsMeter)
   TbackupRestoreForm form;
   EXPECT_EQ(form.windowTitle(), "Progress");
   form.show();
-  ASSERT_TRUE(form.Backup(Out("Backup.zip"), BackupPlainSpecs(root_.Path()), BackupRecursiveSpecs(root_.Path())));
+  ASSERT_TRUE(form.Backup(Out("Backup.zip"), BackupPlainPatterns(root_.Path()), BackupRecursivePatterns(root_.Path())));
   EXPECT_EQ(form.StatusText(), "Copying file to final destination. This may take a minute or so.");
   EXPECT_EQ(form.Progress(), 100);
   EXPECT_FALSE(form.isVisible());
