@@ -156,8 +156,7 @@ void TTws::ReqHistoricalData(int32_t id, const QString& symbol, const QString& s
   q.op = twswire::rqHistorical;
   q.history = {id, Text(symbol), Text(secType), Text(exchange), Text(currency), Text(endDateTime), Text(duration),
                Text(barSize), Text(whatToShow), useRTH, formatDate};
-  if (IsConnected() && !Send(q))
-    Drop();
+  Request(q);
 }
 
 void TTws::ReqMktData(int32_t id, const QString& symbol, const QString& secType, const QString& exchange,
@@ -168,8 +167,7 @@ void TTws::ReqMktData(int32_t id, const QString& symbol, const QString& secType,
   q.op = twswire::rqMarketData;
   q.market = {id, Text(symbol), Text(secType), Text(exchange), Text(primaryExchange), Text(currency),
               Text(genericTicks), snapshot};
-  if (IsConnected() && !Send(q))
-    Drop();
+  Request(q);
 }
 
 void TTws::CancelHistoricalData(int32_t id)
@@ -177,8 +175,7 @@ void TTws::CancelHistoricalData(int32_t id)
   twswire::TRequest q;
   q.op = twswire::rqCancelHistorical;
   q.id = id;
-  if (IsConnected() && !Send(q))
-    Drop();
+  Request(q);
 }
 
 void TTws::CancelMktData(int32_t id)
@@ -186,8 +183,7 @@ void TTws::CancelMktData(int32_t id)
   twswire::TRequest q;
   q.op = twswire::rqCancelMarketData;
   q.id = id;
-  if (IsConnected() && !Send(q))
-    Drop();
+  Request(q);
 }
 
 bool TTws::SetClock(int64_t wallSeconds)
@@ -195,9 +191,14 @@ bool TTws::SetClock(int64_t wallSeconds)
   twswire::TRequest q;
   q.op = twswire::rqClock;
   q.clock = wallSeconds;
+  return Request(q);
+}
+
+bool TTws::Request(const twswire::TRequest& request)
+{
   if (!IsConnected())
     return false;
-  if (Send(q))
+  if (Send(request))
     return true;
   Drop();
   return false;

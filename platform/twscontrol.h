@@ -51,6 +51,9 @@ public:
 
 private:
   bool Send(const twswire::TRequest& request);
+  // Sends while connected; a link that cannot take the request is dropped.
+  // False when it was not sent.
+  bool Request(const twswire::TRequest& request);
   void Readable();
   // Reads what the socket holds; false when the link ended or broke.
   bool Pull();
