@@ -104,6 +104,38 @@ bool TWorkspaceBuilderBase::ReportBuild(bool ok)
   return ok;
 }
 
+TWorkspaceBuilderBase::TMoveButtons TWorkspaceBuilderBase::MakeMoveButtons()
+{
+  auto* moves = new QVBoxLayout;
+  moves->addStretch();
+  TMoveButtons b{AddButton(moves, QStringLiteral(">"), this), AddButton(moves, QStringLiteral(">>"), this),
+                 AddButton(moves, QStringLiteral("<"), this), AddButton(moves, QStringLiteral("<<"), this), moves};
+  moves->addStretch();
+  return b;
+}
+
+QLayout* TWorkspaceBuilderBase::MakeGroupRow()
+{
+  auto* group = new QHBoxLayout;
+  QPushButton* choose = AddButton(group, QStringLiteral("Select Group..."), this);
+  group->addWidget(groupLabel_, 1);
+  connect(choose, &QPushButton::clicked, this, &TWorkspaceBuilderBase::SelectGroup);
+  return group;
+}
+
+QLayout* TWorkspaceBuilderBase::MakeBuildRow(int helpTopic)
+{
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  QPushButton* build = AddButton(buttons, QStringLiteral("Build"), this);
+  QPushButton* help = AddButton(buttons, QStringLiteral("Help"), this);
+  QPushButton* close = AddButton(buttons, QStringLiteral("Close"), this);
+  connect(build, &QPushButton::clicked, this, [this] { Build(); });
+  connect(help, &QPushButton::clicked, this, [helpTopic] { ShowHelpTopic(helpTopic); });
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  return buttons;
+}
+
 // --- From a portfolio --------------------------------------------------------
 
 TBuildWorkspacesForm::TBuildWorkspacesForm(QWidget* parent) : TWorkspaceBuilderBase(parent)
@@ -117,51 +149,38 @@ TBuildWorkspacesForm::TBuildWorkspacesForm(QWidget* parent) : TWorkspaceBuilderB
   selected_->installEventFilter(this);
   countLabel_->installEventFilter(this);
 
-  auto* moves = new QVBoxLayout;
-  moves->addStretch();
-  QPushButton* add = AddButton(moves, QStringLiteral(">"), this);
-  QPushButton* addAll = AddButton(moves, QStringLiteral(">>"), this);
-  QPushButton* remove = AddButton(moves, QStringLiteral("<"), this);
-  QPushButton* removeAll = AddButton(moves, QStringLiteral("<<"), this);
-  moves->addStretch();
+  const TMoveButtons moves = MakeMoveButtons();
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Portfolios"), this), 0, 0);
   grid->addWidget(portfolios_, 1, 0);
   grid->addWidget(countLabel_, 0, 1);
   grid->addWidget(charts_, 1, 1);
-  grid->addLayout(moves, 1, 2);
+  grid->addLayout(moves.Layout, 1, 2);
   grid->addWidget(selectedLabel_, 0, 3);
   grid->addWidget(selected_, 1, 3);
 
-  auto* group = new QHBoxLayout;
-  QPushButton* choose = AddButton(group, QStringLiteral("Select Group..."), this);
-  group->addWidget(groupLabel_, 1);
   auto* tpl = new QVBoxLayout;
   tpl->addWidget(useTemplate_);
   tpl->addWidget(templates_);
   templates_->setMaximumHeight(90);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  QPushButton* build = AddButton(buttons, QStringLiteral("Build"), this);
-  QPushButton* help = AddButton(buttons, QStringLiteral("Help"), this);
-  QPushButton* close = AddButton(buttons, QStringLiteral("Close"), this);
-
   auto* top = new QVBoxLayout(this);
   top->addLayout(grid);
-  top->addLayout(group);
+  top->addLayout(MakeGroupRow());
   top->addLayout(tpl);
-  top->addLayout(buttons);
+  top->addLayout(MakeBuildRow(2090));
 
-  connect(add, &QPushButton::clicked, this, [this] { AddChart(charts_->currentRow(), true); UpdateButtons(); });
-  connect(addAll, &QPushButton::clicked, this, &TBuildWorkspacesForm::AddAll);
-  connect(remove, &QPushButton::clicked, this, &TBuildWorkspacesForm::RemoveSelected);
-  connect(removeAll, &QPushButton::clicked, this, [this] { selected_->clear(); UpdateButtons(); });
-  connect(choose, &QPushButton::clicked, this, &TBuildWorkspacesForm::SelectGroup);
-  connect(build, &QPushButton::clicked, this, &TBuildWorkspacesForm::Build);
-  connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(2090); });
-  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(moves.Add, &QPushButton::clicked, this, [this] {
+    AddChart(charts_->currentRow(), true);
+    UpdateButtons();
+  });
+  connect(moves.AddAll, &QPushButton::clicked, this, &TBuildWorkspacesForm::AddAll);
+  connect(moves.Remove, &QPushButton::clicked, this, &TBuildWorkspacesForm::RemoveSelected);
+  connect(moves.RemoveAll, &QPushButton::clicked, this, [this] {
+    selected_->clear();
+    UpdateButtons();
+  });
   connect(portfolios_, &QListWidget::currentRowChanged, this, [this] { LoadCharts(); });
   connect(selected_, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
   connect(charts_, &QListWidget::itemDoubleClicked, this, [this] {
@@ -350,61 +369,45 @@ TBuildQuoteComWorkspacesForm::TBuildQuoteComWorkspacesForm(QWidget* parent)
   QPushButton* browse = AddButton(file, QStringLiteral("Browse..."), this);
   file->addWidget(fileLabel_, 1);
 
-  auto* moves = new QVBoxLayout;
-  moves->addStretch();
-  QPushButton* add = AddButton(moves, QStringLiteral(">"), this);
-  QPushButton* addAll = AddButton(moves, QStringLiteral(">>"), this);
-  QPushButton* remove = AddButton(moves, QStringLiteral("<"), this);
-  QPushButton* removeAll = AddButton(moves, QStringLiteral("<<"), this);
-  moves->addStretch();
+  const TMoveButtons moves = MakeMoveButtons();
   auto* lists = new QHBoxLayout;
   lists->addWidget(symbols_, 1);
-  lists->addLayout(moves);
+  lists->addLayout(moves.Layout);
   auto* right = new QVBoxLayout;
   right->addWidget(selectedLabel_);
   right->addWidget(grid_);
   lists->addLayout(right, 3);
 
-  auto* group = new QHBoxLayout;
-  QPushButton* choose = AddButton(group, QStringLiteral("Select Group..."), this);
-  group->addWidget(groupLabel_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  QPushButton* build = AddButton(buttons, QStringLiteral("Build"), this);
-  QPushButton* help = AddButton(buttons, QStringLiteral("Help"), this);
-  QPushButton* close = AddButton(buttons, QStringLiteral("Close"), this);
-
   auto* top = new QVBoxLayout(this);
   top->addLayout(file);
   top->addLayout(options);
   top->addLayout(lists);
-  top->addLayout(group);
+  top->addLayout(MakeGroupRow());
   top->addWidget(useTemplate_);
   top->addWidget(templates_);
   templates_->setMaximumHeight(90);
-  top->addLayout(buttons);
+  top->addLayout(MakeBuildRow(2095));
 
   connect(browse, &QPushButton::clicked, this, &TBuildQuoteComWorkspacesForm::Browse);
-  connect(add, &QPushButton::clicked, this, [this] {
+  connect(moves.Add, &QPushButton::clicked, this, [this] {
     if (QListWidgetItem* s = symbols_->currentItem())
       AddRow(s->text());
     UpdateButtons();
   });
-  connect(addAll, &QPushButton::clicked, this, [this] {
+  connect(moves.AddAll, &QPushButton::clicked, this, [this] {
     for (int i = 0; i < symbols_->count(); ++i)
       AddRow(symbols_->item(i)->text());
     UpdateButtons();
   });
-  connect(remove, &QPushButton::clicked, this, [this] {
+  connect(moves.Remove, &QPushButton::clicked, this, [this] {
     if (grid_->currentRow() >= 0)
       grid_->removeRow(grid_->currentRow());
     UpdateButtons();
   });
-  connect(removeAll, &QPushButton::clicked, this, [this] { grid_->setRowCount(0); UpdateButtons(); });
-  connect(choose, &QPushButton::clicked, this, &TBuildQuoteComWorkspacesForm::SelectGroup);
-  connect(build, &QPushButton::clicked, this, &TBuildQuoteComWorkspacesForm::Build);
-  connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(2095); });
-  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(moves.RemoveAll, &QPushButton::clicked, this, [this] {
+    grid_->setRowCount(0);
+    UpdateButtons();
+  });
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] { UpdateButtons(); });
 
   LoadTemplates();

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -35,6 +36,21 @@ protected:
   // "Your workspaces have been saved." or the error message; true on success.
   static bool ReportBuild(bool ok);
   virtual void UpdateButtons() = 0;
+  virtual void Build() = 0;
+
+  // The ">", ">>", "<" and "<<" column between the two lists.
+  struct TMoveButtons {
+    QPushButton* Add;
+    QPushButton* AddAll;
+    QPushButton* Remove;
+    QPushButton* RemoveAll;
+    QLayout* Layout;
+  };
+  TMoveButtons MakeMoveButtons();
+  // "Select Group..." with the group's name beside it.
+  QLayout* MakeGroupRow();
+  // "Build", "Help" (on the help topic) and "Close", at the right.
+  QLayout* MakeBuildRow(int helpTopic);
 
   QListWidget* templates_ = nullptr;
   QCheckBox* useTemplate_ = nullptr;
@@ -66,7 +82,7 @@ private:
   bool AddChart(int row, bool skipListed);
   void AddAll();
   void RemoveSelected();
-  void Build();
+  void Build() override;
 
   QListWidget* portfolios_ = nullptr;
   QListWidget* charts_ = nullptr;
@@ -100,7 +116,7 @@ protected:
 private:
   void Browse();
   void AddRow(const QString& symbol);
-  void Build();
+  void Build() override;
 
   QListWidget* symbols_ = nullptr;
   QTableWidget* grid_ = nullptr;
