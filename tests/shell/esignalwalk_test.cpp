@@ -19,64 +19,19 @@
 #include "feeds/esignal/symboldataform.h"
 #include "feeds/esignal/symbolsettingsform.h"
 #include "shell/main/commandstates.h"
-#include "tests/shell/demofixture.h"
+#include "tests/shell/esignaldemofixture.h"
 
 #if defined(TESS_FEEDSIM) && defined(TESS_PRICEGEN)
 namespace {
 
-// 10:02:30 in Chicago on a Wednesday.
-const TDateTime kStartUtc = EncodeDateTime(2024, 3, 6, 16, 2, 30);
+const TDateTime kStartUtc = kESignalWalkStartUtc;
 
-class ESignalWalk : public ::testing::Test, public TDemoFixture {
+class ESignalWalk : public TESignalWalkTest {
 protected:
   void SetUp() override
   {
-    QString why;
-    if (!MakeDemo(why))
-      GTEST_SKIP() << why.toStdString();
-    // The simulator where the demo's WinRos.Ini looks for it.
-    ASSERT_TRUE(InstallFeedSimulator());
-    UseESignalSimulator("walk");
+    SetUpESignalDemo("walk");
     WriteIniString(QvIniName(), "Livedata", "BarCount", "40");   // the live charts' bar count
-    SetClockUtc(kStartUtc);
-  }
-  void TearDown() override
-  {
-    FreeESignalFacade();
-    SetManualClock(0);
-    SetGlobalOffsetMinutes(0);
-  }
-  static void SetClockUtc(TDateTime utc)
-  {
-    SetManualClock(utc);
-    const TDateTime local = utc - LocalFeedOffsetMinutes() / kMinutesPerDay;
-    if (ESignal())
-      AdvanceFeedClock(local);
-    else
-      SetManualClock(local);
-  }
-  // Assigns the symbol to the exchange in "Symbol Settings" through its buttons.
-  static void AssignWhenAsked(const QString& exchange, int& asked)
-  {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, exchange, &asked] {
-      auto* f = dynamic_cast<TSymbolSettingsForm*>(QApplication::activeModalWidget());
-      if (!f)
-        return;
-      poll->stop();
-      poll->deleteLater();
-      ++asked;
-      const auto found = f->Exchanges()->findItems(exchange, Qt::MatchExactly);
-      if (!found.isEmpty())
-        f->Exchanges()->setCurrentItem(found.front());
-      for (QPushButton* b : f->findChildren<QPushButton*>())
-        if (b->text() == "Add")
-          b->click();
-      f->grab().save(QDir::tempPath() + "/esignal-walk-symbolsettings.png");
-      f->accept();
-    });
-    poll->start();
   }
 };
 
@@ -107,7 +62,7 @@ TEST_F(ESignalWalk, YesConnectsThenAnUnknownSymbolIsAssignedAndItsLiveChartGrows
   EXPECT_TRUE(details->isEnabled());
 
   int asked = 0;
-  AssignWhenAsked("CME Day Session", asked);
+  AssignWhenAsked("CME Day Session", asked, QDir::tempPath() + "/esignal-walk-symbolsettings.png");
   const size_t before = main.ScreenManager()->ChartWindows().size();
   ASSERT_TRUE(main.ScreenManager()->OpenLiveChart("ES", false, 2, false, "5", 40));
   EXPECT_EQ(asked, 1);

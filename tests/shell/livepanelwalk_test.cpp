@@ -22,55 +22,14 @@
 #include "feeds/esignal/esignal.h"
 #include "feeds/esignal/symbolsettingsform.h"
 #include "shell/main/livepanel.h"
-#include "tests/shell/demofixture.h"
+#include "tests/shell/esignaldemofixture.h"
 
 #if defined(TESS_FEEDSIM) && defined(TESS_PRICEGEN)
 namespace {
 
-// 10:02:30 in Chicago on a Wednesday.
-const TDateTime kStartUtc = EncodeDateTime(2024, 3, 6, 16, 2, 30);
-
-class LivePanelWalk : public ::testing::Test, public TDemoFixture {
+class LivePanelWalk : public TESignalWalkTest {
 protected:
-  void SetUp() override
-  {
-    QString why;
-    if (!MakeDemo(why))
-      GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(InstallFeedSimulator());
-    UseESignalSimulator("panel");
-    // The feed's clock: the local time of the start.
-    SetManualClock(kStartUtc);
-    SetManualClock(kStartUtc - LocalFeedOffsetMinutes() / kMinutesPerDay);
-  }
-  void TearDown() override
-  {
-    FreeESignalFacade();
-    SetManualClock(0);
-    SetGlobalOffsetMinutes(0);
-  }
-  // The unknown symbol is assigned to the exchange when "Symbol Settings" asks.
-  static void AssignWhenAsked(const QString& exchange, int& asked)
-  {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, exchange, &asked] {
-      auto* f = dynamic_cast<TSymbolSettingsForm*>(QApplication::activeModalWidget());
-      if (!f)
-        return;
-      poll->stop();
-      poll->deleteLater();
-      ++asked;
-      const auto found = f->Exchanges()->findItems(exchange, Qt::MatchExactly);
-      if (!found.isEmpty())
-        f->Exchanges()->setCurrentItem(found.front());
-      for (QPushButton* b : f->findChildren<QPushButton*>())
-        if (b->text() == "Add")
-          b->click();
-      f->accept();
-    });
-    poll->start();
-  }
+  void SetUp() override { SetUpESignalDemo("panel"); }
   // Types into the box as the user does, after emptying it.
   static void TypeInto(QWidget* box, QLineEdit* edit, const QString& text)
   {

@@ -23,42 +23,18 @@
 #include "feeds/esignal/symbolsettingsform.h"
 #include "shell/quotes/getsymbolform.h"
 #include "shell/quotes/quotelistform.h"
-#include "tests/shell/demofixture.h"
+#include "tests/shell/esignaldemofixture.h"
 #include "shell/main/livepanel.h"
 #include <QToolButton>
 
 #if defined(TESS_FEEDSIM) && defined(TESS_PRICEGEN)
 namespace {
 
-// 10:02:30 in Chicago on a Wednesday.
-const TDateTime kStartUtc = EncodeDateTime(2024, 3, 6, 16, 2, 30);
+const TDateTime kStartUtc = kESignalWalkStartUtc;
 
-class QuoteWalk : public ::testing::Test, public TDemoFixture {
+class QuoteWalk : public TESignalWalkTest {
 protected:
-  void SetUp() override
-  {
-    QString why;
-    if (!MakeDemo(why))
-      GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(InstallFeedSimulator());
-    UseESignalSimulator("quotes");
-    SetClockUtc(kStartUtc);
-  }
-  void TearDown() override
-  {
-    FreeESignalFacade();
-    SetManualClock(0);
-    SetGlobalOffsetMinutes(0);
-  }
-  static void SetClockUtc(TDateTime utc)
-  {
-    SetManualClock(utc);
-    const TDateTime local = utc - LocalFeedOffsetMinutes() / kMinutesPerDay;
-    if (ESignal())
-      AdvanceFeedClock(local);
-    else
-      SetManualClock(local);
-  }
+  void SetUp() override { SetUpESignalDemo("quotes"); }
   // Answers the modal windows that adding a symbol shows: the symbol prompt
   // gets the text, "Symbol Settings" assigns the exchange.
   static void AnswerAdd(const QString& symbol, const QString& exchange)
@@ -74,12 +50,7 @@ protected:
       } else if (auto* s = dynamic_cast<TSymbolSettingsForm*>(modal)) {
         poll->stop();
         poll->deleteLater();
-        const auto found = s->Exchanges()->findItems(exchange, Qt::MatchExactly);
-        if (!found.isEmpty())
-          s->Exchanges()->setCurrentItem(found.front());
-        for (QPushButton* b : s->findChildren<QPushButton*>())
-          if (b->text() == "Add")
-            b->click();
+        AssignExchange(*s, exchange);
         s->accept();
       }
     });
