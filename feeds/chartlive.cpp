@@ -5,6 +5,13 @@ TChartLive::TChartLive(const QString& symbol, const QString& interval, bool allS
 {
 }
 
+QString TChartLive::MakeChartName(const QString& symbol, QChar letter, const QString& interval)
+{
+  if (letter == 'I')
+    return symbol + QStringLiteral("-") + interval + QStringLiteral(" min");
+  return symbol + QStringLiteral("-") + interval.left(1);
+}
+
 bool TChartLive::IsLive() const
 {
   return true;

@@ -128,13 +128,6 @@ bool TBarListLiveESignal::ReloadCount(int32_t n)
 
 // ---- chart
 
-QString TChartLiveESignal::MakeChartName(const QString& symbol, QChar letter, const QString& interval)
-{
-  if (letter == 'I')
-    return symbol + QStringLiteral("-") + interval + QStringLiteral(" min");
-  return symbol + QStringLiteral("-") + interval.left(1);
-}
-
 TChartLiveESignal::TChartLiveESignal(const QString& symbol, int& status, TLiveChartWindow* owner,
                                      QChar intervalLetter, int32_t barCount, int32_t numberOfDays,
                                      bool requestByDays, bool allSessions, const QString& interval)

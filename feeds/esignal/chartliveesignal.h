@@ -10,29 +10,6 @@
 
 class TBuildBar;
 
-// What a live chart needs of its window.
-class TLiveChartWindow {
-public:
-  virtual ~TLiveChartWindow() = default;
-  // key: the request id as text; inProgress: a tick of the bar being built.
-  virtual bool TakeLiveBar(const QString& key, const TBar& bar, bool inProgress, bool newBarMode) = 0;
-  // The history of a chart opened empty has arrived: the window finishes opening.
-  virtual void PostHistoryComplete() {}
-};
-
-// Fields the three feeds' lists share.
-class TBarListLive : public TBarList {
-public:
-  QString symbol;
-  QString exchange;
-  bool allSessions = false;
-  int32_t hoursKind = 1;
-  double barStep = 0;
-  double sessionEnd = 0;
-  double sessionStart = 0;
-  QString interval;
-};
-
 bool IsForexSymbol(const QString& symbol);
 bool IsWeekendForSymbol(const QString& symbol, TDateTime t);
 // Next bar time of an eSignal list: interval text, session times of day (0 end:
@@ -76,7 +53,6 @@ public:
   void OnTick(TBuildBar& builder);
   void OnBarClose(TBuildBar& builder);
 
-  static QString MakeChartName(const QString& symbol, QChar letter, const QString& interval);
 
 private:
   void Deliver(const TBar& bar, bool tick);

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "feeds/chartlive.h"
-#include "feeds/esignal/chartliveesignal.h"
 #include "feeds/ib/barspan.h"
 
 class TQvChartBox;

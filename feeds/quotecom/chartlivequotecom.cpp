@@ -203,7 +203,7 @@ TChartLiveQuoteCom::TChartLiveQuoteCom(const QString& symbol, int& status, QObje
     return;
   const QChar letter = LiveBars()->IntervalLetter();
   (void)intervalLetter;
-  SetRecord(TChartRec::CreateLive(TChartLiveESignal::MakeChartName(symbol, letter, interval), QStringLiteral("QCOM"),
+  SetRecord(TChartRec::CreateLive(MakeChartName(symbol, letter, interval), QStringLiteral("QCOM"),
                                   allSessions, interval, symbol, letter));
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "feeds/chartlive.h"
-#include "feeds/esignal/chartliveesignal.h"
 #include "feeds/quotecom/crs.h"
 
 class QObject;
